@@ -1,0 +1,117 @@
+#include "Gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace gbk {
+namespace {
+
+// One converter per direction; iconv descriptors are not thread-safe, so each use holds a lock.
+struct Converter {
+    iconv_t cd;
+    std::mutex lock;
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
+};
+
+Converter& toGbk() {
+    static Converter c("GBK", "UTF-8");
+    return c;
+}
+Converter& fromGbk() {
+    static Converter c("UTF-8", "GBK");
+    return c;
+}
+
+// Converts as much as possible; on an unconvertible or invalid sequence, writes the
+// replacement and skips `skip` bytes of input (for UTF-8 input: one whole character).
+QByteArray convert(Converter& c, const QByteArray& in, const QByteArray& replacement, bool utf8Input) {
+    std::lock_guard<std::mutex> guard(c.lock);
+    QByteArray out;
+    out.reserve(in.size() * 2 + 4);
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.constData());
+    size_t srcLeft = static_cast<size_t>(in.size());
+    char buf[4096];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(c.cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, static_cast<int>(dst - buf));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL: replace one character and go on.
+            out.append(replacement);
+            size_t skip = 1;
+            if (utf8Input) {
+                unsigned char b = static_cast<unsigned char>(*src);
+                skip = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            } else {
+                unsigned char b = static_cast<unsigned char>(*src);
+                skip = (b >= 0x81 && b <= 0xFE && srcLeft >= 2) ? 2 : 1;
+            }
+            if (skip > srcLeft)
+                skip = srcLeft;
+            src += skip;
+            srcLeft -= skip;
+        }
+    }
+    return out;
+}
+
+bool isAscii(const QString& text) {
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QByteArray encode(const QString& text) {
+    if (isAscii(text))
+        return text.toLatin1();
+    return convert(toGbk(), text.toUtf8(), QByteArray("?"), true);
+}
+
+QString decode(const QByteArray& bytes) {
+    bool ascii = true;
+    for (char b : bytes)
+        if (static_cast<unsigned char>(b) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    return QString::fromUtf8(convert(fromGbk(), bytes, QByteArray("\xEF\xBF\xBD"), false));
+}
+
+int byteLength(const QString& text) {
+    return encode(text).size();
+}
+
+QString truncated(const QString& text, int maxBytes) {
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        int len = 1;
+        int step = 1;
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size())
+            step = 2;
+        else if (u >= 0x80)
+            len = encode(QString(QChar(u))).size();
+        if (n + len > maxBytes)
+            return text.left(i);
+        n += len;
+        i += step - 1;
+    }
+    return text;
+}
+
+}  // namespace gbk

@@ -1,0 +1,1063 @@
+#include "Connection.h"
+
+#include "RowSetData.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QDate>
+#include <QHash>
+#include <QTime>
+
+#include <cstring>
+#include <vector>
+
+using namespace Firebird;
+
+namespace db {
+namespace {
+
+constexpr qint64 kIscDateEpochJulian = 2400001;  // ISC_DATE 0 is 1858-11-17
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUtf8 = 4;
+
+struct Api {
+    IMaster* master = fb_get_master_interface();
+    IUtil* util = master->getUtilInterface();
+    IProvider* provider = master->getDispatcher();
+};
+
+Api& api() {
+    static Api a;
+    return a;
+}
+
+// A status wrapper owned by the caller's scope.
+struct Status {
+    ThrowStatusWrapper w{api().master->getStatus()};
+    ~Status() { w.dispose(); }
+    ThrowStatusWrapper* operator&() { return &w; }
+};
+
+DbError errorFrom(const IStatus* status) {
+    char buf[2048];
+    api().util->formatStatus(buf, sizeof buf, const_cast<IStatus*>(status));
+    const ISC_STATUS* v = const_cast<IStatus*>(status)->getErrors();
+    const int sqlCode = isc_sqlcode(v);
+    const long gds = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
+    QString text = QString::fromUtf8(buf).trimmed();
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return DbError(text, sqlCode, gds);
+}
+
+[[noreturn]] void rethrow(const FbException& e) {
+    throw errorFrom(e.getStatus());
+}
+
+IXpbBuilder* newBuilder(Status& st, unsigned kind) {
+    return api().util->getXpbBuilder(&st, kind, nullptr, 0);
+}
+
+std::vector<unsigned char> tpbBytes() {
+    Status st;
+    IXpbBuilder* tpb = newBuilder(st, IXpbBuilder::TPB);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    tpb->insertTag(&st, isc_tpb_wait);
+    tpb->insertTag(&st, isc_tpb_write);
+    const unsigned char* b = tpb->getBuffer(&st);
+    std::vector<unsigned char> out(b, b + tpb->getBufferLength(&st));
+    tpb->dispose();
+    return out;
+}
+
+const std::vector<unsigned char>& theTpb() {
+    static const std::vector<unsigned char> t = tpbBytes();
+    return t;
+}
+
+ColumnType columnTypeOf(unsigned type, int scale, int subType, unsigned charset) {
+    switch (type & ~1u) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+        return charset == kCharsetOctets ? ColumnType::Blob : ColumnType::Text;
+    case SQL_SHORT:
+        return scale < 0 ? ColumnType::Decimal : ColumnType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? ColumnType::Decimal : ColumnType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? ColumnType::Decimal : ColumnType::BigInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ColumnType::Double;
+    case SQL_TYPE_DATE:
+        return ColumnType::Date;
+    case SQL_TYPE_TIME:
+        return ColumnType::Time;
+    case SQL_TIMESTAMP:
+        return ColumnType::Timestamp;
+    case SQL_BOOLEAN:
+        return ColumnType::Boolean;
+    case SQL_BLOB:
+        return subType == 1 ? ColumnType::TextBlob : ColumnType::Blob;
+    default:
+        return ColumnType::Text;
+    }
+}
+
+qint32 msOfIscTime(ISC_TIME t) {
+    return static_cast<qint32>(t / 10);
+}
+
+ISC_TIME iscTimeOf(const QTime& t) {
+    return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10;
+}
+
+ISC_DATE iscDateOf(const QDate& d) {
+    return static_cast<ISC_DATE>(d.toJulianDay() - kIscDateEpochJulian);
+}
+
+// Output field layout for decoding.
+struct OutField {
+    unsigned type;  // without the nullable bit
+    unsigned offset;
+    unsigned nullOffset;
+    unsigned length;
+    int scale;
+    unsigned charset;
+    int charLength;  // CHAR(n) columns: n
+};
+
+}  // namespace
+
+QString ConnectionParams::connectionString() const {
+    const QString s = server.trimmed();
+    return s.isEmpty() ? database : s + u':' + database;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Connection::Impl {
+    IAttachment* att = nullptr;
+    ITransaction* tra = nullptr;  // the explicit transaction, if any
+    ConnectionParams params;
+    QHash<QString, std::shared_ptr<Statement::Impl>> cache;
+
+    ~Impl();
+    void detach();
+    ITransaction* begin();
+    static void commitTra(ITransaction*& t);
+    static void rollbackTra(ITransaction*& t);
+    std::shared_ptr<Statement::Impl> statement(const QString& sql);
+    void trimCache();
+};
+
+struct Statement::Impl {
+    Connection::Impl* conn = nullptr;
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    unsigned kind = 0;
+    QString sql;
+    QVector<Column> columns;
+    std::vector<OutField> out;
+    unsigned outLength = 0;
+
+    ~Impl() { free(); }
+    void free();
+    void prepare(ITransaction* tra);
+    bool returnsRows() const { return outMeta && !columns.isEmpty(); }
+    // Builds the input message for the values; creates blobs in `tra`.
+    IMessageMetadata* bind(Status& st, ITransaction* tra, const QVariantList& values, std::vector<unsigned char>& buf);
+    void ensureOpen() const {
+        if (!stmt || !conn || !conn->att)
+            throw DbError(QStringLiteral("The database connection is closed."));
+    }
+};
+
+struct Cursor::Impl {
+    std::shared_ptr<Statement::Impl> st;
+    ITransaction* ownTra = nullptr;  // autocommit transaction, committed on close
+    ITransaction* tra = nullptr;
+    IResultSet* rs = nullptr;
+    std::vector<unsigned char> buf;
+    bool haveRow = false;
+
+    ~Impl() { finish(true); }
+    void finish(bool quiet);
+    QVariant decode(int i) const;
+    QByteArray readBlob(const ISC_QUAD& id) const;
+    void pack(RowSet::Data& d) const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Impl::~Impl() {
+    detach();
+}
+
+void Connection::Impl::detach() {
+    for (auto& s : cache)
+        s->free();
+    cache.clear();
+    if (tra)
+        rollbackTra(tra);
+    if (att) {
+        try {
+            Status st;
+            att->detach(&st);
+            att = nullptr;
+        } catch (const FbException&) {
+            att->release();
+            att = nullptr;
+        }
+    }
+}
+
+ITransaction* Connection::Impl::begin() {
+    if (!att)
+        throw DbError(QStringLiteral("The database connection is closed."));
+    try {
+        Status st;
+        return att->startTransaction(&st, static_cast<unsigned>(theTpb().size()), theTpb().data());
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+void Connection::Impl::commitTra(ITransaction*& t) {
+    if (!t)
+        return;
+    try {
+        Status st;
+        t->commit(&st);
+        t = nullptr;
+    } catch (const FbException& e) {
+        rollbackTra(t);
+        rethrow(e);
+    }
+}
+
+void Connection::Impl::rollbackTra(ITransaction*& t) {
+    if (!t)
+        return;
+    try {
+        Status st;
+        t->rollback(&st);
+    } catch (const FbException&) {
+        t->release();
+    }
+    t = nullptr;
+}
+
+void Connection::Impl::trimCache() {
+    if (cache.size() < 256)
+        return;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it.value().use_count() == 1) {
+            it.value()->free();
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::shared_ptr<Statement::Impl> Connection::Impl::statement(const QString& sql) {
+    auto it = cache.find(sql);
+    if (it != cache.end() && it.value()->stmt)
+        return it.value();
+    trimCache();
+    auto s = std::make_shared<Statement::Impl>();
+    s->conn = this;
+    s->sql = sql;
+    ITransaction* own = tra ? nullptr : begin();
+    try {
+        s->prepare(tra ? tra : own);
+    } catch (...) {
+        rollbackTra(own);
+        throw;
+    }
+    commitTra(own);
+    cache.insert(sql, s);
+    return s;
+}
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+Connection::~Connection() = default;
+
+namespace {
+std::vector<unsigned char> dpbFor(const ConnectionParams& p, bool create, int pageSize, bool forcedWrites) {
+    Status st;
+    std::vector<unsigned char> out;
+    try {
+        IXpbBuilder* dpb = newBuilder(st, IXpbBuilder::DPB);
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        if (!p.user.isEmpty())
+            dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+        if (!p.password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+        if (!p.role.isEmpty())
+            dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        if (create) {
+            dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+            dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+            dpb->insertInt(&st, isc_dpb_set_db_sql_dialect, 3);
+            dpb->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
+        }
+        const unsigned char* b = dpb->getBuffer(&st);
+        out.assign(b, b + dpb->getBufferLength(&st));
+        dpb->dispose();
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+    return out;
+}
+}  // namespace
+
+void Connection::open(const ConnectionParams& params) {
+    close();
+    const auto dpb = dpbFor(params, false, 0, true);
+    const QByteArray name = params.connectionString().toUtf8();
+    try {
+        Status st;
+        d->att = api().provider->attachDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+    d->params = params;
+}
+
+void Connection::create(const ConnectionParams& params, int pageSize) {
+    close();
+    const auto dpb = dpbFor(params, true, pageSize, !qEnvironmentVariableIsSet("JY_DB_NO_FORCED_WRITES"));
+    const QByteArray name = params.connectionString().toUtf8();
+    try {
+        Status st;
+        d->att = api().provider->createDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+    d->params = params;
+}
+
+void Connection::dropDatabase() {
+    if (!d->att)
+        return;
+    for (auto& s : d->cache)
+        s->free();
+    d->cache.clear();
+    Impl::rollbackTra(d->tra);
+    try {
+        Status st;
+        d->att->dropDatabase(&st);
+        d->att = nullptr;
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+void Connection::close() {
+    d->detach();
+}
+
+bool Connection::isOpen() const {
+    return d->att != nullptr;
+}
+
+const ConnectionParams& Connection::params() const {
+    return d->params;
+}
+
+bool Connection::inTransaction() const {
+    return d->tra != nullptr;
+}
+
+void Connection::startTransaction() {
+    if (d->tra)
+        throw DbError(QStringLiteral("A transaction is already active."));
+    d->tra = d->begin();
+}
+
+void Connection::commit() {
+    Impl::commitTra(d->tra);
+}
+
+void Connection::rollback() {
+    Impl::rollbackTra(d->tra);
+}
+
+void Connection::inOwnTransaction(const std::function<void()>& work) {
+    if (d->tra) {
+        work();
+        return;
+    }
+    startTransaction();
+    try {
+        work();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
+Statement Connection::prepare(const QString& sql) {
+    return Statement(d->statement(sql));
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantList& params) {
+    return prepare(sql).execute(params);
+}
+
+RowSet Connection::select(const QString& sql, const QVariantList& params) {
+    return prepare(sql).select(params);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    Cursor c = prepare(sql).open(params);
+    QVariant v;
+    if (c.next())
+        v = c.value(0);
+    c.close();
+    return v;
+}
+
+Cursor Connection::openCursor(const QString& sql, const QVariantList& params) {
+    return prepare(sql).open(params);
+}
+
+QDateTime Connection::serverNow() {
+    return scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+void Statement::Impl::free() {
+    try {
+        Status st;
+        if (stmt)
+            stmt->free(&st);
+    } catch (const FbException&) {
+        if (stmt)
+            stmt->release();
+    }
+    stmt = nullptr;
+    if (inMeta)
+        inMeta->release();
+    if (outMeta)
+        outMeta->release();
+    inMeta = outMeta = nullptr;
+}
+
+void Statement::Impl::prepare(ITransaction* tra) {
+    try {
+        Status st;
+        const QByteArray text = sql.toUtf8();
+        stmt = conn->att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        kind = stmt->getType(&st);
+        inMeta = stmt->getInputMetadata(&st);
+        outMeta = stmt->getOutputMetadata(&st);
+        const unsigned n = outMeta ? outMeta->getCount(&st) : 0;
+        outLength = outMeta ? outMeta->getMessageLength(&st) : 0;
+        columns.clear();
+        out.clear();
+        for (unsigned i = 0; i < n; ++i) {
+            OutField f;
+            f.type = outMeta->getType(&st, i) & ~1u;
+            f.offset = outMeta->getOffset(&st, i);
+            f.nullOffset = outMeta->getNullOffset(&st, i);
+            f.length = outMeta->getLength(&st, i);
+            f.scale = outMeta->getScale(&st, i);
+            f.charset = outMeta->getCharSet(&st, i);
+            f.charLength = (f.type == SQL_TEXT && f.charset == kCharsetUtf8) ? static_cast<int>(f.length / 4) : int(f.length);
+            Column c;
+            c.name = QString::fromUtf8(outMeta->getAlias(&st, i));
+            c.field = QString::fromUtf8(outMeta->getField(&st, i));
+            c.relation = QString::fromUtf8(outMeta->getRelation(&st, i));
+            c.type = columnTypeOf(f.type, f.scale, outMeta->getSubType(&st, i), f.charset);
+            c.scale = f.scale < 0 ? -f.scale : 0;
+            c.length = (f.type == SQL_TEXT || f.type == SQL_VARYING)
+                           ? (f.charset == kCharsetUtf8 ? int(f.length / 4) : int(f.length))
+                           : 0;
+            c.nullable = outMeta->isNullable(&st, i);
+            columns.push_back(c);
+            out.push_back(f);
+        }
+    } catch (const FbException& e) {
+        free();
+        rethrow(e);
+    }
+}
+
+namespace {
+
+void writeBlob(Status& st, IAttachment* att, ITransaction* tra, ISC_QUAD* id, const QByteArray& data) {
+    IBlob* blob = att->createBlob(&st, tra, id, 0, nullptr);
+    try {
+        qsizetype pos = 0;
+        while (pos < data.size()) {
+            const unsigned n = static_cast<unsigned>(std::min<qsizetype>(data.size() - pos, 32768));
+            blob->putSegment(&st, n, data.constData() + pos);
+            pos += n;
+        }
+        blob->close(&st);
+    } catch (...) {
+        try {
+            Status st2;
+            blob->cancel(&st2);
+        } catch (const FbException&) {
+            blob->release();
+        }
+        throw;
+    }
+}
+
+bool isIntegral(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVariantList& values,
+                                         std::vector<unsigned char>& buf) {
+    const unsigned n = inMeta ? inMeta->getCount(&st) : 0;
+    if (static_cast<unsigned>(values.size()) != n)
+        throw DbError(QStringLiteral("The statement expects %1 parameters, %2 were given.").arg(n).arg(values.size()));
+    if (n == 0) {
+        inMeta->addRef();
+        return inMeta;
+    }
+    IMetadataBuilder* b = inMeta->getBuilder(&st);
+    std::vector<QByteArray> texts(n);
+    try {
+        for (unsigned i = 0; i < n; ++i) {
+            const QVariant& v = values[int(i)];
+            const unsigned target = inMeta->getType(&st, i) & ~1u;
+            if (!v.isValid() || v.isNull() || target == SQL_BLOB)
+                continue;  // keep the declared type
+            auto setText = [&](const QByteArray& bytes, unsigned charset) {
+                b->setType(&st, i, SQL_VARYING);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+                b->setCharSet(&st, i, charset);
+                b->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes.size(), 1)));
+                texts[i] = bytes;
+            };
+            auto setPlain = [&](unsigned type, unsigned length, int scale) {
+                b->setType(&st, i, type);
+                b->setSubType(&st, i, 0);
+                b->setCharSet(&st, i, kCharsetNone);
+                b->setLength(&st, i, length);
+                b->setScale(&st, i, scale);
+            };
+            const int id = v.metaType().id();
+            if (v.metaType() == QMetaType::fromType<Decimal>())
+                setPlain(SQL_INT64, 8, -v.value<Decimal>().scale());
+            else if (id == QMetaType::Bool)
+                target == SQL_BOOLEAN ? setPlain(SQL_BOOLEAN, 1, 0) : setPlain(SQL_SHORT, 2, 0);
+            else if (isIntegral(v))
+                setPlain(SQL_INT64, 8, 0);
+            else if (id == QMetaType::Double || id == QMetaType::Float)
+                setPlain(SQL_DOUBLE, 8, 0);
+            else if (id == QMetaType::QDate)
+                setPlain(SQL_TYPE_DATE, 4, 0);
+            else if (id == QMetaType::QTime)
+                setPlain(SQL_TYPE_TIME, 4, 0);
+            else if (id == QMetaType::QDateTime)
+                setPlain(SQL_TIMESTAMP, 8, 0);
+            else if (id == QMetaType::QByteArray)
+                setText(v.toByteArray(), kCharsetOctets);
+            else
+                setText(v.toString().toUtf8(), kCharsetUtf8);
+        }
+    } catch (...) {
+        b->release();
+        throw;
+    }
+    IMessageMetadata* m = b->getMetadata(&st);
+    b->release();
+    try {
+        buf.assign(m->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            const QVariant& v = values[int(i)];
+            unsigned char* p = buf.data() + m->getOffset(&st, i);
+            auto* nullFlag = reinterpret_cast<short*>(buf.data() + m->getNullOffset(&st, i));
+            if (!v.isValid() || v.isNull()) {
+                *nullFlag = -1;
+                continue;
+            }
+            *nullFlag = 0;
+            const unsigned type = m->getType(&st, i) & ~1u;
+            switch (type) {
+            case SQL_VARYING: {
+                const QByteArray& t = texts[i];
+                const auto len = static_cast<unsigned short>(t.size());
+                std::memcpy(p, &len, 2);
+                std::memcpy(p + 2, t.constData(), len);
+                break;
+            }
+            case SQL_INT64: {
+                const qint64 x = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().units() : v.toLongLong();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_SHORT: {
+                const short x = v.toBool() ? 1 : 0;
+                std::memcpy(p, &x, 2);
+                break;
+            }
+            case SQL_BOOLEAN:
+                *p = v.toBool() ? 1 : 0;
+                break;
+            case SQL_DOUBLE: {
+                const double x = v.toDouble();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                const ISC_DATE x = iscDateOf(v.toDate());
+                std::memcpy(p, &x, 4);
+                break;
+            }
+            case SQL_TYPE_TIME: {
+                const ISC_TIME x = iscTimeOf(v.toTime());
+                std::memcpy(p, &x, 4);
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                const QDateTime dt = v.toDateTime();
+                ISC_TIMESTAMP x{iscDateOf(dt.date()), iscTimeOf(dt.time())};
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_BLOB: {
+                const QByteArray data = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+                ISC_QUAD id{};
+                writeBlob(st, conn->att, tra, &id, data);
+                std::memcpy(p, &id, sizeof id);
+                break;
+            }
+            default: {
+                // A declared type we did not change (cannot happen for non-null values).
+                m->release();
+                throw DbError(QStringLiteral("Unsupported parameter type %1.").arg(type));
+            }
+            }
+        }
+    } catch (...) {
+        m->release();
+        throw;
+    }
+    return m;
+}
+
+QVector<Column> Statement::columns() const {
+    return d ? d->columns : QVector<Column>();
+}
+
+bool Statement::isSelect() const {
+    return d && (d->kind == isc_info_sql_stmt_select || d->kind == isc_info_sql_stmt_select_for_upd);
+}
+
+qint64 Statement::execute(const QVariantList& params) {
+    if (!d)
+        throw DbError(QStringLiteral("No statement."));
+    d->ensureOpen();
+    if (isSelect())
+        return select(params).rowCount();
+    Connection::Impl* c = d->conn;
+    ITransaction* own = c->tra ? nullptr : c->begin();
+    ITransaction* tra = c->tra ? c->tra : own;
+    qint64 affected = 0;
+    try {
+        Status st;
+        std::vector<unsigned char> in;
+        IMessageMetadata* m = d->bind(st, tra, params, in);
+        std::vector<unsigned char> outBuf(d->outLength ? d->outLength : 1);
+        try {
+            d->stmt->execute(&st, tra, m, in.data(), d->returnsRows() ? d->outMeta : nullptr,
+                             d->returnsRows() ? outBuf.data() : nullptr);
+            affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st));
+        } catch (...) {
+            m->release();
+            throw;
+        }
+        m->release();
+    } catch (const FbException& e) {
+        Connection::Impl::rollbackTra(own);
+        rethrow(e);
+    } catch (...) {
+        Connection::Impl::rollbackTra(own);
+        throw;
+    }
+    Connection::Impl::commitTra(own);
+    return affected;
+}
+
+RowSet Statement::select(const QVariantList& params) {
+    if (!d)
+        throw DbError(QStringLiteral("No statement."));
+    RowSet set(d->columns);
+    Cursor c = open(params);
+    while (c.next())
+        c.appendTo(set);
+    c.close();
+    return set;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor
+
+Cursor::Cursor() = default;
+Cursor::Cursor(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor& Cursor::operator=(Cursor&&) noexcept = default;
+Cursor::~Cursor() = default;
+
+Cursor Statement::open(const QVariantList& params) {
+    if (!d)
+        throw DbError(QStringLiteral("No statement."));
+    d->ensureOpen();
+    auto cur = std::make_unique<Cursor::Impl>();
+    cur->st = d;
+    Connection::Impl* c = d->conn;
+    cur->ownTra = c->tra ? nullptr : c->begin();
+    cur->tra = c->tra ? c->tra : cur->ownTra;
+    try {
+        Status st;
+        std::vector<unsigned char> in;
+        IMessageMetadata* m = d->bind(st, cur->tra, params, in);
+        cur->buf.assign(d->outLength ? d->outLength : 1, 0);
+        try {
+            if (d->kind == isc_info_sql_stmt_select || d->kind == isc_info_sql_stmt_select_for_upd) {
+                cur->rs = d->stmt->openCursor(&st, cur->tra, m, in.data(), d->outMeta, 0);
+            } else {
+                // EXECUTE PROCEDURE, INSERT ... RETURNING: one row at most.
+                d->stmt->execute(&st, cur->tra, m, in.data(), d->returnsRows() ? d->outMeta : nullptr,
+                                 d->returnsRows() ? cur->buf.data() : nullptr);
+            }
+        } catch (...) {
+            m->release();
+            throw;
+        }
+        m->release();
+    } catch (const FbException& e) {
+        cur->finish(true);
+        rethrow(e);
+    } catch (...) {
+        cur->finish(true);
+        throw;
+    }
+    if (!cur->rs && d->returnsRows())
+        cur->haveRow = true;  // the single row is already in the buffer; next() hands it out once
+    return Cursor(std::move(cur));
+}
+
+void Cursor::Impl::finish(bool quiet) {
+    try {
+        if (rs) {
+            Status st;
+            IResultSet* r = rs;
+            rs = nullptr;
+            try {
+                r->close(&st);
+            } catch (const FbException&) {
+                r->release();
+                throw;
+            }
+        }
+        if (ownTra)
+            Connection::Impl::commitTra(ownTra);
+    } catch (const FbException& e) {
+        Connection::Impl::rollbackTra(ownTra);
+        if (!quiet)
+            rethrow(e);
+    } catch (const DbError&) {
+        Connection::Impl::rollbackTra(ownTra);
+        if (!quiet)
+            throw;
+    }
+}
+
+bool Cursor::next() {
+    if (!d)
+        return false;
+    if (!d->rs) {
+        // A singleton result: the row was fetched by execute.
+        // haveRow marks the row as not yet handed out; the buffer keeps it for value().
+        const bool pending = d->haveRow;
+        d->haveRow = false;
+        return pending;
+    }
+    try {
+        Status st;
+        const int r = d->rs->fetchNext(&st, d->buf.data());
+        d->haveRow = r == IStatus::RESULT_OK;
+        return d->haveRow;
+    } catch (const FbException& e) {
+        d->finish(true);
+        rethrow(e);
+    }
+}
+
+int Cursor::columnCount() const {
+    return d ? static_cast<int>(d->st->columns.size()) : 0;
+}
+
+const QVector<Column>& Cursor::columns() const {
+    static const QVector<Column> none;
+    return d ? d->st->columns : none;
+}
+
+int Cursor::indexOf(const QString& name) const {
+    const auto& cols = columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Cursor::isNull(int column) const {
+    if (!d || column < 0 || column >= columnCount())
+        return true;
+    const OutField& f = d->st->out[column];
+    return *reinterpret_cast<const short*>(d->buf.data() + f.nullOffset) != 0;
+}
+
+QByteArray Cursor::Impl::readBlob(const ISC_QUAD& id) const {
+    QByteArray data;
+    try {
+        Status s;
+        ISC_QUAD blobId = id;
+        IBlob* blob = st->conn->att->openBlob(&s, tra, &blobId, 0, nullptr);
+        try {
+            char seg[32768];
+            for (;;) {
+                unsigned len = 0;
+                const int r = blob->getSegment(&s, sizeof seg, seg, &len);
+                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                    data.append(seg, static_cast<qsizetype>(len));
+                else
+                    break;
+            }
+            blob->close(&s);
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+    return data;
+}
+
+QVariant Cursor::Impl::decode(int i) const {
+    const OutField& f = st->out[i];
+    const unsigned char* p = buf.data() + f.offset;
+    if (*reinterpret_cast<const short*>(buf.data() + f.nullOffset))
+        return QVariant();
+    const Column& c = st->columns[i];
+    switch (f.type) {
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, p, 2);
+        if (c.type == ColumnType::Blob)
+            return QByteArray(reinterpret_cast<const char*>(p + 2), len);
+        return QString::fromUtf8(reinterpret_cast<const char*>(p + 2), len);
+    }
+    case SQL_TEXT: {
+        if (c.type == ColumnType::Blob)
+            return QByteArray(reinterpret_cast<const char*>(p), f.length);
+        QString s = QString::fromUtf8(reinterpret_cast<const char*>(p), f.length);
+        if (f.charset == kCharsetUtf8 && s.size() > f.charLength)
+            s.truncate(f.charLength);
+        return s;
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        qint64 x = 0;
+        if (f.type == SQL_SHORT) {
+            short v;
+            std::memcpy(&v, p, 2);
+            x = v;
+        } else if (f.type == SQL_LONG) {
+            qint32 v;
+            std::memcpy(&v, p, 4);
+            x = v;
+        } else {
+            std::memcpy(&x, p, 8);
+        }
+        if (c.type == ColumnType::Decimal)
+            return QVariant::fromValue(Decimal(x, c.scale));
+        if (c.type == ColumnType::BigInt)
+            return x;
+        return static_cast<int>(x);
+    }
+    case SQL_FLOAT: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return static_cast<double>(v);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE v;
+        std::memcpy(&v, p, 4);
+        return QDate::fromJulianDay(v + kIscDateEpochJulian);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME v;
+        std::memcpy(&v, p, 4);
+        return QTime::fromMSecsSinceStartOfDay(msOfIscTime(v));
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP v;
+        std::memcpy(&v, p, 8);
+        return QDateTime(QDate::fromJulianDay(v.timestamp_date + kIscDateEpochJulian),
+                         QTime::fromMSecsSinceStartOfDay(msOfIscTime(v.timestamp_time)));
+    }
+    case SQL_BOOLEAN:
+        return *p != 0;
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        const QByteArray data = readBlob(id);
+        if (c.type == ColumnType::TextBlob)
+            return QString::fromUtf8(data);
+        return data;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void Cursor::Impl::pack(RowSet::Data& data) const {
+    data.beginRow();
+    const auto& cols = st->columns;
+    for (size_t i = 0; i < st->out.size(); ++i) {
+        const OutField& f = st->out[i];
+        if (*reinterpret_cast<const short*>(buf.data() + f.nullOffset)) {
+            data.putNull();
+            continue;
+        }
+        const unsigned char* p = buf.data() + f.offset;
+        switch (f.type) {
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, p, 2);
+            data.putBytes(reinterpret_cast<const char*>(p + 2), len);
+            break;
+        }
+        case SQL_SHORT: {
+            short v;
+            std::memcpy(&v, p, 2);
+            if (cols[int(i)].type == ColumnType::Decimal)
+                data.putFixed<qint64>(v);
+            else
+                data.putFixed<qint32>(v);
+            break;
+        }
+        case SQL_LONG: {
+            qint32 v;
+            std::memcpy(&v, p, 4);
+            if (cols[int(i)].type == ColumnType::Decimal)
+                data.putFixed<qint64>(v);
+            else
+                data.putFixed<qint32>(v);
+            break;
+        }
+        case SQL_INT64: {
+            qint64 v;
+            std::memcpy(&v, p, 8);
+            data.putFixed<qint64>(v);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, p, 8);
+            data.putFixed<double>(v);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE v;
+            std::memcpy(&v, p, 4);
+            data.putFixed<qint32>(static_cast<qint32>(v + kIscDateEpochJulian));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME v;
+            std::memcpy(&v, p, 4);
+            data.putFixed<qint32>(msOfIscTime(v));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP v;
+            std::memcpy(&v, p, 8);
+            const qint64 packed = (static_cast<qint64>(msOfIscTime(v.timestamp_time)) << 32) |
+                                  static_cast<quint32>(static_cast<qint32>(v.timestamp_date + kIscDateEpochJulian));
+            data.putFixed<qint64>(packed);
+            break;
+        }
+        case SQL_BOOLEAN:
+            data.putFixed<char>(*p ? 1 : 0);
+            break;
+        default:
+            // CHAR, FLOAT and blobs go through the general decoder.
+            data.putValue(cols[int(i)], decode(static_cast<int>(i)));
+            break;
+        }
+    }
+}
+
+QVariant Cursor::value(int column) const {
+    if (!d || column < 0 || column >= columnCount())
+        return QVariant();
+    return d->decode(column);
+}
+
+QVariant Cursor::value(const QString& name) const {
+    return value(indexOf(name));
+}
+
+void Cursor::close() {
+    if (d) {
+        auto impl = std::move(d);
+        impl->finish(false);
+    }
+}
+
+void Cursor::appendTo(RowSet& set) const {
+    if (d)
+        d->pack(set.data());
+}
+
+const unsigned char* Cursor::rawBuffer() const {
+    return d ? d->buf.data() : nullptr;
+}
+
+}  // namespace db

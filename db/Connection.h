@@ -1,0 +1,138 @@
+#pragma once
+#include "DbError.h"
+#include "Decimal.h"
+#include "RowSet.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+
+// Where the database is. An empty server means the embedded engine opens the file
+// `database` itself; otherwise "server:database" is reached over the network.
+struct ConnectionParams {
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+    QString role;
+    QString connectionString() const;
+};
+
+class Statement;
+class Cursor;
+
+// One attachment to a Firebird database (SQL dialect 3, connection character set UTF8).
+//
+// Transactions are read committed, record version, wait on locks, read-write. A statement run
+// while no explicit transaction is open runs in a short transaction of its own that commits at
+// once (autocommit); a SELECT's rows are all fetched before that commit.
+//
+// Statements take parameters only ('?'); values are QVariants:
+//   null / invalid QVariant → NULL; QString → text; int, qint64 → integer; db::Decimal → exact
+//   numeric; double → floating; bool → boolean (or 1/0 for integer columns); QDate, QTime,
+//   QDateTime → date, time, timestamp; QByteArray → blob (or binary text).
+// Results: see RowSet. Every failure throws DbError with the server's message.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const ConnectionParams& params);
+    // Rolls back an open explicit transaction and detaches; never throws.
+    void close();
+    bool isOpen() const;
+    const ConnectionParams& params() const;
+
+    // Creates a new database file (or a file on the server) with UTF8 as its default
+    // character set and dialect 3, and leaves this connection attached to it.
+    void create(const ConnectionParams& params, int pageSize = 8192);
+    // Drops the attached database (tests and tools only).
+    void dropDatabase();
+
+    // Explicit transaction.
+    bool inTransaction() const;
+    void startTransaction();  // DbError when one is already open
+    void commit();
+    void rollback();  // never throws; does nothing without a transaction
+
+    // Prepared statements are cached by text for the life of the connection.
+    Statement prepare(const QString& sql);
+    // Any statement; returns the number of rows it changed (0 for DDL).
+    qint64 execute(const QString& sql, const QVariantList& params = {});
+    // A statement that returns rows (SELECT, INSERT ... RETURNING, EXECUTE PROCEDURE).
+    RowSet select(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Streams the rows of a SELECT (large results, benchmarks).
+    Cursor openCursor(const QString& sql, const QVariantList& params = {});
+
+    // Runs `work` in one transaction: starts it, commits when `work` returns, rolls back and
+    // rethrows when it throws. Inside an already open transaction `work` simply joins it.
+    void inOwnTransaction(const std::function<void()>& work);
+
+    // The server's current timestamp and date.
+    QDateTime serverNow();
+
+    struct Impl;
+    Impl& impl() { return *d; }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// A prepared statement of a connection; cheap to copy (shared).
+class Statement {
+public:
+    Statement() = default;
+    qint64 execute(const QVariantList& params = {});
+    RowSet select(const QVariantList& params = {});
+    Cursor open(const QVariantList& params = {});
+    // Column descriptions of the result (empty for statements without one).
+    QVector<Column> columns() const;
+    bool isSelect() const;
+
+    struct Impl;
+    explicit Statement(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
+
+private:
+    std::shared_ptr<Impl> d;
+};
+
+// A forward-only cursor over a SELECT. In autocommit mode it owns its transaction and commits
+// it when closed or destroyed.
+class Cursor {
+public:
+    Cursor();
+    Cursor(Cursor&&) noexcept;
+    Cursor& operator=(Cursor&&) noexcept;
+    ~Cursor();
+
+    bool next();  // false at the end
+    int columnCount() const;
+    const QVector<Column>& columns() const;
+    int indexOf(const QString& name) const;
+    QVariant value(int column) const;
+    QVariant value(const QString& name) const;
+    bool isNull(int column) const;
+    void close();
+    // Appends the current row to a RowSet with the same columns.
+    void appendTo(RowSet& set) const;
+    // The raw output message of the current row (benchmarks).
+    const unsigned char* rawBuffer() const;
+
+    struct Impl;
+    explicit Cursor(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace db

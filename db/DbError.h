@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace db {
+
+// Every failure of the database layer: the server's message text, its SQLCODE and
+// the first GDS code of the status vector.
+class DbError : public std::exception {
+public:
+    explicit DbError(QString message, int sqlCode = 0, long gdsCode = 0);
+    const QString& message() const { return m_message; }
+    int sqlCode() const { return m_sqlCode; }
+    long gdsCode() const { return m_gdsCode; }
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    QString m_message;
+    int m_sqlCode;
+    long m_gdsCode;
+    std::string m_what;
+};
+
+}  // namespace db

@@ -1,0 +1,283 @@
+#include "Connection.h"
+#include "TestDb.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace db;
+
+// The access layer against a database file of its own (embedded engine) and, when the test
+// script started one, against the Firebird server on 127.0.0.1.
+class TestConnection : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Connection m_db;
+
+    ConnectionParams fileParams(const QString& name) const {
+        ConnectionParams p;
+        p.database = m_dir.filePath(name);
+        p.user = QStringLiteral("SYSDBA");
+        return p;
+    }
+
+    static void makeTables(Connection& c) {
+        c.execute(QStringLiteral(
+            "CREATE TABLE T1 (AUTOID NUMERIC(15,0) NOT NULL PRIMARY KEY, NAME VARCHAR(400), FIXED CHAR(6), "
+            "SMALLV SMALLINT, INTV INTEGER, BIGV BIGINT, MONEY NUMERIC(15,2), QTY NUMERIC(15,8), DBL DOUBLE PRECISION, "
+            "D DATE, TM TIME, TS TIMESTAMP, FLAG BOOLEAN, IMG BLOB SUB_TYPE 0, NOTE BLOB SUB_TYPE 1)"));
+        c.execute(QStringLiteral("CREATE GENERATOR GEN_T1"));
+        c.execute(QStringLiteral("CREATE TRIGGER T1_BI FOR T1 BEFORE INSERT AS BEGIN "
+                                 "IF (NEW.AUTOID IS NULL) THEN NEW.AUTOID = GEN_ID(GEN_T1, 1); END"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_db.create(fileParams(QStringLiteral("layer.fdb")));
+        makeTables(m_db);
+    }
+
+    void cleanup() {
+        m_db.rollback();
+        m_db.execute(QStringLiteral("DELETE FROM T1"));
+    }
+
+    void valuesRoundTrip() {
+        const QByteArray img("\x00\x01\xff\xfe jpeg", 10);
+        const QString chinese = QStringLiteral("景辕车辆管理系统");
+        RowSet r = m_db.select(
+            QStringLiteral("INSERT INTO T1 (NAME, FIXED, SMALLV, INTV, BIGV, MONEY, QTY, DBL, D, TM, TS, FLAG, IMG, NOTE) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING AUTOID"),
+            {chinese + QStringLiteral("  "), QStringLiteral("ab"), 7, -123456, Q_INT64_C(9007199254740993),
+             QVariant::fromValue(*Decimal::parse("1234567890123.45")), QVariant::fromValue(*Decimal::parse("0.12345678")),
+             2.5, QDate(2024, 2, 29), QTime(23, 59, 58, 123), QDateTime(QDate(1999, 12, 31), QTime(8, 30)), true, img,
+             chinese});
+        QCOMPARE(r.rowCount(), 1);
+        const qint64 key = r.value(0, 0).toLongLong();
+        QVERIFY(key > 0);
+        QCOMPARE(r.value(0, 0).metaType().id(), int(QMetaType::LongLong));
+
+        RowSet s = m_db.select(QStringLiteral("SELECT * FROM T1 WHERE AUTOID=?"), {key});
+        QCOMPARE(s.rowCount(), 1);
+        QCOMPARE(s.value(0, "NAME").toString(), chinese + QStringLiteral("  "));  // never trimmed
+        QCOMPARE(s.value(0, "FIXED").toString(), QStringLiteral("ab    "));      // CHAR keeps its padding
+        QCOMPARE(s.value(0, "SMALLV").toInt(), 7);
+        QCOMPARE(s.value(0, "INTV").toInt(), -123456);
+        QCOMPARE(s.value(0, "BIGV").toLongLong(), Q_INT64_C(9007199254740993));
+        QCOMPARE(s.value(0, "MONEY").value<Decimal>().toString(), QStringLiteral("1234567890123.45"));
+        QCOMPARE(s.value(0, "QTY").value<Decimal>().toString(), QStringLiteral("0.12345678"));
+        QCOMPARE(s.value(0, "DBL").toDouble(), 2.5);
+        QCOMPARE(s.value(0, "D").toDate(), QDate(2024, 2, 29));
+        QCOMPARE(s.value(0, "TM").toTime(), QTime(23, 59, 58, 123));
+        QCOMPARE(s.value(0, "TS").toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 30)));
+        QCOMPARE(s.value(0, "FLAG").toBool(), true);
+        QCOMPARE(s.value(0, "IMG").toByteArray(), img);
+        QCOMPARE(s.value(0, "NOTE").toString(), chinese);
+        QCOMPARE(s.columns()[s.indexOf("MONEY")].type, ColumnType::Decimal);
+        QCOMPARE(s.columns()[s.indexOf("MONEY")].scale, 2);
+        QCOMPARE(s.columns()[s.indexOf("NAME")].length, 400);
+        QCOMPARE(s.columns()[s.indexOf("AUTOID")].type, ColumnType::BigInt);
+
+        // The streaming cursor decodes the same values as the packed rows.
+        Cursor c = m_db.openCursor(QStringLiteral("SELECT NAME, MONEY, TS, IMG FROM T1 WHERE AUTOID=?"), {key});
+        QVERIFY(c.next());
+        QCOMPARE(c.value("NAME").toString(), chinese + QStringLiteral("  "));
+        QCOMPARE(c.value(1).value<Decimal>().toString(), QStringLiteral("1234567890123.45"));
+        QCOMPARE(c.value("TS").toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(8, 30)));
+        QCOMPARE(c.value("IMG").toByteArray(), img);
+        QVERIFY(!c.next());
+    }
+
+    void nullsStayNull() {
+        m_db.execute(QStringLiteral("INSERT INTO T1 (NAME, MONEY, D, IMG) VALUES (?, ?, ?, ?)"),
+                     {QVariant(), QVariant(), QVariant(QMetaType(QMetaType::QDate)), QVariant()});
+        RowSet s = m_db.select(QStringLiteral("SELECT NAME, MONEY, D, IMG, INTV FROM T1"));
+        QCOMPARE(s.rowCount(), 1);
+        for (int c = 0; c < s.columnCount(); ++c) {
+            QVERIFY2(s.isNull(0, c), qPrintable(s.columns()[c].name));
+            QVERIFY(!s.value(0, c).isValid());
+        }
+        // An empty string is not NULL.
+        m_db.execute(QStringLiteral("UPDATE T1 SET NAME=?"), {QString("")});
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1 WHERE NAME = ''")).toInt(), 1);
+    }
+
+    void parametersAreNeverSql() {
+        const QString evil = QStringLiteral("x'); DELETE FROM T1; --");
+        m_db.execute(QStringLiteral("INSERT INTO T1 (NAME) VALUES (?)"), {evil});
+        m_db.execute(QStringLiteral("INSERT INTO T1 (NAME) VALUES (?)"), {QStringLiteral("O'Brien")});
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT NAME FROM T1 WHERE NAME CONTAINING ?"), {QStringLiteral("brien")}).toString(),
+                 QStringLiteral("O'Brien"));
+    }
+
+    void numbersAsTextAndDecimalsIntoColumns() {
+        // Values of other kinds are converted by the server into the column's type.
+        m_db.execute(QStringLiteral("INSERT INTO T1 (INTV, MONEY, QTY) VALUES (?, ?, ?)"),
+                     {QStringLiteral("42"), QVariant::fromValue(*Decimal::parse("2.345")), 7});
+        RowSet s = m_db.select(QStringLiteral("SELECT INTV, MONEY, QTY FROM T1"));
+        QCOMPARE(s.value(0, 0).toInt(), 42);
+        // NUMERIC(15,2) keeps two places; the server rounds the third half away from zero.
+        QCOMPARE(s.value(0, 1).value<Decimal>().toString(), QStringLiteral("2.35"));
+        QCOMPARE(s.value(0, 2).value<Decimal>().toString(), QStringLiteral("7.00000000"));
+    }
+
+    void bigBlobRoundTrips() {
+        QByteArray big(5 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+        const qint64 key =
+            m_db.select(QStringLiteral("INSERT INTO T1 (IMG) VALUES (?) RETURNING AUTOID"), {big}).value(0, 0).toLongLong();
+        const QByteArray back = m_db.scalar(QStringLiteral("SELECT IMG FROM T1 WHERE AUTOID=?"), {key}).toByteArray();
+        QCOMPARE(back.size(), big.size());
+        QVERIFY(back == big);
+    }
+
+    void affectedRowsAndAutocommit() {
+        for (int i = 0; i < 5; ++i)
+            m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (?)"), {i});
+        QCOMPARE(m_db.execute(QStringLiteral("UPDATE T1 SET NAME='x' WHERE INTV >= ?"), {2}), qint64(3));
+        QVERIFY(!m_db.inTransaction());
+        // Autocommitted: a second connection sees the rows at once.
+        Connection other;
+        other.open(fileParams(QStringLiteral("layer.fdb")));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM T1 WHERE NAME='x'")).toInt(), 3);
+    }
+
+    void explicitTransactions() {
+        Connection other;
+        other.open(fileParams(QStringLiteral("layer.fdb")));
+
+        m_db.startTransaction();
+        QVERIFY(m_db.inTransaction());
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.startTransaction());
+        m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1)"));
+        // Read committed: the other workstation does not see uncommitted rows.
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 0);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 1);
+        m_db.rollback();
+        QVERIFY(!m_db.inTransaction());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 0);
+
+        // inOwnTransaction: all or nothing.
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.inOwnTransaction([&] {
+            m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1)"));
+            m_db.execute(QStringLiteral("INSERT INTO T1 (NOSUCH) VALUES (1)"));
+        }));
+        QVERIFY(!m_db.inTransaction());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 0);
+        m_db.inOwnTransaction([&] {
+            m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1)"));
+            m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (2)"));
+        });
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+    }
+
+    void lastSaveWins() {
+        Connection other;
+        other.open(fileParams(QStringLiteral("layer.fdb")));
+        const qint64 key = m_db.select(QStringLiteral("INSERT INTO T1 (NAME) VALUES ('a') RETURNING AUTOID")).value(0, 0).toLongLong();
+        m_db.execute(QStringLiteral("UPDATE T1 SET NAME=? WHERE AUTOID=?"), {QStringLiteral("first"), key});
+        other.execute(QStringLiteral("UPDATE T1 SET NAME=? WHERE AUTOID=?"), {QStringLiteral("second"), key});
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT NAME FROM T1 WHERE AUTOID=?"), {key}).toString(), QStringLiteral("second"));
+    }
+
+    void errorsCarryTheServersText() {
+        try {
+            m_db.execute(QStringLiteral("INSERT INTO NOSUCHTABLE VALUES (1)"));
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("NOSUCHTABLE")), qPrintable(e.message()));
+            QCOMPARE(e.sqlCode(), -204);
+        }
+        try {
+            m_db.execute(QStringLiteral("INSERT INTO T1 (AUTOID) VALUES (1)"));
+            m_db.execute(QStringLiteral("INSERT INTO T1 (AUTOID) VALUES (1)"));
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("PRIMARY")) || e.message().contains(QStringLiteral("unique")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.execute(QStringLiteral("SELECT * FROM T1 WHERE AUTOID=?"), {}));
+        // The connection stays usable.
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 1);
+    }
+
+    void badConnections() {
+        Connection c;
+        ConnectionParams missing = fileParams(QStringLiteral("nosuchdir/none.fdb"));
+        try {
+            c.open(missing);
+            QFAIL("opened a missing file");
+        } catch (const DbError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(!c.isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, c.execute(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
+
+        ConnectionParams unreachable;
+        unreachable.server = QStringLiteral("127.0.0.1/1");  // nothing listens on port 1
+        unreachable.database = QStringLiteral("/tmp/none.fdb");
+        unreachable.user = QStringLiteral("SYSDBA");
+        unreachable.password = QStringLiteral("wrong");
+        try {
+            c.open(unreachable);
+            QFAIL("opened an unreachable server");
+        } catch (const DbError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
+    void serverTime() {
+        const QDateTime now = m_db.serverNow();
+        QVERIFY(now.isValid());
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    void manyRowsFetchedWhole() {
+        m_db.inOwnTransaction([&] {
+            Statement ins = m_db.prepare(QStringLiteral("INSERT INTO T1 (INTV, NAME, MONEY) VALUES (?, ?, ?)"));
+            for (int i = 0; i < 3000; ++i)
+                ins.execute({i, QStringLiteral("名称%1").arg(i), QVariant::fromValue(Decimal(i * 100 + 1, 2))});
+        });
+        RowSet s = m_db.select(QStringLiteral("SELECT INTV, NAME, MONEY FROM T1 ORDER BY INTV"));
+        QCOMPARE(s.rowCount(), 3000);
+        QCOMPARE(s.value(2999, 1).toString(), QStringLiteral("名称2999"));
+        QCOMPARE(s.value(1234, 2).value<Decimal>().toString(), QStringLiteral("1234.01"));
+        s.removeRow(0);
+        QCOMPARE(s.rowCount(), 2999);
+        QCOMPARE(s.value(0, 0).toInt(), 1);
+    }
+
+    void serverConnection() {
+        if (!TestDb::serverAvailable())
+            QSKIP("no Firebird server started for this run (JY_TEST_SERVER)");
+        Connection srv;
+        ConnectionParams p = TestDb::serverParams(QStringLiteral("layer_server.fdb"));
+        srv.create(p);
+        makeTables(srv);
+        const QByteArray blob(3 * 1024 * 1024, 'z');
+        srv.execute(QStringLiteral("INSERT INTO T1 (NAME, MONEY, IMG) VALUES (?, ?, ?)"),
+                    {QStringLiteral("服务器"), QVariant::fromValue(Decimal(1050, 2)), blob});
+        RowSet s = srv.select(QStringLiteral("SELECT NAME, MONEY, IMG FROM T1"));
+        QCOMPARE(s.value(0, 0).toString(), QStringLiteral("服务器"));
+        QCOMPARE(s.value(0, 1).value<Decimal>().toString(), QStringLiteral("10.50"));
+        QCOMPARE(s.value(0, 2).toByteArray(), blob);
+
+        ConnectionParams wrong = p;
+        wrong.password = QStringLiteral("not-the-password");
+        Connection bad;
+        try {
+            bad.open(wrong);
+            QFAIL("wrong password accepted");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        srv.dropDatabase();
+    }
+
+    void cleanupTestCase() { m_db.close(); }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
