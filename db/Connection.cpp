@@ -184,12 +184,14 @@ struct Cursor::Impl {
     IResultSet* rs = nullptr;
     std::vector<unsigned char> buf;
     bool haveRow = false;
+    Status status;  // reused by every fetch
 
     ~Impl() { finish(true); }
     void finish(bool quiet);
     QVariant decode(int i) const;
     QByteArray readBlob(const ISC_QUAD& id) const;
     void pack(RowSet::Data& d) const;
+    void packSlow(RowSet::Data& d) const;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -809,8 +811,7 @@ bool Cursor::next() {
         return pending;
     }
     try {
-        Status st;
-        const int r = d->rs->fetchNext(&st, d->buf.data());
+        const int r = d->rs->fetchNext(&d->status, d->buf.data());
         d->haveRow = r == IStatus::RESULT_OK;
         return d->haveRow;
     } catch (const FbException& e) {
@@ -956,82 +957,142 @@ QVariant Cursor::Impl::decode(int i) const {
 }
 
 void Cursor::Impl::pack(RowSet::Data& data) const {
-    data.beginRow();
     const auto& cols = st->columns;
-    for (size_t i = 0; i < st->out.size(); ++i) {
+    const size_t n = st->out.size();
+    const unsigned char* b = buf.data();
+    // Pass 1: the packed size of the row; columns that need the general decoder are done
+    // separately afterwards (CHAR, FLOAT, blobs).
+    size_t size = 0;
+    bool slow = false;
+    for (size_t i = 0; i < n; ++i) {
         const OutField& f = st->out[i];
-        if (*reinterpret_cast<const short*>(buf.data() + f.nullOffset)) {
-            data.putNull();
+        size += 1;
+        if (*reinterpret_cast<const short*>(b + f.nullOffset))
             continue;
-        }
-        const unsigned char* p = buf.data() + f.offset;
         switch (f.type) {
         case SQL_VARYING: {
             unsigned short len;
-            std::memcpy(&len, p, 2);
-            data.putBytes(reinterpret_cast<const char*>(p + 2), len);
+            std::memcpy(&len, b + f.offset, 2);
+            size += 4 + len;
             break;
         }
-        case SQL_SHORT: {
-            short v;
-            std::memcpy(&v, p, 2);
-            if (cols[int(i)].type == ColumnType::Decimal)
-                data.putFixed<qint64>(v);
-            else
-                data.putFixed<qint32>(v);
+        case SQL_SHORT:
+        case SQL_LONG:
+            size += cols[int(i)].type == ColumnType::Decimal ? 8 : 4;
             break;
-        }
-        case SQL_LONG: {
-            qint32 v;
-            std::memcpy(&v, p, 4);
-            if (cols[int(i)].type == ColumnType::Decimal)
-                data.putFixed<qint64>(v);
-            else
-                data.putFixed<qint32>(v);
-            break;
-        }
-        case SQL_INT64: {
-            qint64 v;
-            std::memcpy(&v, p, 8);
-            data.putFixed<qint64>(v);
-            break;
-        }
+        case SQL_INT64:
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double v;
-            std::memcpy(&v, p, 8);
-            data.putFixed<double>(v);
+        case SQL_D_FLOAT:
+        case SQL_TIMESTAMP:
+            size += 8;
             break;
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE v;
-            std::memcpy(&v, p, 4);
-            data.putFixed<qint32>(static_cast<qint32>(v + kIscDateEpochJulian));
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+            size += 4;
             break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME v;
-            std::memcpy(&v, p, 4);
-            data.putFixed<qint32>(msOfIscTime(v));
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP v;
-            std::memcpy(&v, p, 8);
-            const qint64 packed = (static_cast<qint64>(msOfIscTime(v.timestamp_time)) << 32) |
-                                  static_cast<quint32>(static_cast<qint32>(v.timestamp_date + kIscDateEpochJulian));
-            data.putFixed<qint64>(packed);
-            break;
-        }
         case SQL_BOOLEAN:
-            data.putFixed<char>(*p ? 1 : 0);
+            size += 1;
             break;
         default:
-            // CHAR, FLOAT and blobs go through the general decoder.
-            data.putValue(cols[int(i)], decode(static_cast<int>(i)));
+            slow = true;
             break;
         }
     }
+    if (slow) {
+        packSlow(data);
+        return;
+    }
+    char* p = data.allocRow(size);
+    auto put = [&p](const void* v, size_t len) {
+        *p++ = 1;
+        std::memcpy(p, v, len);
+        p += len;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const OutField& f = st->out[i];
+        if (*reinterpret_cast<const short*>(b + f.nullOffset)) {
+            *p++ = 0;
+            continue;
+        }
+        const unsigned char* v = b + f.offset;
+        switch (f.type) {
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, v, 2);
+            const quint32 len32 = len;
+            *p++ = 1;
+            std::memcpy(p, &len32, 4);
+            std::memcpy(p + 4, v + 2, len);
+            p += 4 + len;
+            break;
+        }
+        case SQL_SHORT: {
+            short x;
+            std::memcpy(&x, v, 2);
+            if (cols[int(i)].type == ColumnType::Decimal) {
+                const qint64 y = x;
+                put(&y, 8);
+            } else {
+                const qint32 y = x;
+                put(&y, 4);
+            }
+            break;
+        }
+        case SQL_LONG: {
+            qint32 x;
+            std::memcpy(&x, v, 4);
+            if (cols[int(i)].type == ColumnType::Decimal) {
+                const qint64 y = x;
+                put(&y, 8);
+            } else {
+                put(&x, 4);
+            }
+            break;
+        }
+        case SQL_INT64:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            put(v, 8);
+            break;
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, v, 4);
+            const qint32 jd = static_cast<qint32>(x + kIscDateEpochJulian);
+            put(&jd, 4);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, v, 4);
+            const qint32 ms = msOfIscTime(x);
+            put(&ms, 4);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, v, 8);
+            const qint64 packed = (static_cast<qint64>(msOfIscTime(x.timestamp_time)) << 32) |
+                                  static_cast<quint32>(static_cast<qint32>(x.timestamp_date + kIscDateEpochJulian));
+            put(&packed, 8);
+            break;
+        }
+        case SQL_BOOLEAN: {
+            const char x = *v ? 1 : 0;
+            put(&x, 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Cursor::Impl::packSlow(RowSet::Data& data) const {
+    RowSet::Data::Builder b;
+    const auto& cols = st->columns;
+    for (size_t i = 0; i < st->out.size(); ++i)
+        b.putValue(cols[int(i)], decode(static_cast<int>(i)));
+    data.addRow(b);
 }
 
 QVariant Cursor::value(int column) const {

@@ -6,6 +6,11 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
 namespace db {
 
 size_t fixedSize(ColumnType t) {
@@ -40,10 +45,60 @@ void RowSet::Data::setColumns(QVector<Column> cols) {
     }
 }
 
-size_t RowSet::Data::locate(int row, int column) const {
-    size_t at = rowStart[row];
+RowSet::Data::Data(const Data& other) : columns(other.columns), index(other.index) {
+    // A deep copy: the rows are packed again into one block of the copy.
+    size_t total = 0;
+    std::vector<size_t> lengths;
+    lengths.reserve(other.rows.size());
+    for (size_t r = 0; r < other.rows.size(); ++r) {
+        const char* end = other.locate(int(r), int(columns.size()));
+        lengths.push_back(size_t(end - other.rows[r]));
+        total += lengths.back();
+    }
+    rows.reserve(other.rows.size());
+    for (size_t r = 0; r < other.rows.size(); ++r) {
+        char* p = allocRow(lengths[r]);
+        if (lengths[r])
+            std::memcpy(p, other.rows[r], lengths[r]);
+    }
+    (void)total;
+}
+
+char* RowSet::Data::allocRow(size_t size) {
+    if (blocks.empty() || blocks.back().size - blocks.back().used < size) {
+        // Blocks grow from 64 KiB to 4 MiB; the large ones ask for huge pages, so filling a big
+        // result costs few page faults.
+        constexpr size_t kFirst = size_t(1) << 16, kLargest = size_t(1) << 22, kHuge = size_t(1) << 21;
+        size_t want = blocks.empty() ? kFirst : std::min(kLargest, blocks.back().size * 2);
+        want = std::max(want, size);
+        Block b;
+        b.size = want;
+        if (want >= kHuge && want % kHuge == 0) {
+            void* mem = std::aligned_alloc(kHuge, want);
+            if (mem) {
+#ifdef MADV_HUGEPAGE
+                madvise(mem, want, MADV_HUGEPAGE);
+#endif
+                b.bytes.reset(static_cast<char*>(mem));
+            }
+        }
+        if (!b.bytes)
+            b.bytes.reset(static_cast<char*>(std::malloc(want)));
+        if (!b.bytes)
+            throw std::bad_alloc();
+        blocks.push_back(std::move(b));
+    }
+    Block& b = blocks.back();
+    char* p = b.bytes.get() + b.used;
+    b.used += size;
+    rows.push_back(p);
+    return p;
+}
+
+const char* RowSet::Data::locate(int row, int column) const {
+    const char* at = rows[size_t(row)];
     for (int c = 0; c < column; ++c) {
-        if (bytes[at] == 0) {
+        if (*at == 0) {
             ++at;
             continue;
         }
@@ -53,7 +108,7 @@ size_t RowSet::Data::locate(int row, int column) const {
             at += f;
         } else {
             quint32 n;
-            std::memcpy(&n, bytes.data() + at, sizeof n);
+            std::memcpy(&n, at, sizeof n);
             at += sizeof n + n;
         }
     }
@@ -62,50 +117,49 @@ size_t RowSet::Data::locate(int row, int column) const {
 
 namespace {
 template <typename T>
-T readAt(const std::vector<char>& b, size_t at) {
+T readAt(const char* at) {
     T v;
-    std::memcpy(&v, b.data() + at, sizeof(T));
+    std::memcpy(&v, at, sizeof(T));
     return v;
 }
 }  // namespace
 
-QVariant RowSet::Data::decode(const Column& c, size_t at) const {
-    if (bytes[at] == 0)
+QVariant RowSet::Data::decode(const Column& c, const char* at) {
+    if (*at == 0)
         return QVariant();
     ++at;
     switch (c.type) {
     case ColumnType::SmallInt:
     case ColumnType::Integer:
-        return readAt<qint32>(bytes, at);
+        return readAt<qint32>(at);
     case ColumnType::BigInt:
-        return readAt<qint64>(bytes, at);
+        return readAt<qint64>(at);
     case ColumnType::Decimal:
-        return QVariant::fromValue(Decimal(readAt<qint64>(bytes, at), c.scale));
+        return QVariant::fromValue(Decimal(readAt<qint64>(at), c.scale));
     case ColumnType::Double:
-        return readAt<double>(bytes, at);
+        return readAt<double>(at);
     case ColumnType::Date:
-        return QDate::fromJulianDay(readAt<qint32>(bytes, at));
+        return QDate::fromJulianDay(readAt<qint32>(at));
     case ColumnType::Time:
-        return QTime::fromMSecsSinceStartOfDay(readAt<qint32>(bytes, at));
+        return QTime::fromMSecsSinceStartOfDay(readAt<qint32>(at));
     case ColumnType::Timestamp:
-        return QDateTime(QDate::fromJulianDay(readAt<qint32>(bytes, at)),
-                         QTime::fromMSecsSinceStartOfDay(readAt<qint32>(bytes, at + 4)));
+        return QDateTime(QDate::fromJulianDay(readAt<qint32>(at)), QTime::fromMSecsSinceStartOfDay(readAt<qint32>(at + 4)));
     case ColumnType::Boolean:
-        return bytes[at] != 0;
+        return *at != 0;
     case ColumnType::Text:
     case ColumnType::TextBlob: {
-        const quint32 n = readAt<quint32>(bytes, at);
-        return QString::fromUtf8(bytes.data() + at + 4, n);
+        const quint32 n = readAt<quint32>(at);
+        return QString::fromUtf8(at + 4, n);
     }
     case ColumnType::Blob: {
-        const quint32 n = readAt<quint32>(bytes, at);
-        return QByteArray(bytes.data() + at + 4, n);
+        const quint32 n = readAt<quint32>(at);
+        return QByteArray(at + 4, n);
     }
     }
     return QVariant();
 }
 
-void RowSet::Data::putValue(const Column& c, const QVariant& v) {
+void RowSet::Data::Builder::putValue(const Column& c, const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         putNull();
         return;
@@ -116,11 +170,11 @@ void RowSet::Data::putValue(const Column& c, const QVariant& v) {
         putFixed<qint32>(v.toInt());
         return;
     case ColumnType::BigInt:
-        putFixed<qint64>(v.toLongLong());
+        putFixed<qint64>(v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toInt64() : v.toLongLong());
         return;
     case ColumnType::Decimal: {
         Decimal d;
-        if (v.canConvert<Decimal>() && v.metaType() == QMetaType::fromType<Decimal>())
+        if (v.metaType() == QMetaType::fromType<Decimal>())
             d = v.value<Decimal>();
         else if (v.metaType().id() == QMetaType::Double)
             d = Decimal::fromDouble(v.toDouble(), c.scale);
@@ -182,7 +236,7 @@ const RowSet::Data& RowSet::data() const {
 }
 
 int RowSet::rowCount() const {
-    return static_cast<int>(d->rowStart.size());
+    return static_cast<int>(d->rows.size());
 }
 int RowSet::columnCount() const {
     return static_cast<int>(d->columns.size());
@@ -197,7 +251,7 @@ int RowSet::indexOf(const QString& name) const {
 QVariant RowSet::value(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return QVariant();
-    return d->decode(d->columns[column], d->locate(row, column));
+    return Data::decode(d->columns[column], d->locate(row, column));
 }
 
 QVariant RowSet::value(int row, const QString& name) const {
@@ -207,7 +261,7 @@ QVariant RowSet::value(int row, const QString& name) const {
 bool RowSet::isNull(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return true;
-    return d->bytes[d->locate(row, column)] == 0;
+    return *d->locate(row, column) == 0;
 }
 
 QString RowSet::text(int row, const QString& name) const {
@@ -226,22 +280,17 @@ qint64 RowSet::int64(int row, const QString& name) const {
 
 void RowSet::appendRow(const QVariantList& values) {
     Data& x = data();
-    x.beginRow();
+    Data::Builder b;
     for (int c = 0; c < x.columns.size(); ++c)
-        x.putValue(x.columns[c], c < values.size() ? values[c] : QVariant());
+        b.putValue(x.columns[c], c < values.size() ? values[c] : QVariant());
+    x.addRow(b);
 }
 
 void RowSet::removeRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
     Data& x = data();
-    const size_t b = x.rowStart[row];
-    const size_t e = x.rowEnd(row);
-    const size_t n = e - b;
-    x.bytes.erase(x.bytes.begin() + b, x.bytes.begin() + e);
-    x.rowStart.erase(x.rowStart.begin() + row);
-    for (size_t i = row; i < x.rowStart.size(); ++i)
-        x.rowStart[i] -= n;
+    x.rows.erase(x.rows.begin() + row);
 }
 
 }  // namespace db

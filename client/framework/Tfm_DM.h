@@ -1,0 +1,80 @@
+#pragma once
+#include "Clock.h"
+#include "Connection.h"
+#include "DatasetDef.h"
+#include "SqlWhere.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The data module: the one database connection of the client, the login context every window
+// reads, and the small shared operations (rights check, default query start, rounding,
+// folder deletion, fleet condition, multi-statement transactions, the clock).
+class Tfm_DM : public QObject {
+    Q_OBJECT
+public:
+    explicit Tfm_DM(QObject* parent = nullptr);
+    ~Tfm_DM() override;
+
+    // The instance of the run (the last one created and not yet destroyed).
+    static Tfm_DM& instance();
+    static bool exists();
+
+    db::Connection sql_Con;
+
+    // Login context.
+    QString UserCode;
+    QString UserName;
+    QString UserSex;
+    QString UserDeptID;
+    QString UserDeptName;
+    bool IsAdmin = false;
+    QString CompanyName;
+    QString FleetFilter;  // "ALL", empty, or "(" + keys joined by "," + ")"
+    int QueryLength = 1;
+    int QueryUnit = 1;  // 0 days, 1 months
+    db::Decimal CommissionRate;
+    QString GPSWebAddress;
+    bool PrintDispatchSlip = false;
+    bool PrintReceipt = false;
+    bool SoundAlert = false;
+    bool CanNotifyDispatch = false;
+    QString DashboardFile;
+    int LastCardKind = 0;
+
+    // The rights check: administrators hold every right; otherwise a grant to the user or to
+    // one of the user's roles in state 2 or 3. A failing query counts as refused.
+    bool HasRight(const QString& userCode, const QString& rightCode);
+    // The first day of the default query period ending on `date`.
+    QDate DefaultStartDate(const QDate& date) const;
+    // Half away from zero at `decimals` places.
+    static db::Decimal RoundTo(int decimals, const db::Decimal& value);
+    // Deletes a file or a folder with everything in it, silently; true when it is gone.
+    static bool DeleteFolder(const QString& path);
+
+    // The fleet condition on a column (default "A.SSCD"): nothing for "ALL", only rows of no
+    // fleet for an empty filter, otherwise rows of no fleet or of the user's fleets.
+    db::SqlWhere FleetCondition(const QString& column = QStringLiteral("A.SSCD")) const;
+    // The fleet keys of FleetFilter (empty for "ALL" and for the empty filter).
+    QList<qint64> FleetKeys() const;
+
+    // Multi-statement writes. With no transaction open: start one, run `work`, commit; on a
+    // DbError roll back, put the server's message into *error and return Failed. With a
+    // transaction already open nothing runs and the result is Busy.
+    enum class TxResult { Done, Failed, Busy };
+    TxResult RunInTransaction(const std::function<void()>& work, QString* error = nullptr);
+
+    Clock& clock() { return m_clock; }
+    QDate today() const { return m_clock.today(); }
+    QDateTime now() const { return m_clock.now(); }
+    QDateTime serverNow();
+
+    // The folder of the program (Config.ini, report, GridStorage, dashboard …).
+    static QString programDir();
+
+private:
+    Clock m_clock;
+};

@@ -1,0 +1,188 @@
+#include "ConnectSettings.h"
+#include "Gbk.h"
+#include "IniFile.h"
+#include "TSecurity.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Config.ini and the settings cipher.
+class TestSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QByteArray readFile(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void cipherKnownProperties() {
+        TSecurity s;
+        QCOMPARE(s.Encrypt(QString()), QString());
+        QCOMPARE(s.Decrypt(QString()), QString());
+        // Same text, same letters (no random element).
+        QCOMPARE(s.Encrypt(QStringLiteral("123456")), s.Encrypt(QStringLiteral("123456")));
+        QVERIFY(s.Encrypt(QStringLiteral("123456")) != s.Encrypt(QStringLiteral("123457")));
+    }
+
+    void cipherRoundTripsEveryByteString() {
+        auto* rng = QRandomGenerator::global();
+        QList<QByteArray> inputs = {QByteArray(), QByteArray(1, '\0'), QByteArray("\x01\x02\r\n\t", 5),
+                                    gbk::encode(QStringLiteral("景辕车辆管理系统")), QByteArray(300, '\xff')};
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(static_cast<char>(b));
+        inputs << all;
+        for (int i = 0; i < 200; ++i) {
+            QByteArray r(rng->bounded(1, 64), Qt::Uninitialized);
+            for (auto& c : r)
+                c = static_cast<char>(rng->bounded(256));
+            inputs << r;
+        }
+        for (const QByteArray& in : inputs) {
+            const QByteArray letters = TSecurity::encryptBytes(in);
+            QCOMPARE(letters.size(), in.size() * 2);
+            for (int i = 0; i < letters.size(); ++i) {
+                const char c = letters[i];
+                // first letter of each pair A..J (255 div 26 = 9), second A..Z
+                if (i % 2 == 0)
+                    QVERIFY2(c >= 'A' && c <= 'J', letters.constData());
+                else
+                    QVERIFY2(c >= 'A' && c <= 'Z', letters.constData());
+            }
+            QCOMPARE(TSecurity::decryptBytes(letters), in);
+        }
+        QCOMPARE(TSecurity().Decrypt(TSecurity().Encrypt(QStringLiteral("密码Ab 1"))), QStringLiteral("密码Ab 1"));
+    }
+
+    void cipherLetterPairs() {
+        // The byte after the key's high byte is written as two letters: c div 26, c mod 26.
+        // Decrypt reads pairs as (a*26+b) mod 256, so "JV" is 255 and "AA" is 0.
+        const QByteArray one = TSecurity::encryptBytes(QByteArray(1, 'x'));
+        const int c = (one[0] - 'A') * 26 + (one[1] - 'A');
+        QCOMPARE(static_cast<quint8>('x' ^ (TSecurity::StartKey >> 8)), static_cast<quint8>(c));
+    }
+
+    void decryptNeverFails() {
+        TSecurity s;
+        // Odd length: the last letter is ignored.
+        const QString e = s.Encrypt(QStringLiteral("abc"));
+        QCOMPARE(s.Decrypt(e + QStringLiteral("Q")), QStringLiteral("abc"));
+        // Garbage gives some bytes, never an error.
+        for (const QString& junk : {QStringLiteral("zz!!"), QStringLiteral("中文字符"), QStringLiteral("ZZZZZZ"), QStringLiteral("a")})
+            s.Decrypt(junk);
+        QCOMPARE(TSecurity::decryptBytes("ZZ").size(), 1);
+    }
+
+    void iniReadsWindowsStyle() {
+        const QByteArray content = gbk::encode(QStringLiteral(
+            "; comment\r\n"
+            "[Connect]\r\n"
+            "ServerName =  192.168.1.5  \r\n"
+            "DBAlias=\"  quoted path  \"\r\n"
+            "UserName='sysdba'\r\n"
+            "Half=\"open\r\n"
+            "[sysset]\r\n"
+            "QuerySL=3\r\n"
+            "QueryDW=abc\r\n"
+            "Flag=1\r\n"
+            "CarSMS=车辆 短信\r\n"
+            "QuerySL=9\r\n"
+            "[Connect]\r\n"
+            "ServerName=second\r\n"));
+        IniFile ini(writeFile(QStringLiteral("read.ini"), content));
+        QCOMPARE(ini.readString("connect", "servername"), QStringLiteral("192.168.1.5"));
+        QCOMPARE(ini.readString("Connect", "DBAlias"), QStringLiteral("  quoted path  "));
+        QCOMPARE(ini.readString("Connect", "UserName"), QStringLiteral("sysdba"));
+        QCOMPARE(ini.readString("Connect", "Half"), QStringLiteral("\"open"));
+        QCOMPARE(ini.readInteger("SysSet", "QuerySL", 1), 3);  // the first occurrence wins
+        QCOMPARE(ini.readInteger("SysSet", "QueryDW", 1), 0);  // not a number
+        QCOMPARE(ini.readInteger("SysSet", "Missing", 7), 7);
+        QCOMPARE(ini.readBool("SysSet", "Flag", false), true);
+        QCOMPARE(ini.readBool("SysSet", "Missing", true), true);
+        QCOMPARE(ini.readString("SysSet", "CarSMS"), QStringLiteral("车辆 短信"));
+        QCOMPARE(ini.readString("Nope", "x", "def"), QStringLiteral("def"));
+    }
+
+    void missingOrGarbledFileGivesDefaults() {
+        IniFile none(m_dir.filePath(QStringLiteral("missing/Config.ini")));
+        QCOMPARE(none.readString("Connect", "ServerName", "d"), QStringLiteral("d"));
+        QCOMPARE(none.readInteger("SysSet", "QuerySL", 1), 1);
+        QByteArray junk(4096, '\0');
+        for (int i = 0; i < junk.size(); ++i)
+            junk[i] = static_cast<char>((i * 7919) % 256);
+        IniFile garbled(writeFile(QStringLiteral("garbled.ini"), junk));
+        QCOMPARE(garbled.readInteger("SysSet", "QuerySL", 1), 1);
+        QCOMPARE(ConnectSettings::load(garbled).serverName, QString());
+    }
+
+    void iniWritesInPlaceInGbk() {
+        const QString path = writeFile(QStringLiteral("write.ini"),
+                                       QByteArray("[Connect]\r\nServerName=old\r\n; keep me\r\n\r\n[Other]\r\nA=1\r\n"));
+        IniFile ini(path);
+        QVERIFY(ini.writeString("connect", "SERVERNAME", QStringLiteral("新服务器")));
+        QVERIFY(ini.writeString("Connect", "DBAlias", QStringLiteral("fleet")));
+        QVERIFY(ini.writeInteger("SysSet", "QuerySL", 2));
+        QVERIFY(ini.writeBool("ShowStop", "fm_Car_tblst", true));
+        const QByteArray raw = readFile(path);
+        QCOMPARE(gbk::decode(raw),
+                 QStringLiteral("[Connect]\r\nServerName=新服务器\r\n; keep me\r\nDBAlias=fleet\r\n\r\n[Other]\r\nA=1\r\n"
+                                "[SysSet]\r\nQuerySL=2\r\n[ShowStop]\r\nfm_Car_tblst=1\r\n"));
+        QVERIFY(raw.contains(gbk::encode(QStringLiteral("新服务器"))));  // GBK bytes on disk, not UTF-8
+        QCOMPARE(ini.readString("Connect", "ServerName"), QStringLiteral("新服务器"));
+        QVERIFY(ini.deleteKey("Connect", "dbalias"));
+        QVERIFY(!ini.valueExists("Connect", "DBAlias"));
+        QVERIFY(ini.eraseSection("other"));
+        QCOMPARE(ini.sections(), (QStringList{"Connect", "SysSet", "ShowStop"}));
+    }
+
+    void connectSettingsSaveTrimsAndEnciphers() {
+        IniFile ini(m_dir.filePath(QStringLiteral("conn.ini")));
+        ConnectSettings s;
+        s.serverName = QStringLiteral("  10.0.0.1 ");
+        s.userName = QStringLiteral(" SYSDBA ");
+        s.password = QStringLiteral(" secret ");
+        s.dbAlias = QStringLiteral(" fleet ");
+        QVERIFY(s.save(ini));
+        QCOMPARE(ini.readString("Connect", "ServerName"), QStringLiteral("10.0.0.1"));
+        const QString stored = ini.readString("Connect", "PWD");
+        QCOMPARE(stored, TSecurity().Encrypt(QStringLiteral("secret")));
+        QVERIFY(!stored.contains(QStringLiteral("secret")));
+        const ConnectSettings back = ConnectSettings::load(ini);
+        QCOMPARE(back.password, QStringLiteral("secret"));
+        QCOMPARE(back.params().connectionString(), QStringLiteral("10.0.0.1:fleet"));
+
+        // A password of spaces only is the empty password.
+        s.password = QStringLiteral("   ");
+        s.save(ini);
+        QCOMPARE(ini.readString("Connect", "PWD"), QString());
+
+        // No server: the embedded engine opens the file, relative to the settings file's folder.
+        s.serverName.clear();
+        s.dbAlias = QStringLiteral("data/fleet.fdb");
+        QCOMPARE(s.params(ini.path()).connectionString(), m_dir.filePath(QStringLiteral("data/fleet.fdb")));
+    }
+
+    void gbkWidths() {
+        QCOMPARE(gbk::byteLength(QStringLiteral("abc")), 3);
+        QCOMPARE(gbk::byteLength(QStringLiteral("车辆")), 4);
+        QCOMPARE(gbk::byteLength(QString(200, QChar(0x8F66))), 400);
+        QCOMPARE(gbk::truncated(QStringLiteral("a车辆"), 4), QStringLiteral("a车"));
+        QCOMPARE(gbk::truncated(QStringLiteral("a车辆"), 2), QStringLiteral("a"));
+        QCOMPARE(gbk::decode(gbk::encode(QStringLiteral("景辕ABC123"))), QStringLiteral("景辕ABC123"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
