@@ -438,6 +438,68 @@ QDateTime Connection::serverNow() {
     return scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
 }
 
+QString Connection::backupTo(const QString& file) {
+    if (!d->att)
+        throw DbError(QStringLiteral("The database connection is closed."));
+    const ConnectionParams& p = d->params;
+    const QString manager = p.server.trimmed().isEmpty() ? QStringLiteral("service_mgr")
+                                                         : p.server.trimmed() + QStringLiteral(":service_mgr");
+    QString log;
+    IService* svc = nullptr;
+    try {
+        Status st;
+        IXpbBuilder* attach = newBuilder(st, IXpbBuilder::SPB_ATTACH);
+        if (!p.user.isEmpty())
+            attach->insertString(&st, isc_spb_user_name, p.user.toUtf8().constData());
+        if (!p.password.isEmpty())
+            attach->insertString(&st, isc_spb_password, p.password.toUtf8().constData());
+        attach->insertString(&st, isc_spb_expected_db, p.database.toUtf8().constData());
+        svc = api().provider->attachServiceManager(&st, manager.toUtf8().constData(), attach->getBufferLength(&st),
+                                                   attach->getBuffer(&st));
+        attach->dispose();
+        IXpbBuilder* start = newBuilder(st, IXpbBuilder::SPB_START);
+        start->insertTag(&st, isc_action_svc_backup);
+        start->insertString(&st, isc_spb_dbname, p.database.toUtf8().constData());
+        start->insertString(&st, isc_spb_bkp_file, file.toUtf8().constData());
+        start->insertTag(&st, isc_spb_verbose);
+        svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
+        start->dispose();
+        const unsigned char items[] = {isc_info_svc_line};
+        std::vector<unsigned char> buf(16384);
+        for (;;) {
+            svc->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()), buf.data());
+            const unsigned char* q = buf.data();
+            const unsigned char* end = q + buf.size();
+            bool more = false;
+            while (q < end && *q != isc_info_end) {
+                const unsigned char item = *q++;
+                if (item == isc_info_svc_line) {
+                    const auto len = static_cast<unsigned short>(isc_vax_integer(reinterpret_cast<const char*>(q), 2));
+                    q += 2;
+                    if (len > 0) {
+                        log += QString::fromUtf8(reinterpret_cast<const char*>(q), len) + u'\n';
+                        more = true;
+                    }
+                    q += len;
+                } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+                    more = true;
+                } else {
+                    break;
+                }
+            }
+            if (!more)
+                break;
+        }
+        svc->detach(&st);
+        svc = nullptr;
+    } catch (const FbException& e) {
+        if (svc)
+            svc->release();
+        rethrow(e);
+    }
+    return log;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Statement
 

@@ -81,6 +81,11 @@ public:
     // The server's current timestamp and date.
     QDateTime serverNow();
 
+    // A transportable backup of the attached database into `file`, made by the service manager
+    // of the engine this connection uses. For an embedded database this is the only way while
+    // the file is open, since the engine holds it exclusively. Returns the verbose lines.
+    QString backupTo(const QString& file);
+
     struct Impl;
     Impl& impl() { return *d; }
 

@@ -1,0 +1,3 @@
+#pragma once
+// Registers every window class of the client with the window registry.
+void registerClientWindows();

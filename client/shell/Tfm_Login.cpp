@@ -1,0 +1,263 @@
+#include "Tfm_Login.h"
+
+#include "ConnectSettings.h"
+#include "Msg.h"
+#include "PasswordHash.h"
+#include "RegionalFormats.h"
+#include "TSecurity.h"
+#include "Tfm_Connet.h"
+#include "Tfm_DM.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSysSet = QStringLiteral("SysSet");
+const QString kShortDate = QStringLiteral("yyyy-MM-dd");
+const QString kLongDate = QStringLiteral("yyyy'年'M'月'd'日'");
+const QString kTime = QStringLiteral("HH:mm:ss");
+}  // namespace
+
+Tfm_Login::Tfm_Login(Tfm_DM& dm, const QString& iniPath, QWidget* parent)
+    : Tfm_BaseForm(parent), m_dm(dm), m_iniPath(iniPath) {
+    setObjectName(QStringLiteral("fm_Login"));
+    setWindowTitle(QStringLiteral("登录系统"));
+    setKeyNavigation(false);
+
+    auto* welcome = new QLabel(QStringLiteral("欢迎使用景辕车辆管理系统"), this);
+    welcome->setObjectName(QStringLiteral("lbl_Welcome"));
+    QFont f = welcome->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    welcome->setFont(f);
+    welcome->setStyleSheet(QStringLiteral("color: #1d4f91;"));
+    auto* version = new QLabel(QStringLiteral("Ver26.1"), this);
+    version->setObjectName(QStringLiteral("lbl_Version"));
+    version->setAlignment(Qt::AlignRight);
+
+    edt_Code = new QLineEdit(this);
+    edt_Code->setObjectName(QStringLiteral("edt_Code"));
+    edt_PWD = new QLineEdit(this);
+    edt_PWD->setObjectName(QStringLiteral("edt_PWD"));
+    edt_PWD->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {edt_Code, edt_PWD})
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: white; } QLineEdit:disabled { background: white; }"));
+    chk_PWD = new QCheckBox(QStringLiteral(" 是否保存密码"), this);
+    chk_PWD->setObjectName(QStringLiteral("chk_PWD"));
+    sbtnLogin = new QPushButton(QStringLiteral("登录"), this);
+    sbtnLogin->setObjectName(QStringLiteral("sbtnLogin"));
+    sbtnCancel = new QPushButton(QStringLiteral("取消"), this);
+    sbtnCancel->setObjectName(QStringLiteral("sbtnCancel"));
+    btn_Connect = new QToolButton(this);
+    btn_Connect->setObjectName(QStringLiteral("btn_Connect"));
+    btn_Connect->setText(QStringLiteral("…"));
+    btn_Connect->setToolTip(QStringLiteral("连接参数"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("用户名："), this), 0, 0);
+    grid->addWidget(edt_Code, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("密   码："), this), 1, 0);
+    grid->addWidget(edt_PWD, 1, 1);
+    grid->addWidget(chk_PWD, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btn_Connect);
+    buttons->addStretch();
+    buttons->addWidget(sbtnLogin);
+    buttons->addWidget(sbtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(welcome, 0, Qt::AlignHCenter);
+    layout->addWidget(version);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    setMinimumWidth(400);
+
+    // Remembered user and password.
+    IniFile ini(m_iniPath);
+    edt_Code->setText(ini.readString(kSysSet, QStringLiteral("UserName")).trimmed());
+    chk_PWD->setChecked(ini.readBool(kSysSet, QStringLiteral("PWDFlag"), false));
+    if (chk_PWD->isChecked())
+        edt_PWD->setText(TSecurity().Decrypt(ini.readString(kSysSet, QStringLiteral("UserPWD"))));
+
+    onEnter(edt_Code, [this] { edt_PWD->setFocus(); });
+    onEnter(edt_PWD, [this] { login(); });
+    connect(sbtnLogin, &QPushButton::clicked, this, &Tfm_Login::login);
+    connect(sbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btn_Connect, &QToolButton::clicked, this, [this] {
+        Tfm_Connet dlg(Tfm_Connet::Mode::Client, m_iniPath, this);
+        dlg.exec();
+    });
+}
+
+void Tfm_Login::fail(const QString& text, QWidget* focus) {
+    Msg::info(text);
+    if (focus)
+        focus->setFocus();
+}
+
+bool Tfm_Login::checkRegionalFormats() {
+    const RegionalFormats::Formats f = RegionalFormats::current();
+    if (f.shortDate == kShortDate && f.time == kTime)
+        return true;
+    RegionalFormats::write({kShortDate, kLongDate, kTime});
+    Msg::info(QStringLiteral("修改系统日期时间格式成功,请重新运行软件!"));
+    m_terminate = true;
+    emit terminateApplication();
+    reject();
+    return false;
+}
+
+bool Tfm_Login::connectDatabase() {
+    m_dm.sql_Con.close();
+    IniFile ini(m_iniPath);
+    const ConnectSettings s = ConnectSettings::load(ini);
+    m_dm.QueryLength = ini.readInteger(kSysSet, QStringLiteral("QuerySL"), 1);
+    m_dm.QueryUnit = ini.readInteger(kSysSet, QStringLiteral("QueryDW"), 1);
+    setWindowTitle(QStringLiteral("登录系统 ") + s.serverName.trimmed());
+    try {
+        m_dm.sql_Con.open(s.params(m_iniPath));
+    } catch (const db::DbError&) {
+        fail(QStringLiteral("对不起,连接数据库失败!"), nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool Tfm_Login::findUser(QVariantMap& row) {
+    const QString typed = edt_Code->text().trimmed().toUpper();
+    db::RowSet r;
+    try {
+        r = m_dm.sql_Con.select(
+            QStringLiteral("SELECT A.*,B.NAME,B.SEX,B.PY,B.DEPTID,C.NAME DEPTNAME FROM TUSER A "
+                           "LEFT JOIN TDRIVER B ON A.CODE=B.CODE LEFT JOIN TDEPARTMENT C ON B.DEPTID=C.AUTOID "
+                           "WHERE UPPER(A.CODE)=? OR UPPER(B.NAME)=? OR UPPER(B.PY)=? ORDER BY A.AUTOID"),
+            {typed, typed, typed});
+    } catch (const db::DbError&) {
+        fail(QStringLiteral("对不起,读取用户表失败!"), edt_Code);
+        return false;
+    }
+    if (r.isEmpty()) {
+        fail(QStringLiteral("对不起,该用户不存在!"), edt_Code);
+        return false;
+    }
+    for (int c = 0; c < r.columnCount(); ++c)
+        if (!row.contains(r.columns()[c].name))
+            row.insert(r.columns()[c].name, r.value(0, c));
+    return true;
+}
+
+bool Tfm_Login::loadContext(const QVariantMap& row) {
+    const QString code = row.value(QStringLiteral("CODE")).toString().trimmed();
+    m_dm.UserCode = code;
+    m_dm.UserName = code.toUpper() == QStringLiteral("ADMIN") ? QStringLiteral("admin")
+                                                               : row.value(QStringLiteral("NAME")).toString().trimmed();
+    m_dm.UserSex = row.value(QStringLiteral("SEX")).toString().trimmed();
+    m_dm.UserDeptID = row.value(QStringLiteral("DEPTID")).isNull() ? QString() : QString::number(row.value(QStringLiteral("DEPTID")).toLongLong());
+    m_dm.UserDeptName = row.value(QStringLiteral("DEPTNAME")).toString().trimmed();
+    m_dm.IsAdmin = row.value(QStringLiteral("ADMIN")).toInt() == 1;
+
+    db::Connection& con = m_dm.sql_Con;
+    try {
+        m_dm.CompanyName = con.scalar(QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'")).toString().trimmed();
+    } catch (const db::DbError&) {
+        fail(QStringLiteral("对不起,读取公司信息失败!"), nullptr);
+        return false;
+    }
+    try {
+        const db::RowSet p = con.select(QStringLiteral(
+            "SELECT NAME,CCODE FROM TDICTIONARY WHERE CCODE in ('B999','B801','B802','B803','B804','B805','B806','B807')"));
+        m_dm.CommissionRate = db::Decimal();
+        m_dm.GPSWebAddress.clear();
+        bool rateSeen = false, gpsSeen = false;
+        for (int i = 0; i < p.rowCount(); ++i) {
+            const QString cc = p.text(i, QStringLiteral("CCODE")).trimmed();
+            if (cc == QStringLiteral("B999") && !rateSeen) {
+                m_dm.CommissionRate = db::Decimal::parse(p.text(i, QStringLiteral("NAME"))).value_or(db::Decimal());
+                rateSeen = true;
+            } else if (cc == QStringLiteral("B804") && !gpsSeen) {
+                m_dm.GPSWebAddress = p.text(i, QStringLiteral("NAME")).trimmed();
+                gpsSeen = true;
+            }
+        }
+    } catch (const db::DbError&) {
+        fail(QStringLiteral("对不起,读取系统参数表失败!"), nullptr);
+        return false;
+    }
+    bool anyFleet = false;
+    try {
+        anyFleet = !con.select(QStringLiteral("SELECT FIRST 1 NAME FROM TDICTIONARY WHERE CCODE='020'")).isEmpty();
+    } catch (const db::DbError&) {
+        fail(QStringLiteral("对不起,读取字典表失败!"), nullptr);
+        return false;
+    }
+    if (!anyFleet) {
+        m_dm.FleetFilter = QStringLiteral("ALL");
+        return true;
+    }
+    try {
+        const db::RowSet f =
+            con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=? ORDER BY AUTOID"), {code});
+        if (m_dm.IsAdmin) {
+            m_dm.FleetFilter = QStringLiteral("ALL");
+        } else {
+            QStringList keys;
+            for (int i = 0; i < f.rowCount(); ++i)
+                if (!f.isNull(i, 0))
+                    keys << QString::number(f.int64(i, QStringLiteral("SSCD")));
+            m_dm.FleetFilter = keys.isEmpty() ? QString() : u'(' + keys.join(u',') + u')';
+        }
+    } catch (const db::DbError&) {
+        fail(QStringLiteral("对不起,读取车队授权表失败!"), nullptr);
+        return false;
+    }
+    return true;
+}
+
+void Tfm_Login::remember() {
+    IniFile ini(m_iniPath);
+    ini.writeString(kSysSet, QStringLiteral("UserName"), edt_Code->text().trimmed());
+    ini.writeBool(kSysSet, QStringLiteral("PWDFlag"), chk_PWD->isChecked());
+    if (chk_PWD->isChecked())
+        ini.writeString(kSysSet, QStringLiteral("UserPWD"), TSecurity().Encrypt(PasswordHash::normalise(edt_PWD->text())));
+}
+
+void Tfm_Login::login() {
+    if (!checkRegionalFormats())
+        return;
+    if (!connectDatabase())
+        return;
+    if (edt_Code->text().trimmed().isEmpty()) {
+        fail(QStringLiteral("对不起,用户名不能为空!"), edt_Code);
+        return;
+    }
+    QVariantMap row;
+    if (!findUser(row))
+        return;
+    const QString stored = row.value(QStringLiteral("PWD")).toString();
+    if (!PasswordHash::verify(stored, edt_PWD->text())) {
+        fail(QStringLiteral("对不起,密码错误!"), edt_PWD);
+        return;
+    }
+    if (row.value(QStringLiteral("STOP")).toInt() == 1) {
+        fail(QStringLiteral("对不起,该用户已停用!"), edt_Code);
+        return;
+    }
+    // An older enciphered password becomes a salted hash at its first use.
+    if (PasswordHash::needsRehash(stored)) {
+        try {
+            m_dm.sql_Con.execute(QStringLiteral("UPDATE TUSER SET PWD=? WHERE AUTOID=?"),
+                                 {PasswordHash::make(edt_PWD->text()), row.value(QStringLiteral("AUTOID"))});
+        } catch (const db::DbError&) {
+            // The sign-in does not depend on it; the next one tries again.
+        }
+    }
+    if (!loadContext(row))
+        return;
+    remember();
+    accept();
+}
