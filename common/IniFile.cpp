@@ -69,8 +69,13 @@ void findSection(const QStringList& lines, const QString& section, int& header, 
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
+QString IniFile::programDir() {
+    const QString dir = qEnvironmentVariable("JY_PROGRAM_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
 QString IniFile::defaultPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Config.ini"));
+    return QDir(programDir()).filePath(QStringLiteral("Config.ini"));
 }
 
 QStringList IniFile::readLines() const {

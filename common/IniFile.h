@@ -16,6 +16,8 @@ public:
 
     // The folder of the running executable + "Config.ini".
     static QString defaultPath();
+    // The folder of the running executable (tests may point JY_PROGRAM_DIR elsewhere).
+    static QString programDir();
     const QString& path() const { return m_path; }
 
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;

@@ -1,5 +1,7 @@
 #include "Tfm_DM.h"
 
+#include "IniFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,7 +36,7 @@ bool Tfm_DM::exists() {
 }
 
 QString Tfm_DM::programDir() {
-    return QCoreApplication::applicationDirPath();
+    return IniFile::programDir();
 }
 
 bool Tfm_DM::HasRight(const QString& userCode, const QString& rightCode) {

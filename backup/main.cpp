@@ -1,0 +1,23 @@
+// Back: the scheduled backup program of the fleet system. It sits in the notification
+// area of the database server and runs gbak at the time set in Config.ini.
+#include "Msg.h"
+#include "SingleInstance.h"
+#include "Tfm_Back.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Back"));
+    app.setQuitOnLastWindowClosed(false);  // the window only hides; the tray menu ends the program
+
+    SingleInstance instance(Tfm_Back::Caption);
+    if (!instance.isFirst()) {
+        Msg::info(QStringLiteral("景辕备份程序已运行......"), QStringLiteral("提醒"));
+        return 0;
+    }
+
+    Tfm_Back window;
+    window.showAtStart();
+    return app.exec();
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// One field of an edit window, declared by the window and built by the framework.
+struct FieldDef {
+    enum Kind { Text, Memo, Integer, Decimal, Date, Time, Check, FixedList, Chooser, Password };
+    QString column;  // the record's column ("NAME"); empty for a field not bound to the record
+    QString label;   // "部门名称："
+    Kind kind = Text;
+    QString name;    // object name ("edt_Name"); default "edt_" + column
+    int places = 2;  // Decimal: places shown and kept
+    QStringList items;  // FixedList entries (the text is stored)
+    bool tabStop = true;
+    bool readOnly = false;
+    bool hidden = false;
+    bool required = false;  // label drawn in maroon
+    // Chooser fields: the chooser's list window ("fm_Driver"), its kind, whether free text is
+    // allowed ("…") or a pick is required ("◎"), and the column that takes the chosen key.
+    QString chooser;
+    QString chooserKind;
+    bool mustPick = false;
+    QString keyColumn;
+    QString partnerType;
+    bool wide = false;  // spans both columns of the form
+
+    static FieldDef text(const QString& column, const QString& label, const QString& name = QString()) {
+        FieldDef f;
+        f.column = column;
+        f.label = label;
+        f.name = name;
+        return f;
+    }
+    static FieldDef of(Kind kind, const QString& column, const QString& label, const QString& name = QString()) {
+        FieldDef f = text(column, label, name);
+        f.kind = kind;
+        return f;
+    }
+    static FieldDef chooserField(const QString& column, const QString& label, const QString& chooser, bool mustPick,
+                                 const QString& keyColumn = QString(), const QString& kind = QString(),
+                                 const QString& name = QString()) {
+        FieldDef f = text(column, label, name);
+        f.kind = Chooser;
+        f.chooser = chooser;
+        f.mustPick = mustPick;
+        f.keyColumn = keyColumn;
+        f.chooserKind = kind;
+        return f;
+    }
+    FieldDef& noTab() {
+        tabStop = false;
+        return *this;
+    }
+    FieldDef& readonly() {
+        readOnly = true;
+        return *this;
+    }
+    FieldDef& hide() {
+        hidden = true;
+        return *this;
+    }
+    FieldDef& must() {
+        required = true;
+        return *this;
+    }
+    FieldDef& decimals(int n) {
+        places = n;
+        return *this;
+    }
+    FieldDef& spanning() {
+        wide = true;
+        return *this;
+    }
+    QString objectName() const { return name.isEmpty() ? QStringLiteral("edt_") + column : name; }
+};

@@ -1,0 +1,64 @@
+#pragma once
+#include "RowSet.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+// One grid column of a list window.
+struct ListColumn {
+    enum Footer { NoFooter, Count, Sum };
+    QString field;      // result column, e.g. "CODE"
+    QString caption;    // header and report field label
+    QString format;     // number pattern ("0.00##;-0.00##"); empty: "0.####" for decimals
+    Footer footer = NoFooter;
+    QString footerFormat;  // sum pattern (".00##"); the count is "记录数:N"
+    bool check = false;    // shown as a check box (ticked for 1)
+    int width = 100;
+    bool visible = true;
+};
+
+// A read-only snapshot of one SELECT shown through the window's columns.
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListModel(QObject* parent = nullptr);
+
+    void setColumns(const QList<ListColumn>& columns);
+    const QList<ListColumn>& columns() const { return m_columns; }
+    void setRows(const db::RowSet& rows);
+    const db::RowSet& rows() const { return m_rows; }
+    void clear();
+
+    // Rows whose STOP is 1 are drawn in red (when the list has a STOP column).
+    void setStopColumn(const QString& field) { m_stopField = field; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The raw value of a row (model row) by result column name.
+    QVariant value(int row, const QString& field) const { return m_rows.value(row, field); }
+    QVariant sortValue(int row, int column) const;
+    // The footer text of a column ("记录数:12", a sum, or empty).
+    QString footerText(int column) const;
+    // Removes rows (model rows) after they were deleted in the database.
+    void removeRowsAt(QList<int> rows);
+
+private:
+    QList<ListColumn> m_columns;
+    QList<int> m_resultIndex;  // result column of each grid column (-1: missing)
+    db::RowSet m_rows;
+    QString m_stopField;
+    int m_stopIndex = -1;
+};
+
+// Sorting by the raw values (numbers as numbers, dates as dates).
+class ListSortProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};

@@ -1,0 +1,522 @@
+#include "Tfm_BaseList.h"
+
+#include "GridLayoutStore.h"
+#include "Msg.h"
+#include "Tfm_BaseSingleEdit.h"
+#include "Tfm_DM.h"
+#include "WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Footer texts painted under the grid's columns.
+class FooterBar : public QWidget {
+public:
+    FooterBar(QTableView* view, ListModel* model, QWidget* parent) : QWidget(parent), m_view(view), m_model(model) {
+        setFixedHeight(24);
+        setObjectName(QStringLiteral("pnl_Footer"));
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+        connect(view->horizontalHeader(), &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
+        connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
+    }
+    // The footer texts by model column (tests read them).
+    QStringList texts() const {
+        QStringList t;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            t << m_model->footerText(c);
+        return t;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(240, 244, 250));
+        p.setPen(QColor(200, 208, 220));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(Qt::black);
+        QHeaderView* h = m_view->horizontalHeader();
+        const int offset = m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            const QString t = m_model->footerText(c);
+            if (t.isEmpty() || h->isSectionHidden(c))
+                continue;
+            const QRect r(offset + h->sectionViewportPosition(c) + 2, 0, h->sectionSize(c) - 6, height());
+            p.drawText(r, Qt::AlignVCenter | (m_model->columns()[c].footer == ListColumn::Sum ? Qt::AlignRight : Qt::AlignLeft), t);
+        }
+    }
+
+private:
+    QTableView* m_view;
+    ListModel* m_model;
+};
+
+Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
+    resize(900, 560);
+    m_model = new ListModel(this);
+    m_proxy = new ListSortProxy(this);
+    m_proxy->setSourceModel(m_model);
+
+    tb_List = new QToolBar(this);
+    tb_List->setObjectName(QStringLiteral("tb_List"));
+    tb_List->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btn_Add = toolButton(QStringLiteral("btn_Add"), QStringLiteral("添加"));
+    btn_Edit = toolButton(QStringLiteral("btn_Edit"), QStringLiteral("编辑"));
+    btn_Delete = toolButton(QStringLiteral("btn_Delete"), QStringLiteral("删除"));
+    tb_List->addSeparator();
+    btn_View = toolButton(QStringLiteral("btn_View"), QStringLiteral("查看"));
+    btn_Query = toolButton(QStringLiteral("btn_Query"), QStringLiteral("查询"));
+    btn_Show = toolButton(QStringLiteral("btn_Show"), QStringLiteral("显示"));
+    btn_Print = toolButton(QStringLiteral("btn_Print"), QStringLiteral("打印"));
+    tb_List->addSeparator();
+    btn_Select = toolButton(QStringLiteral("btn_Select"), QStringLiteral("选择"));
+    btn_Exit = toolButton(QStringLiteral("btn_Exit"), QStringLiteral("退出"));
+    btn_Query->setVisible(false);
+    btn_Exit->setVisible(false);
+
+    auto* showMenu = new QMenu(this);
+    showMenu->addAction(QStringLiteral("刷新"), this, &Tfm_BaseList::refresh)->setObjectName(QStringLiteral("act_Refresh"));
+    showMenu->addAction(QStringLiteral("取消排序"), this, &Tfm_BaseList::unsort)->setObjectName(QStringLiteral("act_UnSort"));
+    btn_Show->setMenu(showMenu);
+    btn_Show->setPopupMode(QToolButton::InstantPopup);
+    auto* printMenu = new QMenu(this);
+    printMenu->addAction(QStringLiteral("报表打印"), this, &Tfm_BaseList::printList)->setObjectName(QStringLiteral("act_ReportPrint"));
+    printMenu->addAction(QStringLiteral("数据导出"))->setObjectName(QStringLiteral("act_Export"));
+    printMenu->addAction(QStringLiteral("报表设计"))->setObjectName(QStringLiteral("act_Design"));
+    printMenu->addSeparator();
+    printMenu->addAction(QStringLiteral("报表上传"))->setObjectName(QStringLiteral("act_Upload"));
+    printMenu->addAction(QStringLiteral("报表下载"), this, &Tfm_BaseList::downloadReport)->setObjectName(QStringLiteral("act_Download"));
+    for (QAction* a : printMenu->actions())
+        if (a->objectName() == QStringLiteral("act_Export") || a->objectName() == QStringLiteral("act_Design") ||
+            a->objectName() == QStringLiteral("act_Upload"))
+            a->setVisible(false);  // no behaviour in this family
+    btn_Print->setMenu(printMenu);
+    btn_Print->setPopupMode(QToolButton::MenuButtonPopup);
+
+    connect(btn_Add, &QToolButton::clicked, this, &Tfm_BaseList::addRecord);
+    connect(btn_Edit, &QToolButton::clicked, this, &Tfm_BaseList::editRecord);
+    connect(btn_Delete, &QToolButton::clicked, this, &Tfm_BaseList::deleteRecords);
+    connect(btn_View, &QToolButton::clicked, this, &Tfm_BaseList::viewRecord);
+    connect(btn_Print, &QToolButton::clicked, this, &Tfm_BaseList::printList);
+    connect(btn_Select, &QToolButton::clicked, this, &Tfm_BaseList::choose);
+    connect(btn_Exit, &QToolButton::clicked, this, &QWidget::close);
+
+    gd_List = new QTableView(this);
+    gd_List->setObjectName(QStringLiteral("gd_List"));
+    gd_List->setModel(m_proxy);
+    gd_List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gd_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    gd_List->setSortingEnabled(true);
+    gd_List->sortByColumn(-1, Qt::AscendingOrder);
+    gd_List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gd_List->setAlternatingRowColors(true);
+    gd_List->verticalHeader()->setDefaultSectionSize(25);
+    gd_List->verticalHeader()->setFixedWidth(25);
+    gd_List->horizontalHeader()->setFixedHeight(25);
+    gd_List->horizontalHeader()->setSectionsMovable(true);
+    gd_List->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    gd_List->installEventFilter(this);
+    connect(gd_List, &QTableView::doubleClicked, this, [this] {
+        if (ListMode == ChooseInUse || ListMode == ChooseAll)
+            choose();
+        else
+            viewRecord();
+    });
+    connect(gd_List->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_shownOnce)
+            LayoutChanged = true;
+    });
+    connect(gd_List->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (m_shownOnce)
+            LayoutChanged = true;
+    });
+
+    m_footer = new FooterBar(gd_List, m_model, this);
+    m_searchHolder = new QWidget(this);
+    auto* sh = new QVBoxLayout(m_searchHolder);
+    sh->setContentsMargins(0, 0, 0, 0);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+    v->addWidget(tb_List);
+    v->addWidget(m_searchHolder);
+    v->addWidget(gd_List, 1);
+    v->addWidget(m_footer);
+}
+
+QToolButton* Tfm_BaseList::toolButton(const QString& name, const QString& text) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(56);
+    tb_List->addWidget(b);
+    return b;
+}
+
+QMenu* Tfm_BaseList::addMenu() {
+    if (!m_addMenu) {
+        m_addMenu = new QMenu(this);
+        btn_Add->setMenu(m_addMenu);
+        btn_Add->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    return m_addMenu;
+}
+
+void Tfm_BaseList::setSearchPanel(QWidget* panel) {
+    m_searchHolder->layout()->addWidget(panel);
+}
+
+bool Tfm_BaseList::checkRight(const QString& suffix) const {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (dm.HasRight(dm.UserCode, RightCode + suffix))
+        return true;
+    Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+    return false;
+}
+
+void Tfm_BaseList::applyListMode() {
+    if (ListMode != ChooseInUse && ListMode != ChooseAll)
+        ListMode = Browse;
+    const bool choosing = ListMode != Browse;
+    for (QToolButton* b : {btn_Edit, btn_Delete, btn_View, btn_Show, btn_Print})
+        b->setVisible(!choosing);
+    btn_Select->setVisible(choosing);
+}
+
+db::SqlWhere Tfm_BaseList::listStatement(const db::SqlWhere& conditions) const {
+    return Datasets::get(datasetName()).listStatement(conditions);
+}
+
+void Tfm_BaseList::showEvent(QShowEvent* e) {
+    Tfm_BaseForm::showEvent(e);
+    if (m_shownOnce)
+        return;
+    applyListMode();
+    m_model->setColumns(listColumns());
+    QStringList names;
+    for (const ListColumn& c : m_model->columns())
+        names << c.field;
+    for (int i = 0; i < names.size(); ++i) {
+        gd_List->setColumnWidth(i, m_model->columns()[i].width);
+        gd_List->setColumnHidden(i, !m_model->columns()[i].visible);
+    }
+    if (m_model->rows().indexOf(QStringLiteral("STOP")) >= 0 || names.contains(QStringLiteral("STOP")))
+        m_model->setStopColumn(QStringLiteral("STOP"));
+    GridLayoutStore::restore(gd_List, objectName(), QStringLiteral("gd_List"), names);
+    beforeFirstLoad();
+    LoadList();
+    m_shownOnce = true;
+    LayoutChanged = false;
+}
+
+void Tfm_BaseList::LoadList() {
+    gd_List->setUpdatesEnabled(false);
+    try {
+        const db::SqlWhere sql = listStatement(conditions());
+        const db::RowSet rows = Tfm_DM::instance().sql_Con.select(sql.text, sql.params);
+        m_model->setRows(rows);
+        m_open = true;
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    }
+    gd_List->setUpdatesEnabled(true);
+    if (m_model->rowCount() > 0 && !gd_List->currentIndex().isValid())
+        gd_List->setCurrentIndex(m_proxy->index(0, 0));
+    updateFooter();
+}
+
+void Tfm_BaseList::updateFooter() {
+    m_footer->update();
+}
+
+int Tfm_BaseList::rowCount() const {
+    return m_model->rowCount();
+}
+
+int Tfm_BaseList::currentRow() const {
+    const QModelIndex i = gd_List->currentIndex();
+    if (!i.isValid())
+        return m_model->rowCount() > 0 ? m_proxy->mapToSource(m_proxy->index(0, 0)).row() : -1;
+    return m_proxy->mapToSource(i).row();
+}
+
+QVariant Tfm_BaseList::keyOf(int row) const {
+    return m_model->value(row, keyField());
+}
+
+QVariant Tfm_BaseList::currentValue(const QString& field) const {
+    const int r = currentRow();
+    return r < 0 ? QVariant() : m_model->value(r, field);
+}
+
+void Tfm_BaseList::selectModelRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex i = m_proxy->mapFromSource(m_model->index(row, 0));
+    // Only that row ends up selected.
+    gd_List->clearSelection();
+    gd_List->setCurrentIndex(i);
+    gd_List->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    gd_List->scrollTo(i);
+}
+
+bool Tfm_BaseList::selectKey(const QVariant& key) {
+    if (!key.isValid())
+        return false;
+    const QString k = key.toString();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (keyOf(r).toString() == k) {
+            selectModelRow(r);
+            return true;
+        }
+    return false;
+}
+
+QList<int> Tfm_BaseList::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : gd_List->selectionModel()->selectedRows())
+        rows << m_proxy->mapToSource(i).row();
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+db::RowSet Tfm_BaseList::rowsInGridOrder() const {
+    db::RowSet out(m_model->rows().columns());
+    const db::RowSet& in = m_model->rows();
+    for (int p = 0; p < m_proxy->rowCount(); ++p) {
+        const int r = m_proxy->mapToSource(m_proxy->index(p, 0)).row();
+        QVariantList values;
+        for (int c = 0; c < in.columnCount(); ++c)
+            values << in.value(r, c);
+        out.appendRow(values);
+    }
+    return out;
+}
+
+void Tfm_BaseList::OpenEditor(int mode, const QString& key) {
+    const QString cls = editorClass();
+    Tfm_BaseForm* form = cls.isEmpty() ? nullptr : Windows::create(cls, this);
+    auto* editor = qobject_cast<Tfm_BaseSingleEdit*>(form);
+    if (!editor) {
+        delete form;
+        Msg::info(QStringLiteral("对不起,该功能暂不可用!"));
+        EditResult = QDialog::Rejected;
+        return;
+    }
+    editor->EditMode = mode;
+    editor->RecordKey = key;
+    prepareEditor(editor);
+    EditResult = editor->exec();
+    delete editor;
+}
+
+bool Tfm_BaseList::CheckBeforeDelete(const QList<int>&) {
+    return false;
+}
+
+void Tfm_BaseList::SetReportVariables(QMap<QString, QString>& variables) {
+    Tfm_DM& dm = Tfm_DM::instance();
+    variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
+    variables.insert(QStringLiteral("操作员"), dm.UserName);
+}
+
+void Tfm_BaseList::addRecord() {
+    if (!checkRight(QStringLiteral("01")) || !beforeAdd())
+        return;
+    OpenEditor(1, QStringLiteral("-1"));
+    if (EditResult == QDialog::Accepted) {
+        LoadList();
+        // The newest row: the list is ordered by key, so the last one.
+        if (m_model->rowCount() > 0) {
+            int best = 0;
+            for (int r = 1; r < m_model->rowCount(); ++r)
+                if (keyOf(r).toLongLong() > keyOf(best).toLongLong())
+                    best = r;
+            selectModelRow(best);
+        }
+    }
+}
+
+void Tfm_BaseList::editRecord() {
+    if (!checkRight(QStringLiteral("02")))
+        return;
+    if (!m_open)
+        return;
+    if (m_model->rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    if (!beforeEdit())
+        return;
+    const QVariant key = keyOf(currentRow());
+    OpenEditor(2, key.toString());
+    if (EditResult == QDialog::Accepted) {
+        LoadList();
+        selectKey(key);
+    }
+}
+
+void Tfm_BaseList::viewRecord() {
+    if (!checkRight(QStringLiteral("04")))
+        return;
+    if (m_model->rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    OpenEditor(0, keyOf(currentRow()).toString());
+}
+
+void Tfm_BaseList::deleteRecords() {
+    if (!checkRight(QStringLiteral("03")))
+        return;
+    if (m_model->rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    const QList<int> rows = selectedRows();
+    const QVariant current = keyOf(currentRow());
+    if (CheckBeforeDelete(rows))
+        return;
+    if (!Msg::ask(QStringLiteral("请确认是否删除当前选中的［") + QString::number(rows.size()) + QStringLiteral("］条记录")))
+        return;
+    const DatasetDef& def = Datasets::get(datasetName());
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    QList<int> deleted;
+    QString error;
+    for (int r : rows) {
+        try {
+            con.execute(QStringLiteral("DELETE FROM ") + def.table + QStringLiteral(" WHERE ") + keyField() + QStringLiteral("=?"),
+                        {keyOf(r)});
+            deleted << r;
+        } catch (const db::DbError& e) {
+            if (error.isEmpty())
+                error = e.message();
+        }
+    }
+    m_model->removeRowsAt(deleted);
+    updateFooter();
+    if (error.isEmpty()) {
+        Msg::info(QStringLiteral("删除记录成功!"));
+    } else {
+        Msg::info(QStringLiteral("删除记录失败,\r") + error);
+        selectKey(current);
+    }
+}
+
+void Tfm_BaseList::printList() {
+    if (!checkRight(QStringLiteral("05")))
+        return;
+    if (!m_open)
+        return;
+    if (m_model->rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    ListPrintJob job;
+    job.action = ListPrintJob::Print;
+    job.reportCode = ReportCode;
+    job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("报表字段"), rowsInGridOrder(), m_model->columns()};
+    addExtraFieldSets(job.fieldSets);
+    SetReportVariables(job.variables);
+    gd_List->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListPrinting::run(job, this);
+    gd_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void Tfm_BaseList::downloadReport() {
+    ListPrintJob job;
+    job.action = ListPrintJob::Download;
+    job.reportCode = ReportCode;
+    ListPrinting::run(job, this);
+}
+
+void Tfm_BaseList::refresh() {
+    m_proxy->sort(-1);
+    gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    LoadList();
+}
+
+void Tfm_BaseList::unsort() {
+    m_proxy->sort(-1);
+    gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void Tfm_BaseList::choose() {
+    if (ListMode == Browse)
+        return;
+    if (m_open && m_model->rowCount() > 0)
+        accept();
+}
+
+int Tfm_BaseList::walk(Walk w) {
+    const int n = m_proxy->rowCount();
+    if (n == 0)
+        return 0;
+    const QModelIndex cur = gd_List->currentIndex();
+    int p = cur.isValid() ? cur.row() : 0;
+    switch (w) {
+    case First:
+        p = 0;
+        break;
+    case Last:
+        p = n - 1;
+        break;
+    case Prior:
+        if (p == 0)
+            return -1;
+        --p;
+        break;
+    case Next:
+        if (p >= n - 1)
+            return 1;
+        ++p;
+        break;
+    }
+    selectModelRow(m_proxy->mapToSource(m_proxy->index(p, 0)).row());
+    return 0;
+}
+
+bool Tfm_BaseList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gd_List && event->type() == QEvent::KeyPress && ListMode != Browse) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+            choose();
+            return true;
+        }
+    }
+    return Tfm_BaseForm::eventFilter(watched, event);
+}
+
+void Tfm_BaseList::saveState() {
+    if (m_stateSaved || !m_shownOnce)
+        return;
+    m_stateSaved = true;
+    saveWindowSettings();
+    if (LayoutChanged) {
+        QStringList names;
+        for (const ListColumn& c : m_model->columns())
+            names << c.field;
+        GridLayoutStore::save(gd_List, objectName(), QStringLiteral("gd_List"), names);
+    }
+}
+
+void Tfm_BaseList::closeEvent(QCloseEvent* e) {
+    saveState();
+    Tfm_BaseForm::closeEvent(e);
+}
+
+void Tfm_BaseList::done(int r) {
+    saveState();
+    Tfm_BaseForm::done(r);
+}

@@ -1,0 +1,135 @@
+#pragma once
+#include "DatasetDef.h"
+#include "ListModel.h"
+#include "ListPrinting.h"
+#include "Tfm_BaseForm.h"
+
+#include <QMap>
+
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class FooterBar;
+class Tfm_BaseSingleEdit;
+
+// What every list window shares: the grid with its columns and footers, the tool bar with
+// add, edit, delete, view, refresh, un-sort and print, the selection mode of choosers, the
+// grid layout file and the print path. Master-data lists (Tfm_BaseSingle) and business-record
+// lists (Tfm_BaseOperate) add their search panels.
+class Tfm_BaseList : public Tfm_BaseForm {
+    Q_OBJECT
+public:
+    enum Mode { Browse = 0, ChooseInUse = 1, ChooseAll = 2 };
+
+    explicit Tfm_BaseList(QWidget* parent = nullptr);
+
+    QString RightCode;
+    QString ReportCode;
+    int ListMode = Browse;
+    int EditResult = QDialog::Rejected;
+    bool LayoutChanged = false;
+
+    // Chooser kinds (staff "职员"/"驾驶员", dictionary category, card kind, partner type).
+    virtual void applyChooserKind(const QString& kind, const QString& partnerType) {
+        Q_UNUSED(kind);
+        Q_UNUSED(partnerType);
+    }
+
+    // Data.
+    void LoadList();
+    bool isOpen() const { return m_open; }
+    int rowCount() const;
+    // The model row of the focused grid row; -1 when none.
+    int currentRow() const;
+    // Moves the focus to the row whose key is `key`; false when it is not listed.
+    bool selectKey(const QVariant& key);
+    void selectModelRow(int row);
+    QList<int> selectedRows() const;  // model rows, focused row when nothing is selected
+    QVariant currentValue(const QString& field) const;
+    QVariant keyOf(int row) const;
+    // Rows in grid (sorted) order.
+    db::RowSet rowsInGridOrder() const;
+
+    // Commands of the tool bar.
+    void addRecord();
+    void editRecord();
+    void viewRecord();
+    void deleteRecords();
+    void printList();
+    void downloadReport();
+    void refresh();
+    void unsort();
+    void choose();
+
+    // Walk for the edit windows' navigation bar: -1 before the first, +1 beyond the last.
+    enum Walk { First, Prior, Next, Last };
+    int walk(Walk w);
+
+    QTableView* gd_List;
+    QToolBar* tb_List;
+    QToolButton* btn_Add;
+    QToolButton* btn_Edit;
+    QToolButton* btn_Delete;
+    QToolButton* btn_View;
+    QToolButton* btn_Query;
+    QToolButton* btn_Show;
+    QToolButton* btn_Print;
+    QToolButton* btn_Select;
+    QToolButton* btn_Exit;
+    QMenu* addMenu();  // the add button's drop-down (created on first use)
+
+    ListModel* model() const { return m_model; }
+
+protected:
+    // What a window declares.
+    virtual QString datasetName() const = 0;
+    virtual QList<ListColumn> listColumns() const = 0;
+    // Conditions after " WHERE 1=1 " (the window's search items, stop or date rules).
+    virtual db::SqlWhere conditions() const = 0;
+    // The class of the edit window ("Tfm_DepartmentEdit"); empty: none.
+    virtual QString editorClass() const { return QString(); }
+    virtual QString keyField() const { return QStringLiteral("AUTOID"); }
+    // The base statement; by default the data set's list statement.
+    virtual db::SqlWhere listStatement(const db::SqlWhere& conditions) const;
+
+    // Hooks with the framework's defaults.
+    virtual void OpenEditor(int mode, const QString& key);
+    // Called with the editor after its mode and key are set, before it is shown.
+    virtual void prepareEditor(Tfm_BaseSingleEdit* editor) { Q_UNUSED(editor); }
+    virtual bool CheckBeforeDelete(const QList<int>& rows);
+    virtual void SetReportVariables(QMap<QString, QString>& variables);
+    virtual void addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) { Q_UNUSED(sets); }
+    // Before add/edit: a window may refuse (return false) after telling the user why.
+    virtual bool beforeAdd() { return true; }
+    virtual bool beforeEdit() { return true; }
+    // Called once when shown, before the first load.
+    virtual void beforeFirstLoad() {}
+
+    // The search panel of the derived family goes above the grid.
+    void setSearchPanel(QWidget* panel);
+    bool checkRight(const QString& suffix) const;
+    // Hides or shows the tool bar buttons for the list mode.
+    virtual void applyListMode();
+
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void saveState();
+    virtual void saveWindowSettings() {}
+
+private:
+    void updateFooter();
+    QToolButton* toolButton(const QString& name, const QString& text);
+
+    ListModel* m_model;
+    ListSortProxy* m_proxy;
+    FooterBar* m_footer;
+    QWidget* m_searchHolder;
+    QMenu* m_addMenu = nullptr;
+    bool m_open = false;
+    bool m_shownOnce = false;
+    bool m_stateSaved = false;
+};

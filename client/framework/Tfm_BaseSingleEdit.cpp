@@ -1,0 +1,595 @@
+#include "Tfm_BaseSingleEdit.h"
+
+#include "DateBox.h"
+#include "Formats.h"
+#include "Gbk.h"
+#include "Msg.h"
+#include "NextCode.h"
+#include "Pinyin.h"
+#include "TRefer.h"
+#include "Tfm_BaseList.h"
+#include "Tfm_DM.h"
+#include "WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Edit window → tab and list window it walks through.
+const QHash<QString, QPair<QString, QString>>& navigationMap() {
+    static const QHash<QString, QPair<QString, QString>> m = {
+        {"fm_DictionaryEdit", {"tab_Dictionary", "fm_Dictionary_tblst"}},
+        {"fm_GBXXEdit", {"tab_GBXX", "fm_GBXX_tblst"}},
+        {"fm_DepartmentEdit", {"tab_Department", "fm_Department_tblst"}},
+        {"fm_UnitEdit", {"tab_Units", "fm_Units_tblst"}},
+        {"fm_YCardEdit", {"tab_YCard", "fm_YCard_tblst"}},
+        {"fm_ETCEdit", {"tab_ETC", "fm_ETC_tblst"}},
+        {"fm_PJEdit", {"tab_PJ", "fm_PJ_tblst"}},
+        {"fm_JYGLEdit", {"tab_JYGL", "fm_JYGL_tblst"}},
+        {"fm_FeeEdit", {"tab_Fee", "fm_Fee_tblst"}},
+        {"fm_SRGLEdit", {"tab_SRGL", "fm_SRGL_tblst"}},
+        {"fm_WZGLEdit", {"tab_WZGL", "fm_WZGL_tblst"}},
+        {"fm_SGCLEdit", {"tab_SGCL", "fm_SGCL_tblst"}},
+        {"fm_NJGLEdit", {"tab_NJGL", "fm_NJGL_tblst"}},
+        {"fm_BXGLEdit", {"tab_BXGL", "fm_BXGL_tblst"}},
+        {"fm_WXGLView", {"tab_WXGL", "fm_WXGL_tblst"}},
+        {"fm_CCGLView", {"tab_CCGL", "fm_CCGL_tblst"}},
+        {"fm_UseDJ", {"tab_UseDJList", "fm_UseDJList_tblst"}},
+        {"fm_BSJJLEdit", {"tab_BSJJL", "fm_BSJJL_tblst"}},
+        {"fm_SMSEdit", {"tab_SMS", "fm_SMS_tblst"}},
+        {"fm_TSGLEdit", {"tab_TSGL", "fm_TSGL_tblst"}},
+    };
+    return m;
+}
+
+QString displayText(const QVariant& v, int places) {
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (Formats::isNumber(v) && v.metaType().id() != QMetaType::Int && v.metaType().id() != QMetaType::LongLong)
+        return Formats::number(Formats::toDecimal(v), QStringLiteral("0.") + QString(places, u'#'));
+    return Formats::display(v);
+}
+
+}  // namespace
+
+Tfm_BaseSingleEdit::Tfm_BaseSingleEdit(QWidget* parent) : Tfm_BaseForm(parent) {
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(6);
+
+    pnl_Navigate = new QWidget(this);
+    pnl_Navigate->setObjectName(QStringLiteral("pnl_Navigate"));
+    auto* nav = new QHBoxLayout(pnl_Navigate);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const QList<QPair<QString, QString>> walks = {{"btn_First", QStringLiteral("首页")},
+                                                  {"btn_Prior", QStringLiteral("上一页")},
+                                                  {"btn_Next", QStringLiteral("下一页")},
+                                                  {"btn_Last", QStringLiteral("末页")}};
+    for (int i = 0; i < walks.size(); ++i) {
+        auto* b = new QPushButton(walks[i].second, pnl_Navigate);
+        b->setObjectName(walks[i].first);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, i] { navigate(i); });
+        nav->addWidget(b);
+    }
+    nav->addStretch();
+
+    btn_Save = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btn_Save->setObjectName(QStringLiteral("btn_Save"));
+    btn_Continue = new QPushButton(QStringLiteral("保存并添加"), this);
+    btn_Continue->setObjectName(QStringLiteral("btn_Continue"));
+    btn_Exit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
+    for (QPushButton* b : {btn_Save, btn_Continue, btn_Exit})
+        b->setAutoDefault(false);
+    connect(btn_Save, &QPushButton::clicked, this, [this] { save(SaveAndClose); });
+    connect(btn_Continue, &QPushButton::clicked, this, [this] { save(SaveAndAdd); });
+    connect(btn_Exit, &QPushButton::clicked, this, [this] { done(SavedOnce ? QDialog::Accepted : QDialog::Rejected); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(pnl_Navigate);
+    buttons->addStretch();
+    buttons->addWidget(btn_Save);
+    buttons->addWidget(btn_Continue);
+    buttons->addWidget(btn_Exit);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(m_grid);
+    v->addStretch();
+    v->addLayout(buttons);
+}
+
+int Tfm_BaseSingleEdit::gbkLimit(const QString& column) const {
+    const db::Column* c = m_record.column(column);
+    if (!c || c->type != db::ColumnType::Text)
+        return 0;
+    return c->length;
+}
+
+void Tfm_BaseSingleEdit::buildFields() {
+    m_fields = fields();
+    int row = 0, col = 0;
+    for (const FieldDef& f : m_fields) {
+        auto* label = new QLabel(f.label, this);
+        label->setObjectName(QStringLiteral("lbl_") + f.objectName().section(u'_', 1));
+        if (f.required)
+            label->setStyleSheet(QStringLiteral("color: maroon;"));
+        QWidget* w = nullptr;
+        switch (f.kind) {
+        case FieldDef::Memo: {
+            auto* m = new QPlainTextEdit(this);
+            m->setTabChangesFocus(true);
+            m->setMaximumHeight(72);
+            connect(m, &QPlainTextEdit::textChanged, this, [this, f] { readField(f); });
+            w = m;
+            break;
+        }
+        case FieldDef::Check: {
+            auto* c = new QCheckBox(f.label, this);
+            label->setText(QString());
+            connect(c, &QCheckBox::toggled, this, [this, f] { readField(f); });
+            w = c;
+            break;
+        }
+        case FieldDef::FixedList: {
+            auto* c = new QComboBox(this);
+            c->addItems(f.items);
+            connect(c, &QComboBox::currentIndexChanged, this, [this, f] { readField(f); });
+            w = c;
+            break;
+        }
+        case FieldDef::Date: {
+            auto* d = new DateBox(this);
+            connect(d, &DateBox::dateChanged, this, [this, f] { readField(f); });
+            w = d;
+            break;
+        }
+        case FieldDef::Time: {
+            auto* t = new QTimeEdit(this);
+            t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+            connect(t, &QTimeEdit::timeChanged, this, [this, f] { readField(f); });
+            w = t;
+            break;
+        }
+        case FieldDef::Chooser: {
+            auto* holder = new QWidget(this);
+            auto* h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(0);
+            auto* e = new QLineEdit(holder);
+            e->setObjectName(f.objectName());
+            auto* b = new QToolButton(holder);
+            b->setObjectName(QStringLiteral("btn_") + f.objectName().section(u'_', 1));
+            b->setText(f.mustPick ? QStringLiteral("◎") : QStringLiteral("…"));
+            b->setFocusPolicy(Qt::NoFocus);
+            h->addWidget(e);
+            h->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, f] { chooseFor(f); });
+            connect(e, &QLineEdit::editingFinished, this, [this, f, e] {
+                if (e->isModified() && !e->isReadOnly()) {
+                    e->setModified(false);
+                    lookupFor(f);
+                }
+            });
+            holder->setFocusProxy(e);
+            m_widgets.insert(f.objectName(), e);
+            m_labels.insert(f.objectName(), label);
+            if (!f.tabStop)
+                e->setFocusPolicy(Qt::ClickFocus);
+            holder->setVisible(!f.hidden);
+            label->setVisible(!f.hidden);
+            if (f.wide || col == 1) {
+                if (col == 1) {
+                    ++row;
+                    col = 0;
+                }
+            }
+            m_grid->addWidget(label, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->addWidget(holder, row, col * 2 + 1, 1, f.wide ? 3 : 1);
+            if (f.wide || ++col > 1) {
+                ++row;
+                col = 0;
+            }
+            continue;
+        }
+        default: {
+            auto* e = new QLineEdit(this);
+            if (f.kind == FieldDef::Password)
+                e->setEchoMode(QLineEdit::Password);
+            if (f.kind == FieldDef::Integer)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,9}")), e));
+            if (f.kind == FieldDef::Decimal)
+                e->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,%1})?").arg(f.places)), e));
+            connect(e, &QLineEdit::textEdited, this, [this, f] { readField(f); });
+            w = e;
+            break;
+        }
+        }
+        w->setObjectName(f.objectName());
+        if (!f.tabStop)
+            w->setFocusPolicy(Qt::ClickFocus);
+        w->setVisible(!f.hidden);
+        label->setVisible(!f.hidden);
+        m_widgets.insert(f.objectName(), w);
+        m_labels.insert(f.objectName(), label);
+        const bool wide = f.wide || f.kind == FieldDef::Memo;
+        if (wide && col == 1) {
+            ++row;
+            col = 0;
+        }
+        m_grid->addWidget(label, row, col * 2, Qt::AlignRight | (f.kind == FieldDef::Memo ? Qt::AlignTop : Qt::AlignVCenter));
+        m_grid->addWidget(w, row, col * 2 + 1, 1, wide ? 3 : 1);
+        if (wide || ++col > 1) {
+            ++row;
+            col = 0;
+        }
+    }
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setColumnStretch(3, 1);
+}
+
+void Tfm_BaseSingleEdit::rebuildFields() {
+    for (QWidget* w : m_widgets)
+        if (w->parentWidget() != this)
+            delete w->parentWidget();
+        else
+            delete w;
+    qDeleteAll(m_labels);
+    m_widgets.clear();
+    m_labels.clear();
+    buildFields();
+    showRecord();
+}
+
+QWidget* Tfm_BaseSingleEdit::field(const QString& nameOrColumn) const {
+    if (QWidget* w = m_widgets.value(nameOrColumn))
+        return w;
+    for (const FieldDef& f : m_fields)
+        if (f.column.compare(nameOrColumn, Qt::CaseInsensitive) == 0)
+            return m_widgets.value(f.objectName());
+    return nullptr;
+}
+
+QString Tfm_BaseSingleEdit::text(const QString& column) const {
+    const QVariant v = m_record.value(column);
+    if (v.metaType() == QMetaType::fromType<db::Decimal>())
+        return v.value<db::Decimal>().normalized().toString();
+    return v.toString().trimmed();
+}
+
+void Tfm_BaseSingleEdit::setValue(const QString& column, const QVariant& v) {
+    m_record.setValue(column, v);
+    for (const FieldDef& f : m_fields)
+        if (f.column.compare(column, Qt::CaseInsensitive) == 0)
+            showField(f);
+}
+
+void Tfm_BaseSingleEdit::showField(const FieldDef& f) {
+    QWidget* w = m_widgets.value(f.objectName());
+    if (!w || f.column.isEmpty())
+        return;
+    m_showing = true;
+    const QVariant v = m_record.value(f.column);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        const QSignalBlocker b(e);
+        e->setText(f.kind == FieldDef::Decimal ? displayText(v, f.places) : Formats::display(v));
+        e->setModified(false);
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        const QSignalBlocker b(m);
+        m->setPlainText(v.toString());
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        const QSignalBlocker b(c);
+        c->setChecked(v.toInt() == 1);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const QSignalBlocker b(c);
+        c->setCurrentIndex(c->findText(v.toString().trimmed()));
+    } else if (auto* d = qobject_cast<DateBox*>(w)) {
+        const QSignalBlocker b(d);
+        d->setDate(v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate());
+    } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
+        const QSignalBlocker b(t);
+        t->setTime(v.toTime());
+    }
+    m_showing = false;
+}
+
+void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
+    if (m_showing || EditMode == View || f.column.isEmpty())
+        return;
+    QWidget* w = m_widgets.value(f.objectName());
+    QVariant v;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        QString t = e->text();
+        const int limit = gbkLimit(f.column);
+        if (limit > 0 && gbk::byteLength(t) > limit) {
+            t = gbk::truncated(t, limit);
+            const QSignalBlocker b(e);
+            e->setText(t);
+        }
+        if (f.kind == FieldDef::Decimal) {
+            const auto d = db::Decimal::parse(t);
+            v = d ? QVariant::fromValue(d->rescaled(f.places)) : QVariant();
+        } else if (f.kind == FieldDef::Integer) {
+            bool ok = false;
+            const int n = t.trimmed().toInt(&ok);
+            v = ok ? QVariant(n) : QVariant();
+        } else {
+            v = t;
+        }
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        QString t = m->toPlainText();
+        const int limit = gbkLimit(f.column);
+        if (limit > 0 && gbk::byteLength(t) > limit) {
+            t = gbk::truncated(t, limit);
+            const QSignalBlocker b(m);
+            m->setPlainText(t);
+            m->moveCursor(QTextCursor::End);
+        }
+        v = t;
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        v = c->isChecked() ? 1 : 0;
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        v = c->currentIndex() < 0 ? QVariant() : QVariant(c->currentText());
+    } else if (auto* d = qobject_cast<DateBox*>(w)) {
+        v = d->date().isValid() ? QVariant(d->date()) : QVariant();  // an empty box is saved as null
+    } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
+        v = t->time();
+    }
+    m_record.setValue(f.column, v);
+    // The mnemonic follows the name while the record is added or edited.
+    if (f.column.compare(QStringLiteral("NAME"), Qt::CaseInsensitive) == 0 && m_record.hasColumn(QStringLiteral("PY")))
+        setValue(QStringLiteral("PY"), PinyinInitials(v.toString().trimmed()));
+    fieldEdited(f.column);
+}
+
+void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
+    if (EditMode == View)
+        return;
+    auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));
+    if (e && e->isReadOnly())
+        return;
+    TRefer refer;
+    if (refer.Choose(f.chooser, f.chooserKind, QString(), f.partnerType) == QDialog::Accepted) {
+        setValue(f.column, refer.Text);
+        if (!f.keyColumn.isEmpty())
+            setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
+        fieldEdited(f.column);
+    }
+    TRefer::Release(f.chooser);
+}
+
+void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
+    if (EditMode == View)
+        return;
+    auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));
+    TRefer refer;
+    const int r = refer.Lookup(f.chooser, e->text(), {}, f.mustPick ? 1 : 0,
+                               f.chooser == QStringLiteral("fm_Units") ? f.partnerType : f.chooserKind);
+    TRefer::Release(f.chooser);
+    if (r != QDialog::Accepted) {
+        showField(f);
+        e->setFocus();
+        return;
+    }
+    setValue(f.column, refer.Text.isEmpty() ? QVariant() : QVariant(refer.Text));
+    if (!f.keyColumn.isEmpty())
+        setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
+    fieldEdited(f.column);
+}
+
+void Tfm_BaseSingleEdit::focusField(const QString& column) {
+    if (QWidget* w = field(column))
+        w->setFocus();
+}
+
+QString Tfm_BaseSingleEdit::proposeCode(const QString& table, const QString& extraWhere, const QVariantList& params) {
+    try {
+        const QVariant last = Tfm_DM::instance().sql_Con.scalar(
+            QStringLiteral("SELECT FIRST 1 CODE FROM ") + table + QStringLiteral(" WHERE 1=1 ") + extraWhere +
+                QStringLiteral(" ORDER BY AutoID DESC"),
+            params);
+        return NextCode(last.toString());
+    } catch (const db::DbError&) {
+        return QString();
+    }
+}
+
+bool Tfm_BaseSingleEdit::checkCodeAndName(const QString& kind, const QString& table, const QString& extraWhere,
+                                          const QVariantList& extraParams) {
+    const QString code = text(QStringLiteral("CODE"));
+    if (code.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,") + kind + QStringLiteral("编码不能为空!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    if (text(QStringLiteral("NAME")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,") + kind + QStringLiteral("名称不能为空!"));
+        focusField(QStringLiteral("NAME"));
+        return false;
+    }
+    bool exists = false;
+    try {
+        QVariantList p{code};
+        p += extraParams;
+        exists = !Tfm_DM::instance()
+                      .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p)
+                      .isEmpty();
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        return false;
+    }
+    if (EditMode == Add && exists) {
+        Msg::info(QStringLiteral("对不起,该编码已存在!"));
+        return false;
+    }
+    return true;
+}
+
+void Tfm_BaseSingleEdit::showEvent(QShowEvent* e) {
+    Tfm_BaseForm::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    m_record = EditRecord(Datasets::get(datasetName()));
+    SavedOnce = false;
+    openRecord();
+}
+
+void Tfm_BaseSingleEdit::openRecord() {
+    try {
+        m_record.load(Tfm_DM::instance().sql_Con, EditMode == Add ? QStringLiteral("-1") : RecordKey);
+    } catch (const db::DbError&) {
+        if (m_widgets.isEmpty())
+            buildFields();
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return;
+    }
+    if (m_widgets.isEmpty())
+        buildFields();
+    pnl_Navigate->setVisible(false);
+    applyMode();
+    if (EditMode == Add)
+        newRecord();
+    showRecord();
+    afterShow();
+}
+
+void Tfm_BaseSingleEdit::applyMode() {
+    switch (EditMode) {
+    case View:
+        btn_Save->setEnabled(false);
+        btn_Continue->setEnabled(false);
+        pnl_Navigate->setVisible(true);
+        for (QWidget* w : m_widgets) {
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setReadOnly(true);
+            else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+                m->setReadOnly(true);
+            else if (auto* d = qobject_cast<DateBox*>(w))
+                d->setReadOnly(true);
+            else
+                w->setEnabled(false);
+        }
+        break;
+    case Add:
+        if (ForVehicle)
+            btn_Continue->setEnabled(false);
+        break;
+    default:
+        EditMode = Edit;
+        btn_Continue->setEnabled(false);
+        break;
+    }
+}
+
+void Tfm_BaseSingleEdit::newRecord() {
+    m_record.startNew();
+    if (ForVehicle && objectName() != QStringLiteral("fm_UseDJ") && m_record.hasColumn(QStringLiteral("CARID"))) {
+        m_record.setValue(QStringLiteral("CARID"), RecordKey.toLongLong());
+        m_record.setValue(QStringLiteral("CARNO"), VehiclePlate);
+        if (auto* e = qobject_cast<QLineEdit*>(m_widgets.value(QStringLiteral("edt_Code")))) {
+            e->setReadOnly(true);
+            if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_Code")))
+                b->setVisible(false);
+        }
+    }
+    onNewRecord();
+}
+
+void Tfm_BaseSingleEdit::showRecord() {
+    for (const FieldDef& f : m_fields)
+        showField(f);
+}
+
+bool Tfm_BaseSingleEdit::checkRequired() {
+    const DatasetDef& def = m_record.definition();
+    for (const QString& col : def.required) {
+        const QVariant v = m_record.value(col);
+        if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) {
+            QString label = col;
+            for (const FieldDef& f : m_fields)
+                if (f.column.compare(col, Qt::CaseInsensitive) == 0)
+                    label = f.label;
+            label.remove(u'：').remove(u':').remove(u' ');
+            Msg::info(QStringLiteral("对不起,") + label + QStringLiteral("不能为空!"));
+            focusField(col);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tfm_BaseSingleEdit::save(SaveCommand command) {
+    if (EditMode == View)
+        return;
+    // Fields being typed into are read first; check boxes are copied into their columns (1 or 0).
+    for (const FieldDef& f : m_fields)
+        if (QWidget* w = m_widgets.value(f.objectName());
+            w && ((w->hasFocus() && f.kind != FieldDef::Chooser) || f.kind == FieldDef::Check))
+            readField(f);
+    if (!validate())
+        return;
+    if (!checkRequired())
+        return;
+    SaveOK = true;
+    SaveMessage.clear();
+    try {
+        m_record.save(Tfm_DM::instance().sql_Con);
+    } catch (const db::DbError& e) {
+        SaveOK = false;
+        SaveMessage = e.message();
+    }
+    if (!SaveOK) {
+        Msg::info(QStringLiteral("写数据表失败,\r") + SaveMessage);
+        done(SavedOnce ? QDialog::Accepted : QDialog::Rejected);
+        return;
+    }
+    Msg::info(QStringLiteral("操作成功!"));
+    afterSave();
+    if (command == SaveAndClose) {
+        done(QDialog::Accepted);
+        return;
+    }
+    SavedOnce = true;
+    newRecord();
+    showRecord();
+}
+
+void Tfm_BaseSingleEdit::navigate(int w) {
+    const auto where = navigationMap().value(objectName());
+    if (where.first.isEmpty() || !Windows::host())
+        return;
+    auto* list = qobject_cast<Tfm_BaseList*>(Windows::host()->findTabWindow(where.first, where.second));
+    if (!list || list->rowCount() == 0)
+        return;
+    const int r = list->walk(static_cast<Tfm_BaseList::Walk>(w));
+    if (r < 0) {
+        Msg::info(QStringLiteral("当前已是第一条记录!"));
+        return;
+    }
+    if (r > 0) {
+        Msg::info(QStringLiteral("当前已是最后一条记录!"));
+        return;
+    }
+    RecordKey = list->keyOf(list->currentRow()).toString();
+    try {
+        m_record.load(Tfm_DM::instance().sql_Con, RecordKey);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return;
+    }
+    showRecord();
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include "EditRecord.h"
+#include "FieldDef.h"
+#include "Tfm_BaseForm.h"
+
+#include <QHash>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+// The record editor: loads one row by key, binds the declared fields to it, saves it in one
+// statement, and in view mode walks through the list window it belongs to.
+class Tfm_BaseSingleEdit : public Tfm_BaseForm {
+    Q_OBJECT
+public:
+    enum Mode { View = 0, Add = 1, Edit = 2 };
+    explicit Tfm_BaseSingleEdit(QWidget* parent = nullptr);
+
+    int EditMode = View;
+    QString RecordKey = QStringLiteral("-1");
+    bool ForVehicle = false;
+    QString VehiclePlate;
+    bool SavedOnce = false;
+    bool SaveOK = false;
+    QString SaveMessage;
+
+    EditRecord& record() { return m_record; }
+    // The value of a record column as the fields show it now.
+    QVariant value(const QString& column) const { return m_record.value(column); }
+    // Sets a column and refreshes its field.
+    void setValue(const QString& column, const QVariant& v);
+    // The widget of a field by object name ("edt_Name") or by column.
+    QWidget* field(const QString& nameOrColumn) const;
+    QString text(const QString& column) const;  // trimmed text of a column's value
+
+    QPushButton* btn_Save;
+    QPushButton* btn_Continue;
+    QPushButton* btn_Exit;
+    QWidget* pnl_Navigate;
+
+    // The base save ("保存(&S)": close after; "保存并添加": a new record after).
+    enum SaveCommand { SaveAndClose, SaveAndAdd };
+    void save(SaveCommand command);
+
+protected:
+    virtual QString datasetName() const = 0;
+    virtual QList<FieldDef> fields() const = 0;
+    // Defaults of a new record (after the framework set CARID/CARNO for a vehicle).
+    virtual void onNewRecord() {}
+    // The window's own checks, in their order; false stops the save (after a message).
+    virtual bool validate() { return true; }
+    // After the record is shown (mode applied).
+    virtual void afterShow() {}
+    // After a successful save (before the window closes or starts a new record).
+    virtual void afterSave() {}
+    // A field's value changed by the user.
+    virtual void fieldEdited(const QString& column) { Q_UNUSED(column); }
+
+    // The standard checks of master data: code, name, and (when adding) a code that exists.
+    // `kind` makes "对不起,"+kind+"编码不能为空!"; an empty kind gives "对不起,编码不能为空!".
+    bool checkCodeAndName(const QString& kind, const QString& table, const QString& extraWhere = QString(),
+                          const QVariantList& extraParams = {});
+    // The next code after the table's newest row (empty when it has none or cannot be read).
+    QString proposeCode(const QString& table, const QString& extraWhere = QString(), const QVariantList& params = {});
+    // Focus the name field (or another by column).
+    void focusField(const QString& column);
+
+    // The form layout the fields are placed in (windows may add their own widgets).
+    QGridLayout* formLayout() const { return m_grid; }
+    void rebuildFields();
+
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildFields();
+    void openRecord();
+    void newRecord();
+    void applyMode();
+    void showRecord();
+    void showField(const FieldDef& f);
+    void readField(const FieldDef& f);
+    void chooseFor(const FieldDef& f);
+    void lookupFor(const FieldDef& f);
+    void navigate(int walk);
+    bool checkRequired();
+    int gbkLimit(const QString& column) const;
+
+    EditRecord m_record;
+    QList<FieldDef> m_fields;
+    QHash<QString, QWidget*> m_widgets;  // object name → widget
+    QHash<QString, QLabel*> m_labels;
+    QGridLayout* m_grid;
+    bool m_showing = false;
+    bool m_shownOnce = false;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the windows of the master-data registers.
+void registerMasterDataWindows();

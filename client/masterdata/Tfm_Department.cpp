@@ -1,0 +1,69 @@
+#include "Tfm_Department.h"
+
+#include "Msg.h"
+#include "References.h"
+
+#include <QLineEdit>
+
+Tfm_Department::Tfm_Department(QWidget* parent) : Tfm_BaseSingle(parent) {
+    setObjectName(QStringLiteral("fm_Department"));
+    setWindowTitle(QStringLiteral("部门信息"));
+    RightCode = QStringLiteral("0502");
+    ReportCode = QStringLiteral("02002");
+}
+
+QList<ListColumn> Tfm_Department::listColumns() const {
+    return {{QStringLiteral("CODE"), QStringLiteral("部门编码"), {}, ListColumn::Count},
+            {QStringLiteral("NAME"), QStringLiteral("部门名称"), {}, ListColumn::NoFooter, {}, false, 160},
+            {QStringLiteral("PY"), QStringLiteral("助记码")},
+            {QStringLiteral("EMPNAME"), QStringLiteral("负责人")},
+            {QStringLiteral("PHONE"), QStringLiteral("部门电话")},
+            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
+            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+}
+
+bool Tfm_Department::CheckBeforeDelete(const QList<int>& rows) {
+    const QList<QPair<QString, QString>> uses = {{QStringLiteral("TDRIVER"), QStringLiteral("在〖职员信息〗中已被使用,不能删除!")},
+                                                 {QStringLiteral("TCAR"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+                                                 {QStringLiteral("TUSEQUESTION"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
+                                                 {QStringLiteral("TCCGL"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")}};
+    for (int r : rows)
+        for (const auto& [table, text] : uses)
+            if (IsReferenced(table, QStringLiteral("DEPTID"), QString(), keyOf(r))) {
+                Msg::info(QStringLiteral("部门编码:") + model()->value(r, QStringLiteral("CODE")).toString() + text);
+                return true;
+            }
+    return false;
+}
+
+Tfm_DepartmentEdit::Tfm_DepartmentEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+    setObjectName(QStringLiteral("fm_DepartmentEdit"));
+    setWindowTitle(QStringLiteral("部门信息"));
+}
+
+QList<FieldDef> Tfm_DepartmentEdit::fields() const {
+    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("部门编码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("部门名称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).noTab(),
+            FieldDef::chooserField(QStringLiteral("EMPNAME"), QStringLiteral("负 责 人："), QStringLiteral("fm_Driver"), false, {}, {},
+                                   QStringLiteral("edt_Emp")),
+            FieldDef::text(QStringLiteral("PHONE"), QStringLiteral("部门电话："), QStringLiteral("edt_Phone")),
+            FieldDef::of(FieldDef::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
+            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
+}
+
+void Tfm_DepartmentEdit::onNewRecord() {
+    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TDEPARTMENT")));
+    setValue(QStringLiteral("STOP"), 0);
+}
+
+void Tfm_DepartmentEdit::afterShow() {
+    if (EditMode == Edit)
+        qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
+    if (!text(QStringLiteral("CODE")).isEmpty())
+        focusField(QStringLiteral("NAME"));
+}
+
+bool Tfm_DepartmentEdit::validate() {
+    return checkCodeAndName(QStringLiteral("部门"), QStringLiteral("TDEPARTMENT"));
+}

@@ -1,0 +1,231 @@
+#include "Tfm_Dictionary.h"
+
+#include "Msg.h"
+#include "References.h"
+#include "Tfm_DM.h"
+#include "WindowRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+
+const QList<QPair<QString, QString>>& Tfm_Dictionary::categories() {
+    static const QList<QPair<QString, QString>> c = {
+        {QStringLiteral("民族"), "001"},     {QStringLiteral("籍贯"), "002"},     {QStringLiteral("学历"), "003"},
+        {QStringLiteral("职务"), "004"},     {QStringLiteral("车辆颜色"), "005"}, {QStringLiteral("车辆品牌"), "006"},
+        {QStringLiteral("车辆型号"), "007"}, {QStringLiteral("车辆类型"), "008"}, {QStringLiteral("油料标号"), "010"},
+        {QStringLiteral("维修类别"), "009"}, {QStringLiteral("费用项目"), "011"}, {QStringLiteral("保养类别"), "012"},
+        {QStringLiteral("违章项目"), "013"}, {QStringLiteral("保险种类"), "014"}, {QStringLiteral("请假类别"), "015"},
+        {QStringLiteral("收入项目"), "016"}, {QStringLiteral("目 的 地"), "017"}, {QStringLiteral("计量单位"), "018"},
+        {QStringLiteral("维保项目"), "019"}, {QStringLiteral("车队信息"), "020"}, {QStringLiteral("出车原因"), "021"},
+        {QStringLiteral("停放位置"), "022"}};
+    return c;
+}
+
+Tfm_Dictionary::Tfm_Dictionary(QWidget* parent) : Tfm_BaseSingle(parent) {
+    setObjectName(QStringLiteral("fm_Dictionary"));
+    setWindowTitle(QStringLiteral("系统字典"));
+    RightCode = QStringLiteral("0501");
+    ReportCode = QStringLiteral("02001");
+    cmb_Type = new QComboBox(this);
+    cmb_Type->setObjectName(QStringLiteral("cmb_Type"));
+    cmb_Type->setFocusPolicy(Qt::ClickFocus);
+    for (const auto& [text, code] : categories())
+        cmb_Type->addItem(text, code);
+    tb_List->insertWidget(tb_List->actions().value(0), cmb_Type);
+    connect(cmb_Type, &QComboBox::currentIndexChanged, this, [this] {
+        gd_List->setColumnHidden(3, true);  // NUMFIELD is hidden whenever the category changes
+        if (isOpen())
+            LoadList();
+    });
+    // The import hangs off the add button; it opens without a right check.
+    addMenu()->addAction(QStringLiteral("批量导入"), this, [this] {
+        if (Tfm_BaseForm* f = Windows::create(QStringLiteral("Tfm_DicInport"), this)) {
+            f->exec();
+            delete f;
+        } else {
+            Msg::info(QStringLiteral("对不起,批量导入功能暂不可用!"));
+        }
+    })->setObjectName(QStringLiteral("act_Import"));
+}
+
+QString Tfm_Dictionary::categoryCode() const {
+    return cmb_Type->currentData().toString();
+}
+
+void Tfm_Dictionary::selectCategory(const QString& code) {
+    const int i = cmb_Type->findData(code);
+    if (i >= 0)
+        cmb_Type->setCurrentIndex(i);
+}
+
+void Tfm_Dictionary::applyChooserKind(const QString& kind, const QString&) {
+    if (kind.isEmpty())
+        return;
+    selectCategory(kind);
+    cmb_Type->setEnabled(false);
+}
+
+QList<ListColumn> Tfm_Dictionary::listColumns() const {
+    return {{QStringLiteral("CODE"), QStringLiteral("编码"), {}, ListColumn::Count},
+            {QStringLiteral("NAME"), QStringLiteral("名称"), {}, ListColumn::NoFooter, {}, false, 180},
+            {QStringLiteral("PY"), QStringLiteral("助记码")},
+            {QStringLiteral("NUMFIELD"), QStringLiteral("数值"), QStringLiteral("0.####"), ListColumn::NoFooter, {}, false, 90, false},
+            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70}};
+}
+
+db::SqlWhere Tfm_Dictionary::conditions() const {
+    if (cmb_Type->currentIndex() < 0)
+        cmb_Type->setCurrentIndex(0);
+    db::SqlWhere w(QStringLiteral(" AND A.CCODE=?"), {categoryCode()});
+    w.add(searchCondition());
+    if (categoryCode() == QStringLiteral("020")) {
+        const Tfm_DM& dm = Tfm_DM::instance();
+        if (dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
+            const QList<qint64> keys = dm.FleetKeys();
+            if (keys.isEmpty()) {
+                w.add(QStringLiteral(" AND 1=0"));
+            } else {
+                QVariantList p;
+                for (qint64 k : keys)
+                    p << k;
+                w.add(QStringLiteral(" AND coalesce(A.AUTOID,0) in (") + db::SqlWhere::placeholders(keys.size()) + u')', p);
+            }
+        }
+    }
+    if (hidesStopped())
+        w.add(stopCondition());
+    return w;
+}
+
+bool Tfm_Dictionary::beforeAdd() {
+    if (cmb_Type->currentIndex() < 0) {
+        Msg::info(QStringLiteral("对不起,请先选择字典类型!"));
+        return false;
+    }
+    return true;
+}
+
+bool Tfm_Dictionary::beforeEdit() {
+    if (currentValue(QStringLiteral("STOP")).toInt() == 2) {
+        Msg::info(QStringLiteral("对不起,当前为系统内置记录,不能编辑!"));
+        return false;
+    }
+    return true;
+}
+
+bool Tfm_Dictionary::CheckBeforeDelete(const QList<int>& rows) {
+    struct Use {
+        QString category, table, column, prefix, text;
+    };
+    static const QList<Use> uses = {
+        {"008", "TCAR", "LXID", QStringLiteral("车辆类型编码:"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+        {"008", "TUSEQUESTION", "CARID", QStringLiteral("车辆类型编码:"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
+        {"009", "TWXGL", "TYPEID", QStringLiteral("维修类别编码:"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
+        {"011", "TFEE", "TYPEID", QStringLiteral("费用编码:"), QStringLiteral("在〖费用管理〗中已被使用,不能删除!")},
+        {"012", "TWXGL", "TYPEID", QStringLiteral("保养类别编码:"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
+        {"016", "TSRGL", "TYPEID", QStringLiteral("收入编码:"), QStringLiteral("在〖收入管理〗中已被使用,不能删除!")},
+        {"020", "TCAR", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+        {"020", "TDRIVER", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖职员信息〗中已被使用,不能删除!")},
+        {"020", "TYCARD", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖油卡信息〗中已被使用,不能删除!")},
+        {"020", "TRUCDAUTH", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
+    const QString category = categoryCode();
+    for (int r : rows) {
+        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
+        if (model()->value(r, QStringLiteral("STOP")).toInt() == 2) {
+            Msg::info(QStringLiteral("对不起,选中的记录中包含了系统内置记录,不能删除!\r\r其编码为:") + code);
+            return true;
+        }
+        for (const Use& u : uses)
+            if (u.category == category && IsReferenced(u.table, u.column, QString(), keyOf(r))) {
+                Msg::info(u.prefix + code + u.text);
+                return true;
+            }
+    }
+    return false;
+}
+
+void Tfm_Dictionary::SetReportVariables(QMap<QString, QString>& variables) {
+    Tfm_BaseSingle::SetReportVariables(variables);
+    variables.insert(QStringLiteral("字典类别"), cmb_Type->currentText());
+}
+
+void Tfm_Dictionary::prepareEditor(Tfm_BaseSingleEdit* editor) {
+    if (auto* e = qobject_cast<Tfm_DictionaryEdit*>(editor))
+        e->Category = categoryCode();
+}
+
+Tfm_DictionaryEdit::Tfm_DictionaryEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+    setObjectName(QStringLiteral("fm_DictionaryEdit"));
+    setWindowTitle(QStringLiteral("系统字典"));
+}
+
+QList<FieldDef> Tfm_DictionaryEdit::fields() const {
+    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("编  码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("名  称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("NUMFIELD"), QStringLiteral("购入价格："), QStringLiteral("edt_Price"))
+                .decimals(4)
+                .hide(),
+            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
+}
+
+void Tfm_DictionaryEdit::onNewRecord() {
+    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TDICTIONARY"), QStringLiteral(" AND CCODE=?"), {Category}));
+    setValue(QStringLiteral("CCODE"), Category);
+    setValue(QStringLiteral("STOP"), 0);
+}
+
+void Tfm_DictionaryEdit::afterShow() {
+    if (EditMode == Edit)
+        qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
+    if (!text(QStringLiteral("CODE")).isEmpty())
+        focusField(QStringLiteral("NAME"));
+}
+
+bool Tfm_DictionaryEdit::validate() {
+    const QString code = text(QStringLiteral("CODE"));
+    const QString name = text(QStringLiteral("NAME"));
+    if (code.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,编码不能为空!"));
+        return false;
+    }
+    if (name.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,名称不能为空!"));
+        return false;
+    }
+    const QString category = EditMode == Add ? Category : text(QStringLiteral("CCODE"));
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    try {
+        const bool codeFound =
+            !con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CODE=? AND CCODE=?"), {code, category}).isEmpty();
+        const db::RowSet sameName =
+            con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE UPPER(NAME)=? AND CCODE=?"), {name.toUpper(), category});
+        if (EditMode == Add) {
+            if (codeFound) {
+                Msg::info(QStringLiteral("对不起,该编码已存在!"));
+                return false;
+            }
+            if (!sameName.isEmpty()) {
+                Msg::info(QStringLiteral("对不起,该名称已存在!"));
+                return false;
+            }
+        } else {
+            if (!codeFound) {
+                Msg::info(QStringLiteral("对不起,该编码不存在!"));
+                return false;
+            }
+            for (int i = 0; i < sameName.rowCount(); ++i)
+                if (sameName.value(i, 0).toString().trimmed() != code) {
+                    Msg::info(QStringLiteral("对不起,该名称已存在!"));
+                    return false;
+                }
+        }
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include "SchemaScripts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+// Brings a database up to the schema scripts: runs them statement by statement and, for the
+// statements that create something, first looks whether the database already has it.
+//
+//   CREATE TABLE                      missing table: created; existing table: missing columns
+//                                     added, VARCHAR columns narrower than declared widened
+//   CREATE SEQUENCE / GENERATOR       created when missing
+//   CREATE [UNIQUE] INDEX             created when missing; an index made by an earlier
+//                                     version of the scripts is made again when it differs
+//   CREATE OR ALTER TRIGGER /         run when the object is missing or differs from the
+//     PROCEDURE / FUNCTION            script (a fingerprint is kept in its description)
+//   COMMIT                            ignored (every statement commits by itself)
+//   anything else (code lists,        run as written; these statements are written so that
+//     rights, seed rows ...)          running them again changes nothing
+//
+// Afterwards every generator GEN_<table> is moved up to the table's largest AUTOID.
+// On a fresh database this creates everything; on an up-to-date one it changes nothing.
+class SchemaUpgrader {
+public:
+    using Log = std::function<void(const QString&)>;
+
+    explicit SchemaUpgrader(db::Connection& conn, Log log = {});
+
+    // Runs the scripts. Returns the number of changes to the database's structure
+    // (objects created, altered, columns added or widened, generators moved).
+    // A failing statement throws db::DbError with the script name and line in front of the
+    // server's message; a failing index only adds a warning.
+    int apply(const QList<schema::Script>& scripts);
+
+    const QStringList& warnings() const { return m_warnings; }
+
+    // The fingerprint kept in an object's description.
+    static QString fingerprint(const QString& statement);
+
+private:
+    void runStatement(const QString& scriptName, int line, const QString& text);
+    void createTable(const QString& table, const QString& body, const QString& statement);
+    void createSequence(const QString& name, const QString& statement);
+    void createIndex(const QString& name, const QString& statement);
+    void createRoutine(const QString& kind, const QString& name, const QString& statement);
+    void syncGenerators();
+    enum class Batch { None, Metadata, Rows };
+    void beginBatch(Batch kind);
+    void endBatch();
+    bool exists(const QString& sql, const QString& name);
+    QString description(const QString& sql, const QString& name, bool* found);
+    void change(const QString& message);
+    void warn(const QString& message);
+
+    db::Connection& m_conn;
+    Log m_log;
+    int m_changes = 0;
+    Batch m_batch = Batch::None;
+    QStringList m_warnings;
+    QStringList m_tables;  // tables named by the scripts, for the generator check
+};

@@ -1,0 +1,417 @@
+// jy_dbadmin: create, upgrade (also of damaged and older databases), demo data and the cipher.
+#include "AdminTool.h"
+#include "Connection.h"
+#include "DemoData.h"
+#include "SchemaScripts.h"
+#include "SchemaUpgrader.h"
+#include "TSecurity.h"
+#include "Gbk.h"
+#include "TestDb.h"
+
+#include <QtTest>
+
+#include <sodium.h>
+
+#include <memory>
+
+using db::Connection;
+
+namespace {
+
+struct RunResult {
+    int code;
+    QString out;
+    QString err;
+};
+
+RunResult runTool(const QStringList& args) {
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = admintool::run(args, o, e);
+    o.flush();
+    e.flush();
+    return {code, out, err};
+}
+
+// Everything about the database's structure and delivered rows that an upgrade may touch,
+// one line per item, sorted. Column positions are left out: an added column comes last.
+QStringList snapshot(Connection& c) {
+    QStringList out;
+    auto add = [&](const QString& kind, const QString& sql) {
+        const db::RowSet r = c.select(sql);
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList parts{kind};
+            for (int k = 0; k < r.columnCount(); ++k)
+                parts.append(r.value(i, k).toString().trimmed());
+            out.append(parts.join(u'|'));
+        }
+    };
+    add(QStringLiteral("column"), QStringLiteral(
+        "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, "
+        "F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_LENGTH, RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, RF.RDB$DEFAULT_SOURCE, "
+        "F.RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("index"), QStringLiteral(
+        "SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_INACTIVE, I.RDB$EXPRESSION_SOURCE, "
+        "I.RDB$DESCRIPTION, (SELECT LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
+        "FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("trigger"), QStringLiteral(
+        "SELECT RDB$TRIGGER_NAME, RDB$RELATION_NAME, RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_INACTIVE, "
+        "RDB$DESCRIPTION FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("procedure"), QStringLiteral(
+        "SELECT RDB$PROCEDURE_NAME, RDB$DESCRIPTION FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("function"), QStringLiteral(
+        "SELECT RDB$FUNCTION_NAME, RDB$DESCRIPTION FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("generator"), QStringLiteral(
+        "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("right"), QStringLiteral("SELECT CODE, PCODE, NAME, PATH FROM TAUTHLIST"));
+    add(QStringLiteral("parameter"), QStringLiteral("SELECT CCODE, CODE, NAME, STOP FROM TDICTIONARY"));
+    add(QStringLiteral("user"), QStringLiteral("SELECT CODE, PWD, \"ADMIN\", STOP FROM TUSER"));
+    out.sort();
+    return out;
+}
+
+QList<schema::Script> replaced(QList<schema::Script> scripts, const QString& from, const QString& to) {
+    for (auto& s : scripts)
+        s.text.replace(from, to);
+    return scripts;
+}
+
+double num(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<db::Decimal>())
+        return v.value<db::Decimal>().toDouble();
+    return v.toDouble();
+}
+
+}  // namespace
+
+class TstDbAdmin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    Connection& c() { return m_db->connection(); }
+    bool copyTemplate() {
+        m_db = std::make_unique<TestDb>();
+        return m_db->makeCopy();
+    }
+
+private slots:
+    void initTestCase() {
+        // The databases these tests create are thrown away: no need to wait for the disk.
+        qputenv("JY_DB_NO_FORCED_WRITES", "1");
+    }
+    void cleanup() { m_db.reset(); }
+
+    // --- upgrade -----------------------------------------------------------------------------
+
+    void upgradeOfAnUpToDateDatabaseChangesNothing() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        const QStringList before = snapshot(c());
+        for (int run = 0; run < 2; ++run) {
+            SchemaUpgrader up(c());
+            QCOMPARE(up.apply(schema::scripts()), 0);
+            QVERIFY(up.warnings().isEmpty());
+        }
+        QCOMPARE(snapshot(c()), before);
+    }
+
+    void upgradeRepairsADamagedDatabase() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        const QStringList expected = snapshot(c());
+        const qint64 car = c().select(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京A1','可用',0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
+        const QStringList damage = {
+            QStringLiteral("ALTER TABLE TCAR DROP MEMO"),
+            QStringLiteral("ALTER TABLE TCAR DROP CZMOBILE"),
+            QStringLiteral("ALTER TABLE TCAR ADD CZMOBILE VARCHAR(20)"),
+            QStringLiteral("DROP TABLE TAPPTS"),
+            QStringLiteral("DROP TRIGGER TWXGL_BI0"),
+            QStringLiteral("DROP INDEX IX_TCCGL_DTDATE"),
+            QStringLiteral("CREATE OR ALTER PROCEDURE JY_DRIVER_STATE (DRIVERID NUMERIC(15,0)) AS BEGIN END"),
+            QStringLiteral("DELETE FROM TAUTHLIST WHERE CODE IN ('0604','060208')"),
+            QStringLiteral("UPDATE TAUTHLIST SET NAME='改过' WHERE CODE='01'"),
+            QStringLiteral("DELETE FROM TDICTIONARY WHERE CCODE='B807'"),
+            QStringLiteral("ALTER SEQUENCE GEN_TCAR RESTART WITH 0"),
+        };
+        for (const QString& sql : damage)
+            c().execute(sql);
+        c().close();
+        c().open(m_db->params());
+
+        QStringList log;
+        SchemaUpgrader up(c(), [&](const QString& line) { log.append(line); });
+        QVERIFY(up.apply(schema::scripts()) >= 8);
+        QVERIFY(up.warnings().isEmpty());
+        for (const char* expectedLine : {"added column TCAR.MEMO", "widened column TCAR.CZMOBILE to VARCHAR(200)",
+                                         "created table TAPPTS", "created trigger TWXGL_BI0", "created index IX_TCCGL_DTDATE",
+                                         "updated procedure JY_DRIVER_STATE", "moved generator GEN_TCAR to"}) {
+            bool seen = false;
+            for (const QString& l : log)
+                seen = seen || l.startsWith(QLatin1String(expectedLine));
+            QVERIFY2(seen, expectedLine);
+        }
+        QCOMPARE(snapshot(c()), expected);
+
+        // Running it again changes nothing.
+        SchemaUpgrader again(c());
+        QCOMPARE(again.apply(schema::scripts()), 0);
+
+        // The repaired rules work: keys go on after the existing vehicle, the visit rule is back.
+        const qint64 next = c().select(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京A2','可用',0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
+        QVERIFY(next > car);
+        c().execute(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE) VALUES (?,CURRENT_DATE)"), {next});
+        QCOMPARE(c().scalar(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {next}).toString(), QStringLiteral("维修"));
+        const qint64 push = c().select(QStringLiteral("INSERT INTO TAPPTS (TITLE,SENDFLAG) VALUES ('t',0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
+        QVERIFY(push > 0);
+    }
+
+    void upgradeFollowsChangedScripts() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        // A later version of the scripts: a rule with a changed body and an index with another column list.
+        const auto newer = replaced(replaced(schema::scripts(),
+                                             QStringLiteral("CREATE INDEX IX_TCCGL_DTDATE ON TCCGL (DTDATE);"),
+                                             QStringLiteral("CREATE INDEX IX_TCCGL_DTDATE ON TCCGL (DTDATE, CARID);")),
+                                    QStringLiteral("-- A deleted open visit no longer holds its vehicle at the workshop."),
+                                    QStringLiteral("-- An open visit that is deleted frees its vehicle."));
+        QStringList log;
+        SchemaUpgrader up(c(), [&](const QString& line) { log.append(line); });
+        QCOMPARE(up.apply(newer), 2);
+        QVERIFY(log.contains(QStringLiteral("recreated index IX_TCCGL_DTDATE")));
+        QVERIFY(log.contains(QStringLiteral("updated trigger TWXGL_AD0")));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT LIST(TRIM(RDB$FIELD_NAME)) FROM (SELECT RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS "
+                                           "WHERE RDB$INDEX_NAME='IX_TCCGL_DTDATE' ORDER BY RDB$FIELD_POSITION)")).toString(),
+                 QStringLiteral("DTDATE,CARID"));
+        SchemaUpgrader again(c());
+        QCOMPARE(again.apply(newer), 0);
+    }
+
+    void upgradeKeepsValuesThatWereSet() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        c().execute(QStringLiteral("UPDATE TDICTIONARY SET NAME='北京景辕' WHERE CCODE='A999'"));
+        c().execute(QStringLiteral("UPDATE TDICTIONARY SET CODE='1' WHERE CCODE='SYS_SP'"));
+        c().execute(QStringLiteral("UPDATE TUSER SET PWD='hash' WHERE CODE='ADMIN'"));
+        c().execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 INACTIVE"));
+        SchemaUpgrader up(c());
+        QCOMPARE(up.apply(schema::scripts()), 0);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'")).toString(), QStringLiteral("北京景辕"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CCODE='SYS_SP'")).toString(), QStringLiteral("1"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT PWD FROM TUSER WHERE CODE='ADMIN'")).toString(), QStringLiteral("hash"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TUSER")).toInt(), 1);
+    }
+
+    void upgradeRecomputesTripFigures() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        // Trips written while the rules were missing (an older database).
+        const qint64 car = c().select(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京A3','可用',0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
+        c().execute(QStringLiteral("ALTER TRIGGER TCCGL_AI0 INACTIVE"));
+        c().execute(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,CCLC,SCLC) VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,0,420)"), {car});
+        c().execute(QStringLiteral("ALTER TRIGGER TCCGL_AI0 ACTIVE"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT MAXCCCS FROM TCAR WHERE AUTOID=?"), {car}).toInt(), 0);
+        SchemaUpgrader up(c());
+        up.apply(schema::scripts());
+        QCOMPARE(c().scalar(QStringLiteral("SELECT MAXCCCS FROM TCAR WHERE AUTOID=?"), {car}).toInt(), 1);
+        QCOMPARE(num(c().scalar(QStringLiteral("SELECT MAXSCLC FROM TCAR WHERE AUTOID=?"), {car})), 420.0);
+    }
+
+    // --- the command line --------------------------------------------------------------------
+
+    void createReplaceAndRefuse() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("new.fdb"));
+        RunResult r = runTool({QStringLiteral("create"), path});
+        QCOMPARE(r.code, int(admintool::Ok));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(r.out.contains(QStringLiteral("created")));
+
+        r = runTool({QStringLiteral("create"), path});
+        QCOMPARE(r.code, int(admintool::Failed));
+        QVERIFY(r.err.contains(QStringLiteral("already exists")));
+
+        // The new database replaces the old one, which held a vehicle.
+        {
+            Connection conn;
+            conn.open({QString(), path, QStringLiteral("SYSDBA"), QString(), QString()});
+            conn.execute(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京A9','可用',0)"));
+        }
+        r = runTool({QStringLiteral("create"), path, QStringLiteral("--replace")});
+        QCOMPARE(r.code, int(admintool::Ok));
+        Connection conn;
+        conn.open({QString(), path, QStringLiteral("SYSDBA"), QString(), QString()});
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR")).toInt(), 0);
+        QVERIFY(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TAUTHLIST")).toInt() > 100);
+        conn.close();
+
+        r = runTool({QStringLiteral("upgrade"), path});
+        QCOMPARE(r.code, int(admintool::Ok));
+        QVERIFY(r.out.contains(QStringLiteral("up to date")));
+    }
+
+    void badInput_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList() << int(admintool::Usage) << "no command";
+        QTest::newRow("unknown command") << QStringList{"drop", "x.fdb"} << int(admintool::Usage) << "unknown command";
+        QTest::newRow("unknown option") << QStringList{"create", "x.fdb", "--force"} << int(admintool::Usage) << "unknown option --force";
+        QTest::newRow("option without value") << QStringList{"create", "x.fdb", "--user"} << int(admintool::Usage) << "--user needs a value";
+        QTest::newRow("no database") << QStringList{"upgrade"} << int(admintool::Usage) << "exactly one database";
+        QTest::newRow("two databases") << QStringList{"demo", "a.fdb", "b.fdb"} << int(admintool::Usage) << "exactly one database";
+        QTest::newRow("bad scale") << QStringList{"demo", "a.fdb", "--scale", "0"} << int(admintool::Usage) << "--scale";
+        QTest::newRow("cipher without text") << QStringList{"cipher", "encrypt"} << int(admintool::Usage) << "cipher encrypt";
+        QTest::newRow("cipher bad letters") << QStringList{"cipher", "decrypt", "abc1"} << int(admintool::Usage) << "capital letters";
+        QTest::newRow("missing folder") << QStringList{"create", "/nonexistent-folder-jy/x.fdb"} << int(admintool::Failed) << "does not exist";
+        QTest::newRow("missing database") << QStringList{"upgrade", "/nonexistent-folder-jy/x.fdb"} << int(admintool::Failed) << "";
+        QTest::newRow("unreachable server") << QStringList{"upgrade", "--server", "127.0.0.1/1", "/x.fdb"} << int(admintool::Failed) << "";
+    }
+    void badInput() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const RunResult r = runTool(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!r.err.trimmed().isEmpty());
+    }
+
+    void adminPasswordIsStoredAsAHash() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pw.fdb"));
+        QCOMPARE(runTool({QStringLiteral("create"), path, QStringLiteral("--admin-password"), QStringLiteral(" abc123 ")}).code,
+                 int(admintool::Ok));
+        Connection conn;
+        conn.open({QString(), path, QStringLiteral("SYSDBA"), QString(), QString()});
+        const QByteArray stored = conn.scalar(QStringLiteral("SELECT PWD FROM TUSER WHERE CODE='ADMIN'")).toString().toLatin1();
+        QVERIFY(stored.startsWith("$argon2id$"));
+        QVERIFY(!stored.contains("abc123") && !stored.contains("ABC123"));
+        // The hash is of the trimmed password in upper case.
+        QCOMPARE(crypto_pwhash_str_verify(stored.constData(), "ABC123", 6), 0);
+        QVERIFY(crypto_pwhash_str_verify(stored.constData(), "abc123", 6) != 0);
+        QVERIFY(crypto_pwhash_str_verify(stored.constData(), "ABC124", 6) != 0);
+    }
+
+    void passwordHashOfAnEmptyPasswordIsEmpty() {
+        QCOMPARE(admintool::passwordHash(QString()), QString());
+        QCOMPARE(admintool::passwordHash(QStringLiteral("   ")), QString());
+        const QString a = admintool::passwordHash(QStringLiteral("x"));
+        const QString b = admintool::passwordHash(QStringLiteral("x"));
+        QVERIFY(a != b);  // salted
+    }
+
+    void cipherRoundTrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << "masterkey";
+        QTest::newRow("chinese") << "景辕车辆管理";
+        QTest::newRow("mixed") << "密码 Pass-1";
+    }
+    void cipherRoundTrip() {
+        QFETCH(QString, text);
+        const RunResult enc = runTool({QStringLiteral("cipher"), QStringLiteral("encrypt"), text});
+        QCOMPARE(enc.code, int(admintool::Ok));
+        const QString letters = enc.out.trimmed();
+        QCOMPARE(letters.size(), 2 * gbk::byteLength(text));  // enciphered as GBK bytes
+        QCOMPARE(letters, TSecurity().Encrypt(text));
+        const RunResult dec = runTool({QStringLiteral("cipher"), QStringLiteral("decrypt"), letters});
+        QCOMPARE(dec.code, int(admintool::Ok));
+        QCOMPARE(dec.out, text + u'\n');
+    }
+
+    // --- demo data ---------------------------------------------------------------------------
+
+    void demoDataIsConsistent() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        DemoData::Options o;  // dated around today: leave and trips are judged against the server's clock
+        const DemoData::Counts n = DemoData::fill(c(), o);
+        QCOMPARE(n.vehicles, 20);
+        QCOMPARE(n.staff, 30);
+        QVERIFY(n.requests >= 20);
+        QVERIFY(n.trips >= 100);
+        QVERIFY(n.operatingRecords >= 200);
+
+        auto count = [&](const QString& sql) { return c().scalar(sql).toInt(); };
+        // Every dictionary category has entries.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT CCODE) FROM TDICTIONARY WHERE CCODE BETWEEN '001' AND '022'")), 22);
+        // Every state shows up: vehicles, drivers, requests.
+        for (const char* s : {"可用", "出车", "维修", "其它"})
+            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE STOP=0 AND STATUS='%1'").arg(QString::fromUtf8(s))) > 0, s);
+        for (const char* s : {"空闲", "出车", "其它"})
+            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM TDRIVER WHERE SJFLAG=1 AND STATUS='%1'").arg(QString::fromUtf8(s))) > 0, s);
+        for (int s = 0; s <= 2; ++s)
+            QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION WHERE STATUS=%1").arg(s)) > 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION WHERE STOP=1")) > 0);
+
+        // States agree with the rows they follow.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR C WHERE (C.STATUS='出车') <> "
+                                      "EXISTS (SELECT 1 FROM TCCGL T WHERE T.CARID=C.AUTOID AND T.SCDATE IS NULL)")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR C WHERE (C.STATUS='维修') <> "
+                                      "EXISTS (SELECT 1 FROM TWXGL W WHERE W.CARID=C.AUTOID AND W.QCDATE IS NULL)")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION Q WHERE Q.STATUS=2 AND NOT EXISTS "
+                                      "(SELECT 1 FROM TCCGL T WHERE T.AUTOID=Q.CCDID AND T.APPID=Q.AUTOID)")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TDRIVER D WHERE D.SJFLAG=1 AND D.STATUS <> CASE "
+                                      "WHEN EXISTS (SELECT 1 FROM TCCGL T WHERE T.DRIVERID=D.AUTOID AND T.SCDATE IS NULL) THEN '出车' "
+                                      "WHEN EXISTS (SELECT 1 FROM TBSJ L WHERE L.DRIVERID=D.AUTOID AND COALESCE(L.FLAG,0)<>1 "
+                                      "AND (L.SJDATE IS NULL OR L.SJDATE > CURRENT_TIMESTAMP)) THEN '其它' ELSE '空闲' END")), 0);
+        // Trip figures and names.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR C WHERE C.MAXCCCS <> (SELECT COUNT(*) FROM TCCGL T WHERE T.CARID=C.AUTOID) "
+                                      "OR C.MAXSCLC IS DISTINCT FROM (SELECT MAX(COALESCE(SCLC,0)) FROM TCCGL T WHERE T.CARID=C.AUTOID) "
+                                      "OR C.MAXYJFH IS DISTINCT FROM (SELECT MAX(YJFH) FROM TCCGL T WHERE T.CARID=C.AUTOID)")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCCGL WHERE DRIVERNAME IS NULL OR DEPTNAME IS NULL")), 0);
+        // Balances: top-ups in, main-card payments and card-paid fuel out; never below zero.
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(*) FROM TYCARD Y WHERE Y.YE <> "
+                     "COALESCE((SELECT SUM(FSE) FROM TCZJL Z WHERE Z.CODE=Y.CODE),0) - COALESCE((SELECT SUM(FSE) FROM TCZJL Z WHERE Z.ZKCODE=Y.CODE),0) "
+                     "- COALESCE((SELECT SUM(CAST(MONEY AS NUMERIC(15,2))) FROM TJYGL J WHERE J.YCODE=Y.CODE),0)")), 0);
+        QCOMPARE(count(QStringLiteral(
+                     "SELECT COUNT(*) FROM TETC E WHERE E.YE <> COALESCE((SELECT SUM(FSE) FROM TETCCZJL Z WHERE Z.CODE=E.CODE),0) "
+                     "- COALESCE((SELECT SUM(ETCGLF) FROM TCCGL T WHERE T.ETC=E.CODE),0)")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TYCARD WHERE YE < 0")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TETC WHERE YE < 0")), 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TCZJL WHERE FKFS='主卡充副卡' AND ZKCODE<>''")) > 0);
+        // Visits with line items whose totals make the visit's cost.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TWXGL W WHERE W.QCDATE IS NOT NULL AND W.MONEY <> "
+                                      "(SELECT SUM(JE) FROM TWXMX X WHERE X.PCODE=W.PCODE)")), 0);
+        // Users with roles, rights and fleets; rights tree states are 2 or 3.
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TUSER U JOIN TDRIVER D ON D.CODE=U.CODE")) >= 4);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TRUAUTH WHERE FLAG=1 AND AUTHCODE='021010'")) > 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRUAUTH WHERE STATEINDEX NOT IN (2,3)")), 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TRUCDAUTH")) > 0);
+
+        // Each kind of reminder has items due within a week of the demo's day.
+        const QString t = QStringLiteral("CAST('%1' AS DATE)+7").arg(o.today.toString(Qt::ISODate));
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TNJGL WHERE %1>=YXQX AND NOTEFLAG<>1").arg(t)) > 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TBXGL WHERE %1>=YXQX AND NOTEFLAG<>1").arg(t)) > 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TFEE WHERE MODE='周期付' AND %1>=ADDMONTH(DTDATE,AMOUT) AND NOTEFLAG<>1").arg(t)) > 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TSRGL WHERE MODE='周期收' AND %1>=ADDMONTH(DTDATE,AMOUT) AND NOTEFLAG<>1").arg(t)) > 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TWXGL W LEFT JOIN TCAR B ON W.CARID=B.AUTOID WHERE COALESCE(W.FLAG,0)=1 AND "
+                                     "((W.DQDATE IS NOT NULL AND %1>=W.DQDATE) OR (COALESCE(W.XCBYLC,0)>0 AND B.MAXSCLC>=COALESCE(W.XCBYLC,0))) "
+                                     "AND W.NOTEFLAG<>1").arg(t)) > 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TDRIVER WHERE SJFLAG=1 AND %1>=DQRQ AND STOP=0").arg(t)) > 0);
+        // Queues hold waiting, sent and failed rows.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT SENDFLAG) FROM TSMSTASK")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT SENDFLAG) FROM TAPPTS")), 3);
+
+        // Demo data goes into an empty database only.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, DemoData::fill(c(), o));
+    }
+
+    void demoCommandScales() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        const QString path = m_db->path();
+        const RunResult r = runTool({QStringLiteral("demo"), path, QStringLiteral("--scale"), QStringLiteral("2")});
+        QCOMPARE(r.code, int(admintool::Ok));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR")).toInt(), 40);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TDRIVER")).toInt(), 60);
+        c().close();
+        const RunResult again = runTool({QStringLiteral("demo"), path});
+        QCOMPARE(again.code, int(admintool::Failed));
+        QVERIFY(again.err.contains(QStringLiteral("empty database")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDbAdmin)
+#include "tst_dbadmin.moc"

@@ -1,0 +1,71 @@
+// The same database, created by jy_dbadmin on the Firebird server, keeps its rules when
+// reached over the network.
+#include "AdminTool.h"
+#include "Connection.h"
+#include "TestDb.h"
+
+#include <QtTest>
+
+class TstDbAdminServer : public QObject {
+    Q_OBJECT
+
+    db::ConnectionParams m_params;
+
+private slots:
+    void initTestCase() {
+        if (!TestDb::serverAvailable())
+            QSKIP("no Firebird server for tests (JY_TEST_SERVER)");
+        m_params = TestDb::serverParams(QStringLiteral("jy_dbadmin_server_test.fdb"));
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        // The password comes from the environment (ISC_USER / ISC_PASSWORD), not the command line.
+        const int rc = admintool::run({QStringLiteral("create"), QStringLiteral("--server"), m_params.server, m_params.database,
+                                       QStringLiteral("--replace")},
+                                      o, e);
+        e.flush();
+        QVERIFY2(rc == admintool::Ok, qPrintable(err));
+    }
+
+    void rulesOverTheNetwork() {
+        db::Connection c;
+        c.open(m_params);
+        const qint64 car = c.select(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京S00001','可用',0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
+        const qint64 req = c.select(QStringLiteral("INSERT INTO TUSEQUESTION (BILLNO,MKDATE,DEPTID,USERCODE,DTDATE,STATUS,STOP) "
+                                                   "VALUES (1,CURRENT_TIMESTAMP,-1,'00001',CURRENT_TIMESTAMP,1,0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
+        const qint64 trip = c.select(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,APPID) VALUES (?,CURRENT_TIMESTAMP,?) RETURNING AUTOID"), {car, req}).int64(0, QStringLiteral("AUTOID"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {car}).toString(), QStringLiteral("出车"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT CCDID FROM TUSEQUESTION WHERE AUTOID=?"), {req}).toLongLong(), trip);
+        c.execute(QStringLiteral("UPDATE TCCGL SET SCDATE=CURRENT_TIMESTAMP, SCLC=10 WHERE AUTOID=?"), {trip});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {car}).toString(), QStringLiteral("可用"));
+        c.execute(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('S1',CURRENT_DATE,0,0,0)"));
+        c.execute(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S1',100,'现金','')"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT YE FROM TYCARD WHERE CODE='S1'")).value<db::Decimal>().toDouble(), 100.0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT ADDMONTH(CAST('2024-01-31' AS DATE),1) FROM RDB$DATABASE")).toDate(), QDate(2024, 2, 29));
+        // The client's account may switch the visit rule off and on.
+        c.execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 INACTIVE"));
+        c.execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 ACTIVE"));
+    }
+
+    void upgradeOverTheNetworkChangesNothing() {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QCOMPARE(admintool::run({QStringLiteral("upgrade"), QStringLiteral("--server"), m_params.server, m_params.database}, o, e),
+                 int(admintool::Ok));
+        o.flush();
+        QVERIFY(out.contains(QStringLiteral("up to date")));
+    }
+
+    void cleanupTestCase() {
+        if (!TestDb::serverAvailable())
+            return;
+        db::Connection c;
+        try {
+            c.open(m_params);
+            c.dropDatabase();
+        } catch (const db::DbError&) {
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDbAdminServer)
+#include "tst_dbadmin_server.moc"
