@@ -535,11 +535,22 @@ bool Tfm_BaseSingleEdit::checkRequired() {
 void Tfm_BaseSingleEdit::save(SaveCommand command) {
     if (EditMode == View)
         return;
-    // Fields being typed into are read first; check boxes are copied into their columns (1 or 0).
-    for (const FieldDef& f : m_fields)
-        if (QWidget* w = m_widgets.value(f.objectName());
-            w && ((w->hasFocus() && f.kind != FieldDef::Chooser) || f.kind == FieldDef::Check))
+    // Fields being typed into are read first (a typed chooser text is looked up); check boxes
+    // are copied into their columns (1 or 0).
+    for (const FieldDef& f : m_fields) {
+        QWidget* w = m_widgets.value(f.objectName());
+        if (!w)
+            continue;
+        if (f.kind == FieldDef::Chooser) {
+            auto* e = qobject_cast<QLineEdit*>(w);
+            if (e && e->isModified() && !e->isReadOnly()) {
+                e->setModified(false);
+                lookupFor(f);
+            }
+        } else if (w->hasFocus() || f.kind == FieldDef::Check) {
             readField(f);
+        }
+    }
     if (!validate())
         return;
     if (!checkRequired())

@@ -688,19 +688,6 @@ private slots:
         QVERIFY(!dlg.isVisible());
     }
 
-    void zzShots() {
-        setParameters(someParameters());
-        auto dm = signedIn("ADMIN", true);
-        dm->CompanyName = QStringLiteral("景辕物流公司");
-        QList<QWidget*> ws{new Tfm_SysSet(nullptr, freshIni()), new Tfm_ExecSQL, new Tfm_ChangePWD, new Tfm_Company, new Tfm_About};
-        int i = 0;
-        for (QWidget* w : ws) {
-            w->show();
-            QTest::qWait(50);
-            w->grab().save(QStringLiteral("/tmp/dlg_shot_%1.png").arg(i++));
-            delete w;
-        }
-    }
     // ---- registration ----
 
     void windowsAreRegistered_data() {
