@@ -1,0 +1,94 @@
+#include "Tfm_BaseOperate.h"
+
+#include "DateBox.h"
+#include "Tfm_BaseFilter.h"
+#include "Tfm_DM.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+
+Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
+    pnl_Search = new QWidget(this);
+    pnl_Search->setObjectName(QStringLiteral("pnl_Search"));
+    auto* h = new QHBoxLayout(pnl_Search);
+    h->setContentsMargins(4, 2, 4, 2);
+    h->addWidget(new QLabel(QStringLiteral("车牌号："), pnl_Search));
+    edt_CarNo = new QLineEdit(pnl_Search);
+    edt_CarNo->setObjectName(QStringLiteral("edt_CarNo"));
+    h->addWidget(edt_CarNo);
+    btn_CarNo = new QToolButton(pnl_Search);
+    btn_CarNo->setObjectName(QStringLiteral("btn_CarNo"));
+    btn_CarNo->setText(QStringLiteral("查询"));
+    h->addWidget(btn_CarNo);
+    h->addSpacing(12);
+    h->addWidget(new QLabel(QStringLiteral("查询："), pnl_Search));
+    dt_Begin = new DateBox(pnl_Search);
+    dt_Begin->setObjectName(QStringLiteral("dt_Begin"));
+    dt_End = new DateBox(pnl_Search);
+    dt_End->setObjectName(QStringLiteral("dt_End"));
+    h->addWidget(dt_Begin);
+    h->addWidget(new QLabel(QStringLiteral("至"), pnl_Search));
+    h->addWidget(dt_End);
+    h->addStretch();
+    setSearchPanel(pnl_Search);
+    btn_Query->setVisible(true);
+
+    Tfm_DM& dm = Tfm_DM::instance();
+    dt_End->setDate(dm.today());
+    dt_Begin->setDate(dm.DefaultStartDate(dm.today()));
+
+    onEnter(edt_CarNo, [this] { searchPlate(); });
+    connect(btn_CarNo, &QToolButton::clicked, this, &Tfm_BaseOperate::searchPlate);
+    connect(btn_Query, &QToolButton::clicked, this, &Tfm_BaseOperate::openQueryDialog);
+}
+
+void Tfm_BaseOperate::applyListMode() {
+    Tfm_BaseList::applyListMode();
+    btn_Query->setVisible(ListMode == Browse);
+    if (ListMode != Browse)
+        gd_List->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+db::SqlWhere Tfm_BaseOperate::panelConditions() const {
+    db::SqlWhere w = Tfm_BaseFilter::dateRange(dateColumn(), dt_Begin->date(), dt_End->date());
+    if (hasVehicle()) {
+        const QString plate = edt_CarNo->text().trimmed();
+        if (!plate.isEmpty())
+            w.add(QStringLiteral(" AND B.CODE containing ?"), {plate});
+        w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("B.SSCD")));
+    }
+    return w;
+}
+
+db::SqlWhere Tfm_BaseOperate::conditions() const {
+    auto* self = const_cast<Tfm_BaseOperate*>(this);
+    self->PanelFilter = panelConditions();
+    return PanelFilter + DialogFilter;
+}
+
+void Tfm_BaseOperate::openQueryDialog() {
+    Tfm_BaseFilter* dlg = createQueryDialog();
+    if (!dlg)
+        return;
+    Tfm_DM& dm = Tfm_DM::instance();
+    dlg->dt_Begin->setDate(dm.DefaultStartDate(dm.today()));
+    dlg->dt_End->setDate(dm.today());
+    DialogResult = dlg->exec();
+    DialogFilter = DialogResult == QDialog::Accepted ? dlg->FilterConditions : db::SqlWhere();
+    delete dlg;
+    if (DialogResult == QDialog::Accepted) {
+        dt_Begin->clear();
+        dt_End->clear();
+        edt_CarNo->clear();
+        LoadList();
+    }
+}
+
+void Tfm_BaseOperate::searchPlate() {
+    DialogFilter = db::SqlWhere();
+    LoadList();
+    edt_CarNo->setFocus();
+}
