@@ -1,5 +1,7 @@
 #include "BackupRunner.h"
 
+#include "Gbak.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,18 +20,11 @@ BackupRunner::~BackupRunner() {
 }
 
 QStringList BackupRunner::defaultTools(const QString& programDir) {
-    return {QDir(programDir).filePath(QStringLiteral("gbak")),
-            QStringLiteral("/usr/bin/gbak"),               // Debian: firebird3.0-utils
-            QStringLiteral("/opt/firebird/bin/gbak")};     // Firebird's own installer
+    return Gbak::candidates(programDir);
 }
 
 QString BackupRunner::findTool() const {
-    for (const QString& t : m_tools) {
-        const QFileInfo fi(t);
-        if (fi.isFile() && fi.isExecutable())
-            return fi.absoluteFilePath();
-    }
-    return QString();
+    return Gbak::firstExecutable(m_tools);
 }
 
 void BackupRunner::start(const Job& job) {

@@ -1,5 +1,7 @@
 #include "AdminTool.h"
 
+#include "BuiltinReports.h"
+
 #include "Connection.h"
 #include "DemoData.h"
 #include "SchemaScripts.h"
@@ -144,6 +146,7 @@ int doCreate(const Options& o, QTextStream& out) {
     try {
         SchemaUpgrader up(conn);
         up.apply(schema::scripts());
+        installBuiltinReports(conn);
         for (const QString& w : up.warnings())
             out << "warning: " << w << Qt::endl;
         if (o.adminPassword)
@@ -165,7 +168,11 @@ int doUpgrade(const Options& o, QTextStream& out) {
     db::Connection conn;
     conn.open(p);
     SchemaUpgrader up(conn, [&](const QString& line) { out << "  " << line << Qt::endl; });
-    const int changes = up.apply(schema::scripts());
+    int changes = up.apply(schema::scripts());
+    if (const int reports = installBuiltinReports(conn)) {
+        out << "  " << reports << " built-in report template(s) added or updated" << Qt::endl;
+        changes += reports;
+    }
     if (changes == 0)
         out << where(p) << " is up to date" << Qt::endl;
     else

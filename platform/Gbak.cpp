@@ -7,22 +7,28 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+QStringList Gbak::candidates(const QString& programDir) {
+    return {QDir(programDir).filePath(QStringLiteral("gbak")), QDir(programDir).filePath(QStringLiteral("gbak.exe")),
+            QStringLiteral("/usr/bin/gbak"),  // Debian: firebird3.0-utils
+            QStringLiteral("/opt/firebird/bin/gbak")};  // Firebird's own installer
+}
+
+QString Gbak::firstExecutable(const QStringList& candidates) {
+    for (const QString& t : candidates) {
+        const QFileInfo fi(t);
+        if (fi.isFile() && fi.isExecutable())
+            return fi.absoluteFilePath();
+    }
+    return QString();
+}
+
 QString Gbak::locate(const QString& programDir) {
     // JY_GBAK names the tool to use instead (a path that does not exist means: no tool).
     if (qEnvironmentVariableIsSet("JY_GBAK")) {
         const QString p = qEnvironmentVariable("JY_GBAK");
         return QFileInfo(p).isFile() ? p : QString();
     }
-    for (const QString& name : {QStringLiteral("gbak"), QStringLiteral("gbak.exe")}) {
-        const QString p = QDir(programDir).filePath(name);
-        if (QFileInfo(p).isFile() && QFileInfo(p).isExecutable())
-            return p;
-    }
-    for (const QString& p : {QStringLiteral("/usr/bin/gbak"), QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/bin/gbak"),
-                             QStringLiteral("/opt/firebird/bin/gbak")})
-        if (QFileInfo(p).isFile() && QFileInfo(p).isExecutable())
-            return p;
-    return QString();
+    return firstExecutable(candidates(programDir));
 }
 
 QStringList Gbak::backupArgs(const QString& database, const QString& file) {

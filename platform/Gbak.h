@@ -9,6 +9,10 @@ class Gbak {
 public:
     // Empty when there is no tool.
     static QString locate(const QString& programDir);
+    // Where the tool is looked for, in order: the program folder, then the system's utilities.
+    static QStringList candidates(const QString& programDir);
+    // The first candidate that is an executable file; empty when none is.
+    static QString firstExecutable(const QStringList& candidates);
 
     struct Result {
         bool started = false;

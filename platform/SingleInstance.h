@@ -1,23 +1,23 @@
 #pragma once
+#include <QLockFile>
 #include <QString>
 
 #include <memory>
 
-class QLockFile;
-
-// A named lock held for the life of the process, scoped to the user's logon: a lock file
-// named after the lock in the user's runtime folder. The operating system drops it when the
-// process ends, so a crashed copy never blocks the next start.
+// A named lock held for the life of the process, one per user session: the lock file
+// "<name>.lock" in the user's runtime folder (XDG_RUNTIME_DIR, else the temporary folder).
+// A lock left by a process that has ended is taken over.
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& name);
+    explicit SingleInstance(const QString& name, const QString& dir = QString());
     ~SingleInstance();
-    // True when this process now holds the lock; false when another live process holds it.
-    bool tryAcquire();
-    bool isHeld() const;
-    QString lockPath() const;
+
+    // True when this process holds the lock; false when another running process does.
+    bool isFirst() const { return m_first; }
+    QString lockPath() const { return m_path; }
 
 private:
-    QString m_name;
+    QString m_path;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_first = false;
 };

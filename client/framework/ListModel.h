@@ -2,6 +2,8 @@
 #include "RowSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QVector>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
@@ -12,10 +14,13 @@ struct ListColumn {
     QString caption;    // header and report field label
     QString format;     // number pattern ("0.00##;-0.00##"); empty: "0.####" for decimals
     Footer footer = NoFooter;
-    QString footerFormat;  // sum pattern (".00##"); the count is "记录数:N"
+    QString footerFormat;  // sum pattern (".00##"); a count is "记录数:N" unless a pattern such as "记录数：0" is given
     bool check = false;    // shown as a check box (ticked for 1)
     int width = 100;
     bool visible = true;
+    // A check column the user may tick in the grid (the selection marks of group messages).
+    // The ticks live only in the loaded list: every load starts from the fetched values.
+    bool editable = false;
 };
 
 // A read-only snapshot of one SELECT shown through the window's columns.
@@ -37,9 +42,17 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Ticks and unticks an editable check column (Qt::CheckStateRole); nothing else is editable.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // The raw value of a row (model row) by result column name.
-    QVariant value(int row, const QString& field) const { return m_rows.value(row, field); }
+    // The raw value of a row (model row) by result column name (a tick as ticked now).
+    QVariant value(int row, const QString& field) const;
+    // Ticks of an editable check column: one row, or every row at once (one repaint).
+    void setMark(int row, const QString& field, int mark);
+    void setAllMarks(const QString& field, int mark);
+    // The loaded rows with the ticks as they are now (a copy for the group-message windows).
+    db::RowSet rowsWithMarks() const;
     QVariant sortValue(int row, int column) const;
     // The footer text of a column ("记录数:12", a sum, or empty).
     QString footerText(int column) const;
@@ -52,6 +65,8 @@ private:
     db::RowSet m_rows;
     QString m_stopField;
     int m_stopIndex = -1;
+    QHash<int, QVector<int>> m_marks;  // result column of an editable check column → tick per row
+    void resetMarks();
 };
 
 // Sorting by the raw values (numbers as numbers, dates as dates).

@@ -19,6 +19,7 @@ struct ListPrintJob {
         QString name;
         db::RowSet rows;
         QList<ListColumn> columns;  // captions of the fields, in grid order
+        int current = 0;            // the focused row, as a position in `rows`
     };
     QList<FieldSet> fieldSets;
     QMap<QString, QString> variables;

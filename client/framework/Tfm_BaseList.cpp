@@ -78,8 +78,8 @@ Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
     tb_List->addSeparator();
     btn_Select = toolButton(QStringLiteral("btn_Select"), QStringLiteral("选择"));
     btn_Exit = toolButton(QStringLiteral("btn_Exit"), QStringLiteral("退出"));
-    btn_Query->setVisible(false);
-    btn_Exit->setVisible(false);
+    showButton(btn_Query, false);
+    showButton(btn_Exit, false);
 
     auto* showMenu = new QMenu(this);
     showMenu->addAction(QStringLiteral("刷新"), this, &Tfm_BaseList::refresh)->setObjectName(QStringLiteral("act_Refresh"));
@@ -162,6 +162,22 @@ QToolButton* Tfm_BaseList::toolButton(const QString& name, const QString& text) 
     return b;
 }
 
+void Tfm_BaseList::showButton(QWidget* button, bool visible) {
+    for (QAction* a : tb_List->actions())
+        if (tb_List->widgetForAction(a) == button) {
+            a->setVisible(visible);
+            return;
+        }
+    button->setVisible(visible);
+}
+
+bool Tfm_BaseList::isButtonShown(QWidget* button) const {
+    for (QAction* a : tb_List->actions())
+        if (tb_List->widgetForAction(a) == button)
+            return a->isVisible();
+    return button->isVisible();
+}
+
 QMenu* Tfm_BaseList::addMenu() {
     if (!m_addMenu) {
         m_addMenu = new QMenu(this);
@@ -188,8 +204,8 @@ void Tfm_BaseList::applyListMode() {
         ListMode = Browse;
     const bool choosing = ListMode != Browse;
     for (QToolButton* b : {btn_Edit, btn_Delete, btn_View, btn_Show, btn_Print})
-        b->setVisible(!choosing);
-    btn_Select->setVisible(choosing);
+        showButton(b, !choosing);
+    showButton(btn_Select, choosing);
 }
 
 db::SqlWhere Tfm_BaseList::listStatement(const db::SqlWhere& conditions) const {
@@ -426,7 +442,9 @@ void Tfm_BaseList::printList() {
     ListPrintJob job;
     job.action = ListPrintJob::Print;
     job.reportCode = ReportCode;
-    job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("报表字段"), rowsInGridOrder(), m_model->columns()};
+    const QModelIndex focused = gd_List->currentIndex();
+    job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("报表字段"), rowsInGridOrder(), m_model->columns(),
+                                            focused.isValid() ? focused.row() : 0};
     addExtraFieldSets(job.fieldSets);
     SetReportVariables(job.variables);
     gd_List->setSelectionMode(QAbstractItemView::SingleSelection);

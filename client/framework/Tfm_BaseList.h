@@ -79,6 +79,9 @@ public:
     QToolButton* btn_Select;
     QToolButton* btn_Exit;
     QMenu* addMenu();  // the add button's drop-down (created on first use)
+    // Shows or hides a button of the tool bar (a tool bar hides its widgets through their actions).
+    void showButton(QWidget* button, bool visible);
+    bool isButtonShown(QWidget* button) const;
 
     ListModel* model() const { return m_model; }
 

@@ -34,7 +34,7 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
     h->addWidget(dt_End);
     h->addStretch();
     setSearchPanel(pnl_Search);
-    btn_Query->setVisible(true);
+    showButton(btn_Query, true);
 
     Tfm_DM& dm = Tfm_DM::instance();
     dt_End->setDate(dm.today());
@@ -47,7 +47,7 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
 
 void Tfm_BaseOperate::applyListMode() {
     Tfm_BaseList::applyListMode();
-    btn_Query->setVisible(ListMode == Browse);
+    showButton(btn_Query, ListMode == Browse);
     if (ListMode != Browse)
         gd_List->setSelectionMode(QAbstractItemView::SingleSelection);
 }

@@ -50,6 +50,10 @@ const QHash<QString, QPair<QString, QString>>& navigationMap() {
         {"fm_BSJJLEdit", {"tab_BSJJL", "fm_BSJJL_tblst"}},
         {"fm_SMSEdit", {"tab_SMS", "fm_SMS_tblst"}},
         {"fm_TSGLEdit", {"tab_TSGL", "fm_TSGL_tblst"}},
+        {"fm_CarEdit", {"tab_Car", "fm_Car_tblst"}},
+        {"fm_DriversEdit", {"tab_Driver", "fm_Driver_tblst"}},
+        {"fm_RoleEdit", {"tab_Role", "fm_Role_tblst"}},
+        {"fm_UserEdit", {"tab_User", "fm_User_tblst"}},
     };
     return m;
 }
@@ -603,4 +607,5 @@ void Tfm_BaseSingleEdit::navigate(int w) {
         return;
     }
     showRecord();
+    afterWalk();
 }

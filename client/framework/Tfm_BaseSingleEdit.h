@@ -56,6 +56,8 @@ protected:
     virtual void afterSave() {}
     // A field's value changed by the user.
     virtual void fieldEdited(const QString& column) { Q_UNUSED(column); }
+    // After the navigation bar moved to another record of the list and it was shown.
+    virtual void afterWalk() {}
 
     // The standard checks of master data: code, name, and (when adding) a code that exists.
     // `kind` makes "对不起,"+kind+"编码不能为空!"; an empty kind gives "对不起,编码不能为空!".

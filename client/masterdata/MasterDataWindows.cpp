@@ -2,6 +2,15 @@
 
 #include "Tfm_Department.h"
 #include "Tfm_Dictionary.h"
+#include "Tfm_CZJL.h"
+#include "Tfm_ETC.h"
+#include "Tfm_ETCCZJL.h"
+#include "Tfm_GBXX.h"
+#include "Tfm_PJ.h"
+#include "Tfm_Role.h"
+#include "Tfm_Units.h"
+#include "Tfm_User.h"
+#include "Tfm_YCard.h"
 #include "WindowRegistry.h"
 
 namespace {
@@ -16,4 +25,22 @@ void registerMasterDataWindows() {
     add<Tfm_DepartmentEdit>("Tfm_DepartmentEdit");
     add<Tfm_Dictionary>("Tfm_Dictionary");
     add<Tfm_DictionaryEdit>("Tfm_DictionaryEdit");
+    add<Tfm_Units>("Tfm_Units");
+    add<Tfm_UnitEdit>("Tfm_UnitEdit");
+    add<Tfm_Role>("Tfm_Role");
+    add<Tfm_RoleEdit>("Tfm_RoleEdit");
+    add<Tfm_User>("Tfm_User");
+    add<Tfm_UserEdit>("Tfm_UserEdit");
+    add<Tfm_GBXX>("Tfm_GBXX");
+    add<Tfm_GBXXEdit>("Tfm_GBXXEdit");
+    add<Tfm_PJ>("Tfm_PJ");
+    add<Tfm_PJEdit>("Tfm_PJEdit");
+    add<Tfm_YCard>("Tfm_YCard");
+    add<Tfm_YCardEdit>("Tfm_YCardEdit");
+    add<Tfm_CZJL>("Tfm_CZJL");
+    add<Tfm_CZJLEdit>("Tfm_CZJLEdit");
+    add<Tfm_ETC>("Tfm_ETC");
+    add<Tfm_ETCEdit>("Tfm_ETCEdit");
+    add<Tfm_ETCCZJL>("Tfm_ETCCZJL");
+    add<Tfm_ETCCZJLEdit>("Tfm_ETCCZJLEdit");
 }

@@ -1,5 +1,7 @@
 #include "ShellWindows.h"
 
+#include "BoardWindows.h"
+#include "FleetWindows.h"
 #include "MasterDataWindows.h"
 
 void registerSettingsWindows();
@@ -7,5 +9,7 @@ void registerSettingsWindows();
 void registerClientWindows() {
     registerSettingsWindows();
     registerMasterDataWindows();
+    registerFleetWindows();
+    registerBoardWindows();
     // Each module adds its windows here as it lands.
 }

@@ -167,14 +167,7 @@ QWidget* Tfm_MainNew::buildTopBar() {
     top->setAttribute(Qt::WA_StyledBackground, true);
     auto* h = new QHBoxLayout(top);
     h->setContentsMargins(10, 4, 10, 4);
-    auto* title = new QLabel(QStringLiteral("景辕车辆管理系统"), top);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 5);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color:#1d4f91;"));
-    h->addWidget(title);
-    h->addSpacing(20);
+    h->setSpacing(2);
     lbl_User = new QLabel(top);
     lbl_User->setObjectName(QStringLiteral("lbl_User"));
     h->addWidget(lbl_User);
@@ -276,7 +269,7 @@ void Tfm_MainNew::setUp() {
     if (showNote && isCommandEnabled(QStringLiteral("act_Note")))
         runCommand(QStringLiteral("act_Note"));
     openHome();
-    if (showCarStatus && isCommandEnabled(QStringLiteral("act_CarStatus")))
+    if (showCarStatus && isCommandEnabled(QStringLiteral("act_CarStatus")) && Windows::isAvailable(QStringLiteral("Tfm_CarStatus")))
         QTimer::singleShot(100, this, [this] { runCommand(QStringLiteral("act_CarStatus")); });
     m_clockTimer->start();
     m_leaveTimer->start();
@@ -527,7 +520,10 @@ void Tfm_MainNew::backup() {
             QFile::remove(file);
         }
     } else {
-        Gbak::run(tool, Gbak::backupArgs(p.connectionString(), file), p.user, p.password);
+        // Only a tool that ended well counts: a half-written file is not a backup.
+        const Gbak::Result r = Gbak::run(tool, Gbak::backupArgs(p.connectionString(), file), p.user, p.password);
+        if (!r.started || r.exitCode != 0)
+            QFile::remove(file);
     }
     QApplication::restoreOverrideCursor();
     Msg::info(QFile::exists(file) ? QStringLiteral("备份完成!") : QStringLiteral("备份失败!"));

@@ -605,8 +605,8 @@ private slots:
         QCOMPARE(u.value(0, QStringLiteral("ADMIN")).toInt(), 1);
         QCOMPARE(u.value(0, QStringLiteral("STOP")).toInt(), 0);
         QCOMPARE(u.text(0, QStringLiteral("PWD")), QString());
-        // Nothing else a deployment would have to delete.
-        for (const char* table : {"TCAR", "TDRIVER", "TDEPARTMENT", "TUSEQUESTION", "TCCGL", "TROLE", "TRUAUTH", "TREPORT"})
+        // Nothing else a deployment would have to delete (TREPORT holds the built-in templates).
+        for (const char* table : {"TCAR", "TDRIVER", "TDEPARTMENT", "TUSEQUESTION", "TCCGL", "TROLE", "TRUAUTH"})
             QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
     }
 

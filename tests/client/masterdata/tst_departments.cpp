@@ -77,6 +77,11 @@ private slots:
         w.show();
         QCOMPARE(listedCodes(w), (QStringList{"D001", "D002"}));
         QCOMPARE(w.model()->footerText(0), QStringLiteral("记录数:2"));
+        // Browse mode: no select, query or exit buttons in this family.
+        for (QToolButton* b : {w.btn_Select, w.btn_Query, w.btn_Exit})
+            QVERIFY2(!w.isButtonShown(b), qPrintable(b->objectName()));
+        QTRY_VERIFY(!w.btn_Select->isVisible());
+        QVERIFY(w.btn_Edit->isVisible());
         QCOMPARE(w.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("部门名称"));
         w.chk_ShowStop->click();
         QCOMPARE(listedCodes(w), (QStringList{"D001", "D002", "D003"}));
@@ -293,9 +298,9 @@ private slots:
             w.ListMode = mode;
             w.show();
             QCOMPARE(w.chk_ShowStop->isVisible(), false);
-            QVERIFY(w.btn_Select->isVisible());
-            QVERIFY(!w.btn_Edit->isVisible());
-            QVERIFY(w.btn_Add->isVisible());
+            QVERIFY(w.isButtonShown(w.btn_Select));
+            QVERIFY(!w.isButtonShown(w.btn_Edit));
+            QVERIFY(w.isButtonShown(w.btn_Add));
             QCOMPARE(listedCodes(w), (mode == 1 ? QStringList{"C1"} : QStringList{"C1", "C2"}));
             // Typing a letter in the grid chooses the focused row.
             QTest::keyClick(w.gd_List, Qt::Key_A);

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the windows of the status boards and the report centre.
+void registerBoardWindows();

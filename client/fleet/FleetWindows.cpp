@@ -1,0 +1,24 @@
+#include "FleetWindows.h"
+
+#include "GroupSms.h"
+#include "Photos.h"
+#include "Tfm_Car.h"
+#include "Tfm_Driver.h"
+#include "WindowRegistry.h"
+
+namespace {
+template <typename T>
+void add(const char* name) {
+    Windows::registerWindow(QString::fromLatin1(name), [](QWidget* parent) -> Tfm_BaseForm* { return new T(parent); });
+}
+}  // namespace
+
+void registerFleetWindows() {
+    add<Tfm_Car>("Tfm_Car");
+    add<Tfm_CarEdit>("Tfm_CarEdit");
+    add<Tfm_Driver>("Tfm_Driver");
+    add<Tfm_DriversEdit>("Tfm_DriversEdit");
+    add<Tfm_CarSMS>("Tfm_CarSMS");
+    add<Tfm_DriverSMS>("Tfm_DriverSMS");
+    add<Tfm_ShowPic>("Tfm_ShowPic");
+}

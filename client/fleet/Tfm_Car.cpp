@@ -1,0 +1,266 @@
+#include "Tfm_Car.h"
+
+#include "DateBox.h"
+#include "Msg.h"
+#include "References.h"
+#include "Tfm_DM.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+ListColumn column(const QString& field, const QString& caption, int width = 90) {
+    ListColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    return c;
+}
+
+ListColumn checkColumn(const QString& field, const QString& caption, int width = 60) {
+    ListColumn c = column(field, caption, width);
+    c.check = true;
+    return c;
+}
+
+// The search items of the register and the column each searches.
+const QList<QPair<QString, QString>>& searchItems() {
+    static const QList<QPair<QString, QString>> items = {
+        {QStringLiteral("按车牌号"), QStringLiteral("A.CODE")},      {QStringLiteral("按油卡号"), QStringLiteral("A.YCODE")},
+        {QStringLiteral("按电卡号"), QStringLiteral("A.DCODE")},     {QStringLiteral("按ETC卡号"), QStringLiteral("A.ETC")},
+        {QStringLiteral("按车辆品牌"), QStringLiteral("A.PPNAME")},  {QStringLiteral("按车辆型号"), QStringLiteral("A.SPEC")},
+        {QStringLiteral("按车辆类型"), QStringLiteral("C.NAME")},    {QStringLiteral("按供应商"), QStringLiteral("A.UNITNAME")},
+        {QStringLiteral("按所属部门"), QStringLiteral("A.DEPTNAME2")}, {QStringLiteral("按所属车主"), QStringLiteral("A.SSCZ")},
+        {QStringLiteral("按所属车队"), QStringLiteral("G.NAME")}};
+    return items;
+}
+
+}  // namespace
+
+// ---- register
+
+Tfm_Car::Tfm_Car(QWidget* parent)
+    : FleetRegister({PhotoKind::vehicle(), QStringLiteral("CODE"), QStringLiteral("Tfm_CarInport"), QStringLiteral("Tfm_CarSMS"),
+                     QStringLiteral("请选择车辆档案中要发送的\"短信\"列")},
+                    parent) {
+    setObjectName(QStringLiteral("fm_Car"));
+    setWindowTitle(QStringLiteral("车辆档案"));
+    RightCode = QStringLiteral("0507");
+    ReportCode = QStringLiteral("02006");
+    cmb_Query->clear();
+    for (const auto& item : searchItems())
+        cmb_Query->addItem(item.first);
+    cmb_Status = addSearchBox(QStringLiteral("cmb_Status"), QStringLiteral("车辆状态："),
+                              {QString(), QStringLiteral("可用"), QStringLiteral("出车"), QStringLiteral("维修"), QStringLiteral("其它")});
+}
+
+QList<ListColumn> Tfm_Car::listColumns() const {
+    ListColumn sms = checkColumn(QStringLiteral("SMS"), QStringLiteral("短信"), 40);
+    sms.editable = true;
+    ListColumn plate = column(QStringLiteral("CODE"), QStringLiteral("车牌号"), 100);
+    plate.footer = ListColumn::Count;
+    ListColumn price = column(QStringLiteral("GRJG"), QStringLiteral("购入价格"));
+    price.footer = ListColumn::Sum;
+    price.footerFormat = QStringLiteral("0.####");
+    ListColumn bylc = column(QStringLiteral("BYLC"), QStringLiteral("保养里程"));
+    bylc.visible = false;
+    ListColumn byzq = column(QStringLiteral("BYZQ"), QStringLiteral("保养周期"));
+    byzq.visible = false;
+    return {sms,
+            plate,
+            column(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌")),
+            column(QStringLiteral("SPEC"), QStringLiteral("车辆型号")),
+            column(QStringLiteral("LXNAME"), QStringLiteral("车辆类型")),
+            column(QStringLiteral("COLOR"), QStringLiteral("颜色"), 60),
+            column(QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]"), 70),
+            column(QStringLiteral("SEAT"), QStringLiteral("座位数"), 60),
+            column(QStringLiteral("YH"), QStringLiteral("油耗"), 60),
+            column(QStringLiteral("INITLC"), QStringLiteral("初始里程")),
+            bylc,
+            byzq,
+            column(QStringLiteral("FDJH"), QStringLiteral("发动机号"), 110),
+            column(QStringLiteral("CJH"), QStringLiteral("车架号"), 130),
+            column(QStringLiteral("UNITNAME"), QStringLiteral("供应商"), 120),
+            price,
+            column(QStringLiteral("GRDATE"), QStringLiteral("购入日期")),
+            column(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员"), 80),
+            column(QStringLiteral("DRIVERPHONE"), QStringLiteral("驾驶员手机"), 110),
+            column(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门"), 110),
+            column(QStringLiteral("SSCZ"), QStringLiteral("所属车主"), 80),
+            column(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机"), 110),
+            column(QStringLiteral("CDNAME"), QStringLiteral("所属车队")),
+            column(QStringLiteral("YCODE"), QStringLiteral("油卡编号"), 110),
+            column(QStringLiteral("DCODE"), QStringLiteral("电卡编号"), 110),
+            column(QStringLiteral("ETC"), QStringLiteral("ETC卡号"), 110),
+            column(QStringLiteral("STATUS"), QStringLiteral("车辆状态"), 70),
+            column(QStringLiteral("DABH"), QStringLiteral("档案编号(行驶证)"), 120),
+            column(QStringLiteral("SYXZ"), QStringLiteral("使用性质(行驶证)"), 120),
+            column(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸(行驶证)"), 120),
+            column(QStringLiteral("ZCRQ"), QStringLiteral("注册日期(行驶证)"), 120),
+            column(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)"), 120),
+            checkColumn(QStringLiteral("STOP"), QStringLiteral("是否停用")),
+            column(QStringLiteral("MEMO"), QStringLiteral("备注"), 200)};
+}
+
+db::SqlWhere Tfm_Car::searchCondition() const {
+    const QString text = edt_Value->text().trimmed();
+    const int item = cmb_Query->currentIndex();
+    if (text.isEmpty() || item < 0 || item >= searchItems().size())
+        return {};
+    return db::SqlWhere(QStringLiteral(" AND ") + searchItems()[item].second + QStringLiteral(" containing ?"), {text});
+}
+
+db::SqlWhere Tfm_Car::conditions() const {
+    db::SqlWhere w = searchCondition();
+    if (!cmb_Status->currentText().isEmpty())
+        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
+    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
+    if (hidesStopped())
+        w.add(stopCondition());
+    return w;
+}
+
+bool Tfm_Car::CheckBeforeDelete(const QList<int>& rows) {
+    static const QList<QPair<QString, QString>> uses = {
+        {QStringLiteral("TCCGL"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TJYGL"), QStringLiteral("在〖加油记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TWXGL"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
+        {QStringLiteral("TFEE"), QStringLiteral("在〖费用管理〗中已被使用,不能删除!")},
+        {QStringLiteral("TWZGL"), QStringLiteral("在〖违章记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TSGCL"), QStringLiteral("在〖事故记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TNJGL"), QStringLiteral("在〖年检记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TBXGL"), QStringLiteral("在〖保险记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TBSJ"), QStringLiteral("在〖病事假记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TSRGL"), QStringLiteral("在〖收入管理〗中已被使用,不能删除!")}};
+    for (int r : rows)
+        for (const auto& [table, text] : uses)
+            if (IsReferenced(table, QStringLiteral("CARID"), QString(), keyOf(r))) {
+                Msg::info(QStringLiteral("车牌号:") + model()->value(r, QStringLiteral("CODE")).toString() + text);
+                return true;
+            }
+    return false;
+}
+
+void Tfm_Car::addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) {
+    // The report labels the vehicle-licence fields without the grid's "(行驶证)".
+    if (sets.isEmpty())
+        return;
+    for (ListColumn& c : sets.first().columns)
+        c.caption.remove(QStringLiteral("(行驶证)"));
+}
+
+// ---- editor
+
+Tfm_CarEdit::Tfm_CarEdit(QWidget* parent) : FleetEditor(PhotoKind::vehicle(), parent) {
+    setObjectName(QStringLiteral("fm_CarEdit"));
+    setWindowTitle(QStringLiteral("车辆档案"));
+}
+
+QList<FieldDef> Tfm_CarEdit::fields() const {
+    using F = FieldDef;
+    F unit = F::chooserField(QStringLiteral("UNITNAME"), QStringLiteral("供 应 商："), QStringLiteral("fm_Units"), false, {}, {},
+                             QStringLiteral("edt_Unit"));
+    unit.partnerType = QStringLiteral("1");
+    F status = F::of(F::FixedList, QStringLiteral("STATUS"), QStringLiteral("当前状态："), QStringLiteral("cmb_Status"));
+    status.items = QStringList{QStringLiteral("可用"), QStringLiteral("出车"), QStringLiteral("维修"), QStringLiteral("其它")};
+    // Two to a row, a chooser always on the left; the fleet comes last so that its hint sits
+    // under it, and the vehicle licence goes into its group box below.
+    return {F::text(QStringLiteral("CODE"), QStringLiteral("车 牌 号："), QStringLiteral("edt_Code")).must(),
+            F::text(QStringLiteral("FDJH"), QStringLiteral("发动机号："), QStringLiteral("edt_FDJH")),
+            F::chooserField(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌："), QStringLiteral("fm_Dictionary"), false, {},
+                            QStringLiteral("006"), QStringLiteral("edt_PPName")),
+            F::text(QStringLiteral("CJH"), QStringLiteral("车 架 号："), QStringLiteral("edt_CJH")),
+            F::chooserField(QStringLiteral("SPEC"), QStringLiteral("车辆型号："), QStringLiteral("fm_Dictionary"), false, {},
+                            QStringLiteral("007"), QStringLiteral("edt_Spec")),
+            F::of(F::Integer, QStringLiteral("SEAT"), QStringLiteral("座 位 数："), QStringLiteral("edt_Seat")),
+            F::chooserField(QStringLiteral("LXNAME"), QStringLiteral("车辆类型："), QStringLiteral("fm_Dictionary"), true,
+                            QStringLiteral("LXID"), QStringLiteral("008"), QStringLiteral("edt_LX")),
+            F::of(F::Decimal, QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]："), QStringLiteral("edt_Weight")).decimals(4),
+            F::chooserField(QStringLiteral("COLOR"), QStringLiteral("车辆颜色："), QStringLiteral("fm_Dictionary"), false, {},
+                            QStringLiteral("005"), QStringLiteral("edt_Color")),
+            F::of(F::Decimal, QStringLiteral("YH"), QStringLiteral("车辆油耗："), QStringLiteral("edt_YH")).decimals(4),
+            unit,
+            F::of(F::Decimal, QStringLiteral("INITLC"), QStringLiteral("初始里程："), QStringLiteral("edt_InitLC")).decimals(4),
+            F::chooserField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("fm_Driver"), true,
+                            QStringLiteral("DRIVERID"), QStringLiteral("驾驶员"), QStringLiteral("edt_Driver")),
+            F::of(F::Decimal, QStringLiteral("GRJG"), QStringLiteral("购入价格："), QStringLiteral("edt_GRJG")).decimals(4),
+            F::chooserField(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门："), QStringLiteral("fm_Department"), true,
+                            QStringLiteral("DEPTID"), {}, QStringLiteral("edt_Dept")),
+            F::of(F::Date, QStringLiteral("GRDATE"), QStringLiteral("购入日期："), QStringLiteral("edt_GRDate")),
+            F::chooserField(QStringLiteral("YCODE"), QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true, {},
+                            QStringLiteral("油卡"), QStringLiteral("edt_YCode")),
+            F::text(QStringLiteral("SSCZ"), QStringLiteral("所属车主："), QStringLiteral("edt_SSCZ")),
+            F::chooserField(QStringLiteral("ETC"), QStringLiteral("ETC卡号："), QStringLiteral("fm_ETC"), true, {}, {},
+                            QStringLiteral("edt_ETC")),
+            F::text(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机："), QStringLiteral("edt_CZMobile")),
+            F::of(F::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
+            F::chooserField(QStringLiteral("DCODE"), QStringLiteral("电卡编号："), QStringLiteral("fm_YCard"), true, {},
+                            QStringLiteral("电卡"), QStringLiteral("edt_DCode")),
+            status,
+            F::chooserField(QStringLiteral("CDNAME"), QStringLiteral("所属车队："), QStringLiteral("fm_Dictionary"), true,
+                            QStringLiteral("SSCD"), QStringLiteral("020"), QStringLiteral("edt_CD")),
+            F::of(F::Check, QStringLiteral("STOP"), QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
+            F::text(QStringLiteral("DABH"), QStringLiteral("档案编号："), QStringLiteral("edt_DABH")),
+            F::of(F::Date, QStringLiteral("ZCRQ"), QStringLiteral("注册日期："), QStringLiteral("edt_ZCRQ")),
+            F::text(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸："), QStringLiteral("edt_WKCC")),
+            F::text(QStringLiteral("SYXZ"), QStringLiteral("使用性质："), QStringLiteral("edt_SYXZ")),
+            F::of(F::Date, QStringLiteral("FZRQ"), QStringLiteral("发证日期："), QStringLiteral("edt_FZRQ"))};
+}
+
+void Tfm_CarEdit::onNewRecord() {
+    setValue(QStringLiteral("STATUS"), QStringLiteral("可用"));
+    setValue(QStringLiteral("STOP"), 0);
+}
+
+void Tfm_CarEdit::afterShow() {
+    FleetEditor::afterShow();
+    if (!m_arranged) {
+        m_arranged = true;
+        groupFields(QStringLiteral("行 驶 证"), QStringLiteral("grp_License"),
+                    {QStringLiteral("DABH"), QStringLiteral("ZCRQ"), QStringLiteral("WKCC"), QStringLiteral("SYXZ"),
+                     QStringLiteral("FZRQ")});
+        setHint(QStringLiteral("提示：用户可根据车队授权管理数据(如：只管理本车队的车辆)"));
+        upperCaseField(QStringLiteral("SYXZ"));
+        fitToFields();
+    }
+    // Only an administrator may change the plate of a saved vehicle.
+    if (EditMode == Edit && !Tfm_DM::instance().IsAdmin)
+        qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
+    focusField(text(QStringLiteral("CODE")).isEmpty() ? QStringLiteral("CODE") : QStringLiteral("PPNAME"));
+}
+
+bool Tfm_CarEdit::validate() {
+    const QString plate = text(QStringLiteral("CODE"));
+    if (plate.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    db::RowSet same;
+    try {
+        same = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT AUTOID FROM TCAR WHERE CODE=?"), {plate});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        return false;
+    }
+    if (EditMode == Add && !same.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,该车牌号已存在!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    if (EditMode == Edit)
+        for (int r = 0; r < same.rowCount(); ++r)
+            if (same.int64(r, QStringLiteral("AUTOID")) != record().key().toLongLong()) {
+                Msg::info(QStringLiteral("对不起,该车牌号和已有车牌号重复!"));
+                focusField(QStringLiteral("CODE"));
+                return false;
+            }
+    // The plate is kept as it was checked: without leading or trailing blanks.
+    if (value(QStringLiteral("CODE")).toString() != plate)
+        setValue(QStringLiteral("CODE"), plate);
+    for (const QString& column : {QStringLiteral("GRDATE"), QStringLiteral("ZCRQ"), QStringLiteral("FZRQ")})
+        if (auto* box = qobject_cast<DateBox*>(field(column)))
+            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
+    return true;
+}

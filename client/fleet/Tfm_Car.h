@@ -1,0 +1,42 @@
+#pragma once
+#include "FleetEditor.h"
+#include "FleetRegister.h"
+
+class QComboBox;
+
+// "车辆档案": the vehicle register, also the vehicle chooser ("fm_Car").
+class Tfm_Car : public FleetRegister {
+    Q_OBJECT
+public:
+    explicit Tfm_Car(QWidget* parent = nullptr);
+
+    QComboBox* cmb_Status;
+
+protected:
+    QString datasetName() const override { return QStringLiteral("dst_Car"); }
+    QList<ListColumn> listColumns() const override;
+    QString editorClass() const override { return QStringLiteral("Tfm_CarEdit"); }
+    db::SqlWhere searchCondition() const override;
+    db::SqlWhere conditions() const override;
+    bool CheckBeforeDelete(const QList<int>& rows) override;
+    void addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) override;
+};
+
+// "车辆档案": one vehicle, with its photos.
+class Tfm_CarEdit : public FleetEditor {
+    Q_OBJECT
+public:
+    explicit Tfm_CarEdit(QWidget* parent = nullptr);
+
+protected:
+    QString datasetName() const override { return QStringLiteral("dst_CarEdit"); }
+    QList<FieldDef> fields() const override;
+    QString ownerName() const override { return text(QStringLiteral("CODE")); }
+    void onNewRecord() override;
+    void afterShow() override;
+    bool validate() override;
+    void afterSave() override { focusField(QStringLiteral("CODE")); }
+
+private:
+    bool m_arranged = false;
+};

@@ -1,0 +1,272 @@
+#include "Tfm_Driver.h"
+
+#include "DateBox.h"
+#include "Msg.h"
+#include "References.h"
+#include "Tfm_DM.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+namespace {
+
+ListColumn column(const QString& field, const QString& caption, int width = 90) {
+    ListColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    return c;
+}
+
+ListColumn checkColumn(const QString& field, const QString& caption, int width = 70) {
+    ListColumn c = column(field, caption, width);
+    c.check = true;
+    return c;
+}
+
+const QString kStaff = QStringLiteral("职员");
+const QString kDriver = QStringLiteral("驾驶员");
+
+}  // namespace
+
+// ---- register
+
+Tfm_Driver::Tfm_Driver(QWidget* parent)
+    : FleetRegister({PhotoKind::staff(), QStringLiteral("NAME"), QStringLiteral("Tfm_DriverInport"), QStringLiteral("Tfm_DriverSMS"),
+                     QStringLiteral("请选择职员档案中要发送的\"短信\"列")},
+                    parent) {
+    setObjectName(QStringLiteral("fm_Driver"));
+    setWindowTitle(QStringLiteral("职员信息"));
+    RightCode = QStringLiteral("0503");
+    ReportCode = QStringLiteral("02003");
+    cmb_Kind = addSearchBox(QStringLiteral("cmb_Kind"), QStringLiteral("类别："), {QString(), kStaff, kDriver});
+    cmb_Status = addSearchBox(QStringLiteral("cmb_Status"), QStringLiteral("状态："),
+                              {QString(), QStringLiteral("空闲"), QStringLiteral("出车"), QStringLiteral("其它")});
+}
+
+void Tfm_Driver::applyChooserKind(const QString& kind, const QString&) {
+    const int i = kind.isEmpty() ? -1 : cmb_Kind->findText(kind);
+    if (i <= 0)
+        return;
+    cmb_Kind->setCurrentIndex(i);
+    cmb_Kind->setEnabled(false);
+}
+
+QList<ListColumn> Tfm_Driver::listColumns() const {
+    ListColumn sms = checkColumn(QStringLiteral("SMS"), QStringLiteral("短信"), 40);
+    sms.editable = true;
+    ListColumn code = column(QStringLiteral("CODE"), QStringLiteral("编码"));
+    code.footer = ListColumn::Count;
+    return {sms,
+            code,
+            column(QStringLiteral("NAME"), QStringLiteral("姓名"), 80),
+            column(QStringLiteral("PY"), QStringLiteral("助记码"), 70),
+            column(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门"), 110),
+            column(QStringLiteral("DUTYNAME"), QStringLiteral("职务"), 80),
+            column(QStringLiteral("SEX"), QStringLiteral("性别"), 40),
+            column(QStringLiteral("BIRTHDAY"), QStringLiteral("生日")),
+            column(QStringLiteral("MZNAME"), QStringLiteral("民族"), 60),
+            column(QStringLiteral("JGNAME"), QStringLiteral("籍贯"), 80),
+            column(QStringLiteral("CARD"), QStringLiteral("身份证号"), 150),
+            column(QStringLiteral("XLNAME"), QStringLiteral("学历"), 60),
+            column(QStringLiteral("BYYX"), QStringLiteral("毕业院校"), 120),
+            column(QStringLiteral("PHONE"), QStringLiteral("电话"), 100),
+            column(QStringLiteral("MOBILE"), QStringLiteral("手机"), 100),
+            column(QStringLiteral("EMAIL"), QStringLiteral("邮箱"), 120),
+            column(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址"), 160),
+            column(QStringLiteral("POST"), QStringLiteral("邮编"), 60),
+            column(QStringLiteral("RZDATE"), QStringLiteral("入职日期")),
+            column(QStringLiteral("CDNAME"), QStringLiteral("所属车队")),
+            checkColumn(QStringLiteral("SJFLAG"), QStringLiteral("是否驾驶员")),
+            column(QStringLiteral("DRIVECARD"), QStringLiteral("驾驶证号"), 150),
+            column(QStringLiteral("LZRQ"), QStringLiteral("领证日期")),
+            column(QStringLiteral("YXQ"), QStringLiteral("有效期限")),
+            column(QStringLiteral("ZJCX"), QStringLiteral("准驾车型"), 70),
+            column(QStringLiteral("FZJG"), QStringLiteral("发证机关"), 120),
+            column(QStringLiteral("JL"), QStringLiteral("驾龄"), 60),
+            column(QStringLiteral("DQRQ"), QStringLiteral("年审到期")),
+            column(QStringLiteral("STATUS"), QStringLiteral("状态"), 60),
+            checkColumn(QStringLiteral("STOP"), QStringLiteral("是否停用")),
+            column(QStringLiteral("MEMO"), QStringLiteral("备注"), 200)};
+}
+
+db::SqlWhere Tfm_Driver::conditions() const {
+    db::SqlWhere w = searchCondition();
+    if (cmb_Kind->currentText() == kStaff)
+        w.add(QStringLiteral(" AND A.SJFLAG<>1"));
+    else if (cmb_Kind->currentText() == kDriver)
+        w.add(QStringLiteral(" AND A.SJFLAG=1"));
+    if (!cmb_Status->currentText().isEmpty())
+        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
+    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
+    if (hidesStopped())
+        w.add(stopCondition());
+    return w;
+}
+
+bool Tfm_Driver::CheckBeforeDelete(const QList<int>& rows) {
+    struct Use {
+        QString table, column;
+        bool byCode;  // compared with the member's code, otherwise with the key
+        QString text;
+    };
+    static const QList<Use> uses = {
+        {QStringLiteral("TUSER"), QStringLiteral("CODE"), true, QStringLiteral("在〖用户设置〗中已被使用,不能删除!")},
+        {QStringLiteral("TCAR"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+        {QStringLiteral("TUSEQUESTION"), QStringLiteral("USERCODE"), true, QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
+        {QStringLiteral("TCCGL"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖出车记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TWZGL"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖违章记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TSGCL"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖事故记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TBSJ"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖病事假记录〗中已被使用,不能删除!")}};
+    for (int r : rows) {
+        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
+        for (const Use& u : uses)
+            if (IsReferenced(u.table, u.column, QString(), u.byCode ? QVariant(code) : keyOf(r))) {
+                Msg::info(QStringLiteral("职员编码:") + code + u.text);
+                return true;
+            }
+    }
+    return false;
+}
+
+// ---- editor
+
+Tfm_DriversEdit::Tfm_DriversEdit(QWidget* parent) : FleetEditor(PhotoKind::staff(), parent) {
+    setObjectName(QStringLiteral("fm_DriversEdit"));
+    setWindowTitle(QStringLiteral("职员信息"));
+}
+
+QList<FieldDef> Tfm_DriversEdit::fields() const {
+    using F = FieldDef;
+    F sex = F::of(F::FixedList, QStringLiteral("SEX"), QStringLiteral("性 别："), QStringLiteral("cmb_Sex"));
+    sex.items = QStringList{QStringLiteral("男"), QStringLiteral("女")};
+    F status = F::of(F::FixedList, QStringLiteral("STATUS"), QStringLiteral("当前状态："), QStringLiteral("cmb_Status"));
+    status.items = QStringList{QStringLiteral("空闲"), QStringLiteral("出车"), QStringLiteral("其它")};
+    auto dictionary = [](const QString& column, const QString& label, const QString& category, const QString& name) {
+        return F::chooserField(column, label, QStringLiteral("fm_Dictionary"), false, {}, category, name);
+    };
+    // Two to a row, a chooser always on the left; the fleet comes last so that its hint sits
+    // under it; the driving licence goes into its group box below.
+    return {F::text(QStringLiteral("CODE"), QStringLiteral("编码："), QStringLiteral("edt_Code")).must(),
+            F::text(QStringLiteral("NAME"), QStringLiteral("姓名："), QStringLiteral("edt_Name")).must(),
+            F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门："), QStringLiteral("fm_Department"), true,
+                            QStringLiteral("DEPTID"), {}, QStringLiteral("edt_Dept"))
+                .must(),
+            F::text(QStringLiteral("PY"), QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
+            dictionary(QStringLiteral("DUTYNAME"), QStringLiteral("职务："), QStringLiteral("004"), QStringLiteral("edt_Duty")),
+            sex,
+            dictionary(QStringLiteral("MZNAME"), QStringLiteral("民族："), QStringLiteral("001"), QStringLiteral("edt_MZ")),
+            F::of(F::Date, QStringLiteral("BIRTHDAY"), QStringLiteral("出生日期："), QStringLiteral("edt_Birthday")),
+            dictionary(QStringLiteral("JGNAME"), QStringLiteral("籍 贯："), QStringLiteral("002"), QStringLiteral("edt_JG")),
+            F::text(QStringLiteral("CARD"), QStringLiteral("身份证号："), QStringLiteral("edt_Card")),
+            dictionary(QStringLiteral("XLNAME"), QStringLiteral("学历："), QStringLiteral("003"), QStringLiteral("edt_XL")),
+            F::text(QStringLiteral("BYYX"), QStringLiteral("院 校："), QStringLiteral("edt_BYYX")),
+            F::text(QStringLiteral("PHONE"), QStringLiteral("联系电话："), QStringLiteral("edt_Phone")),
+            F::text(QStringLiteral("MOBILE"), QStringLiteral("手机："), QStringLiteral("edt_Mobile")),
+            F::text(QStringLiteral("EMAIL"), QStringLiteral("邮 箱："), QStringLiteral("edt_Email")),
+            F::text(QStringLiteral("POST"), QStringLiteral("邮编："), QStringLiteral("edt_Post")),
+            F::text(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址："), QStringLiteral("edt_Address")),
+            F::of(F::Date, QStringLiteral("RZDATE"), QStringLiteral("入 职："), QStringLiteral("edt_RZDate")),
+            F::of(F::Check, QStringLiteral("SJFLAG"), QStringLiteral("驾驶员"), QStringLiteral("chk_Driver")),
+            F::of(F::Check, QStringLiteral("STOP"), QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
+            F::chooserField(QStringLiteral("CDNAME"), QStringLiteral("所属车队："), QStringLiteral("fm_Dictionary"), true,
+                            QStringLiteral("SSCD"), QStringLiteral("020"), QStringLiteral("edt_CD")),
+            F::text(QStringLiteral("DRIVECARD"), QStringLiteral("驾驶证号："), QStringLiteral("edt_DriveCard")),
+            F::of(F::Date, QStringLiteral("LZRQ"), QStringLiteral("领证日期："), QStringLiteral("edt_LZRQ")),
+            F::text(QStringLiteral("YXQ"), QStringLiteral("有效期限："), QStringLiteral("edt_YXQ")),
+            F::text(QStringLiteral("ZJCX"), QStringLiteral("准驾车型："), QStringLiteral("edt_ZJCX")),
+            F::text(QStringLiteral("FZJG"), QStringLiteral("发证机关："), QStringLiteral("edt_FZJG")),
+            F::text(QStringLiteral("JL"), QStringLiteral("驾    龄："), QStringLiteral("edt_JL")),
+            F::of(F::Date, QStringLiteral("DQRQ"), QStringLiteral("年审到期："), QStringLiteral("edt_DQRQ")),
+            status,
+            F::of(F::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo"))};
+}
+
+void Tfm_DriversEdit::onNewRecord() {
+    setValue(QStringLiteral("SJFLAG"), 0);
+    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TDRIVER")));
+    setValue(QStringLiteral("STATUS"), QStringLiteral("空闲"));
+    setValue(QStringLiteral("STOP"), 0);
+    updateDriverGroup();
+}
+
+void Tfm_DriversEdit::afterShow() {
+    FleetEditor::afterShow();
+    if (!grp_Driver) {
+        grp_Driver = groupFields(QStringLiteral("驾 驶 证"), QStringLiteral("grp_Driver"),
+                                 {QStringLiteral("DRIVECARD"), QStringLiteral("LZRQ"), QStringLiteral("YXQ"), QStringLiteral("ZJCX"),
+                                  QStringLiteral("FZJG"), QStringLiteral("JL"), QStringLiteral("DQRQ"), QStringLiteral("STATUS"),
+                                  QStringLiteral("MEMO")});
+        setHint(QStringLiteral("提示：用户可根据车队授权管理数据(如：只管理本车队的职员)"));
+        upperCaseField(QStringLiteral("ZJCX"));
+        fitToFields();
+    }
+    updateDriverGroup();
+    // The code is also the login code of the person's user: it never changes once saved.
+    if (EditMode == Edit)
+        qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
+    if (!text(QStringLiteral("CODE")).isEmpty())
+        focusField(QStringLiteral("NAME"));
+}
+
+void Tfm_DriversEdit::afterWalk() {
+    FleetEditor::afterWalk();
+    updateDriverGroup();
+}
+
+void Tfm_DriversEdit::fieldEdited(const QString& column) {
+    if (column.compare(QStringLiteral("SJFLAG"), Qt::CaseInsensitive) == 0)
+        updateDriverGroup();
+}
+
+void Tfm_DriversEdit::updateDriverGroup() {
+    if (grp_Driver)
+        grp_Driver->setEnabled(value(QStringLiteral("SJFLAG")).toInt() == 1);
+}
+
+bool Tfm_DriversEdit::validate() {
+    const QString code = text(QStringLiteral("CODE"));
+    if (code.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,编码不能为空!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    if (code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0) {
+        Msg::info(QStringLiteral("对不起,编码不能为Admin!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    if (text(QStringLiteral("NAME")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,姓名不能为空!"));
+        focusField(QStringLiteral("NAME"));
+        return false;
+    }
+    const QVariant dept = value(QStringLiteral("DEPTID"));
+    if (text(QStringLiteral("DEPTNAME")).isEmpty() || !dept.isValid() || dept.isNull()) {
+        Msg::info(QStringLiteral("对不起,职员所在部门不能为空!"));
+        focusField(QStringLiteral("DEPTNAME"));
+        return false;
+    }
+    if (EditMode == Add) {
+        bool exists = false;
+        try {
+            exists = !Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT CODE FROM TDRIVER WHERE CODE=?"), {code}).isEmpty();
+        } catch (const db::DbError&) {
+            Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+            return false;
+        }
+        if (exists) {
+            Msg::info(QStringLiteral("对不起,该编码已存在!"));
+            focusField(QStringLiteral("CODE"));
+            return false;
+        }
+        // The code is kept as it was checked: without leading or trailing blanks.
+        if (value(QStringLiteral("CODE")).toString() != code)
+            setValue(QStringLiteral("CODE"), code);
+    }
+    for (const QString& column : {QStringLiteral("BIRTHDAY"), QStringLiteral("RZDATE"), QStringLiteral("LZRQ"), QStringLiteral("DQRQ")})
+        if (auto* box = qobject_cast<DateBox*>(field(column)))
+            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
+    return true;
+}

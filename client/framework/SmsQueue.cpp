@@ -1,0 +1,166 @@
+#include "SmsQueue.h"
+
+#include "IniFile.h"
+#include "Msg.h"
+#include "Tfm_DM.h"
+
+#include <exception>
+
+namespace SmsQueue {
+namespace {
+
+// How a batch ends early; caught by queue().
+struct ReadFailure {};
+struct WriteFailure {
+    QString message;
+};
+
+const QString kSysSet = QStringLiteral("SysSet");
+
+}  // namespace
+
+db::RowSet Batch::read(const QString& sql, const QVariantList& params) {
+    try {
+        return Tfm_DM::instance().sql_Con.select(sql, params);
+    } catch (const db::DbError&) {
+        throw ReadFailure{};
+    }
+}
+
+bool Batch::add(const QString& phone, const QString& message) {
+    const QString number = phone.trimmed();
+    if (number.isEmpty())
+        return false;
+    try {
+        Tfm_DM::instance().sql_Con.execute(
+            QStringLiteral("INSERT INTO TSMSTASK (PHONE,MSG,DTDATE,OPTNAME,SENDFLAG,SENDCOUNT) VALUES (?,?,?,?,0,0)"),
+            {number, message, m_time, m_optName});
+    } catch (const db::DbError& e) {
+        throw WriteFailure{e.message()};
+    }
+    ++m_count;
+    return true;
+}
+
+Outcome queue(const std::function<void(Batch&)>& produce) {
+    Tfm_DM& dm = Tfm_DM::instance();
+    db::Connection& con = dm.sql_Con;
+    Batch batch;
+    try {
+        QDateTime t = dm.serverNow();
+        if (!t.isValid())
+            throw db::DbError(QStringLiteral("no server time"));
+        t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));  // "yyyy-mm-dd hh:nn:ss"
+        batch.m_time = t;
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return Outcome::TimeFailed;
+    }
+    // Another write of this workstation is under way: its transaction must not take in the
+    // batch, and nothing may be reported as queued when it was not.
+    if (con.inTransaction()) {
+        Msg::info(QStringLiteral("对不起,写任务队列失败!"));
+        return Outcome::Busy;
+    }
+    batch.m_optName = dm.UserName.trimmed();
+    try {
+        con.startTransaction();
+        produce(batch);
+        con.commit();
+    } catch (const WriteFailure& f) {
+        con.rollback();
+        Msg::info(QStringLiteral("对不起,写数据表失败\r\r") + f.message);
+        return Outcome::WriteFailed;
+    } catch (const ReadFailure&) {
+        con.rollback();
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return Outcome::ReadFailed;
+    } catch (...) {
+        con.rollback();
+        Msg::info(QStringLiteral("对不起,写任务队列失败!"));
+        return Outcome::Failed;
+    }
+    Msg::info(QStringLiteral("写任务队列成功!"));
+    return Outcome::Queued;
+}
+
+Outcome queue(const QList<Message>& messages) {
+    return queue([&messages](Batch& b) {
+        for (const Message& m : messages)
+            b.add(m.phone, m.text);
+    });
+}
+
+QString fillOnce(const QString& text, const QString& placeholder, const QString& value) {
+    if (placeholder.isEmpty())
+        return text;
+    const qsizetype at = text.indexOf(placeholder, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString out = text;
+    out.replace(at, placeholder.size(), value);
+    return out;
+}
+
+QString encodeTemplate(const QString& text) {
+    QString body;
+    body.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            body += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            body += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            body += QStringLiteral("\\r");
+            break;
+        case u'\'':
+            body += QStringLiteral("''");
+            break;
+        default:
+            body += c;
+        }
+    }
+    return u'\'' + body + u'\'';
+}
+
+QString decodeTemplate(const QString& stored) {
+    const QString v = QString(stored).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString out;
+    out.reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        if (c == u'\\' && i + 1 < v.size()) {
+            const QChar n = v[i + 1];
+            if (n == u'n') {
+                out += u'\n';
+                ++i;
+                continue;
+            }
+            if (n == u'r') {
+                out += u'\r';
+                ++i;
+                continue;
+            }
+            if (n == u'\\') {
+                out += u'\\';
+                ++i;
+                continue;
+            }
+        }
+        out += c;  // any other backslash stays as written
+    }
+    return out;
+}
+
+QString storedTemplate(const QString& key) {
+    return decodeTemplate(IniFile().readString(kSysSet, key));
+}
+
+void storeTemplate(const QString& key, const QString& text) {
+    IniFile().writeString(kSysSet, key, encodeTemplate(text.trimmed()));
+}
+
+}  // namespace SmsQueue

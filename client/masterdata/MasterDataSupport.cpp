@@ -1,0 +1,66 @@
+#include "MasterDataSupport.h"
+
+#include "Decimal.h"
+#include "Formats.h"
+#include "Msg.h"
+#include "Tfm_BaseList.h"
+#include "Tfm_BaseSingleEdit.h"
+#include "Tfm_DM.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace masterdata {
+
+std::optional<bool> codeExists(const QString& table, const QString& code) {
+    try {
+        return !Tfm_DM::instance()
+                    .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code})
+                    .isEmpty();
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        return std::nullopt;
+    }
+}
+
+QString plainNumber(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return Formats::toDecimal(value).normalized().toString();
+}
+
+QLineEdit* lineEdit(Tfm_BaseSingleEdit* editor, const QString& name) {
+    return qobject_cast<QLineEdit*>(editor->field(name));
+}
+
+namespace {
+class CentredDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+}  // namespace
+
+QAction* addSecondSelectButton(Tfm_BaseList* list) {
+    auto* b = new QToolButton(list);
+    b->setObjectName(QStringLiteral("btn_Select2"));
+    b->setText(QStringLiteral("选择"));
+    b->setAutoRaise(true);
+    b->setMinimumWidth(56);
+    QObject::connect(b, &QToolButton::clicked, list, &Tfm_BaseList::choose);
+    return list->tb_List->addWidget(b);
+}
+
+void centreColumn(Tfm_BaseList* list, int column) {
+    list->gd_List->setItemDelegateForColumn(column, new CentredDelegate(list->gd_List));
+}
+
+}  // namespace masterdata

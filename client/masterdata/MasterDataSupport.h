@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QAction;
+class QLineEdit;
+class QWidget;
+class Tfm_BaseList;
+class Tfm_BaseSingleEdit;
+
+// Small pieces the master-data windows share.
+namespace masterdata {
+
+// Whether a row of `table` has this CODE; nullopt (after "对不起,读取系统表失败!") when the
+// table cannot be read. `table` is a fixed name of the calling window.
+std::optional<bool> codeExists(const QString& table, const QString& code);
+
+// A number as plain text: "150", "50.5", "-20"; empty for NULL.
+QString plainNumber(const QVariant& value);
+
+// The line edit of an editor field by object name.
+QLineEdit* lineEdit(Tfm_BaseSingleEdit* editor, const QString& name);
+
+// Adds a second "选择" button ("btn_Select2") to a list's tool bar, bound to the select
+// command; the window shows it (through the returned action) when the framework's one shows.
+QAction* addSecondSelectButton(Tfm_BaseList* list);
+
+// Draws a grid column's cells centred.
+void centreColumn(Tfm_BaseList* list, int column);
+
+}  // namespace masterdata

@@ -1,0 +1,78 @@
+#include "Tfm_PJ.h"
+
+#include "MasterDataSupport.h"
+#include "Msg.h"
+
+#include <QLayout>
+#include <QLineEdit>
+
+Tfm_PJ::Tfm_PJ(QWidget* parent) : Tfm_BaseSingle(parent) {
+    setObjectName(QStringLiteral("fm_PJ"));
+    setWindowTitle(QStringLiteral("配件信息"));
+    RightCode = QStringLiteral("0509");
+    ReportCode = QStringLiteral("02008");
+}
+
+QList<ListColumn> Tfm_PJ::listColumns() const {
+    return {{QStringLiteral("CODE"), QStringLiteral("配件编码"), {}, ListColumn::Count},
+            {QStringLiteral("NAME"), QStringLiteral("配件名称"), {}, ListColumn::NoFooter, {}, false, 160},
+            {QStringLiteral("PY"), QStringLiteral("助记码")},
+            {QStringLiteral("SPEC"), QStringLiteral("规格型号"), {}, ListColumn::NoFooter, {}, false, 140},
+            {QStringLiteral("DW"), QStringLiteral("计量单位"), {}, ListColumn::NoFooter, {}, false, 70},
+            {QStringLiteral("PRICE"), QStringLiteral("默认价格"), QStringLiteral("0.####"), ListColumn::NoFooter, {}, false, 90},
+            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
+            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+}
+
+Tfm_PJEdit::Tfm_PJEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+    setObjectName(QStringLiteral("fm_PJEdit"));
+    setWindowTitle(QStringLiteral("配件信息"));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QList<FieldDef> Tfm_PJEdit::fields() const {
+    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("配件编码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("配件名称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).noTab(),
+            FieldDef::text(QStringLiteral("SPEC"), QStringLiteral("规格型号："), QStringLiteral("edt_Spec")),
+            FieldDef::chooserField(QStringLiteral("DW"), QStringLiteral("计量单位："), QStringLiteral("fm_Dictionary"), false, {},
+                                   QStringLiteral("018"), QStringLiteral("edt_DW")),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("PRICE"), QStringLiteral("默认价格："), QStringLiteral("edt_Price"))
+                .decimals(4),
+            FieldDef::of(FieldDef::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
+            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
+}
+
+void Tfm_PJEdit::onNewRecord() {
+    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TPJ")));
+    setValue(QStringLiteral("STOP"), 0);
+}
+
+void Tfm_PJEdit::afterShow() {
+    if (EditMode == Edit)
+        masterdata::lineEdit(this, QStringLiteral("edt_Code"))->setReadOnly(true);
+    if (!text(QStringLiteral("CODE")).isEmpty())
+        focusField(QStringLiteral("NAME"));
+}
+
+bool Tfm_PJEdit::validate() {
+    const QString code = text(QStringLiteral("CODE"));
+    if (code.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,配件编码不能为空!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    if (text(QStringLiteral("NAME")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,配件名称不能为空!"));
+        focusField(QStringLiteral("NAME"));
+        return false;
+    }
+    const std::optional<bool> exists = masterdata::codeExists(QStringLiteral("TPJ"), code);
+    if (!exists)
+        return false;
+    if (EditMode == Add && *exists) {
+        Msg::info(QStringLiteral("对不起,该编码已存在!"));
+        return false;
+    }
+    return true;
+}

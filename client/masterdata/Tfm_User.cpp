@@ -1,0 +1,351 @@
+#include "Tfm_User.h"
+
+#include "IniFile.h"
+#include "MasterDataSupport.h"
+#include "Msg.h"
+#include "PasswordHash.h"
+#include "References.h"
+#include "Tfm_DM.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+bool isAdminCode(const QString& code) {
+    return code.trimmed().compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0;
+}
+// The staff key a chosen staff member leaves in the record; never written.
+const QString kStaffKey = QStringLiteral("STAFFID");
+}  // namespace
+
+Tfm_User::Tfm_User(QWidget* parent) : Tfm_BaseSingle(parent) {
+    setObjectName(QStringLiteral("fm_User"));
+    setWindowTitle(QStringLiteral("用户设置"));
+    RightCode = QStringLiteral("0602");
+    ReportCode = QStringLiteral("01002");
+    btn_Rights = new QToolButton(this);
+    btn_Rights->setObjectName(QStringLiteral("btn_Rights"));
+    btn_Rights->setText(QStringLiteral("权限"));
+    btn_Rights->setAutoRaise(true);
+    btn_Rights->setMinimumWidth(56);
+    tb_List->insertWidget(tb_List->actions().value(4), btn_Rights);
+    connect(btn_Rights, &QToolButton::clicked, this, &Tfm_User::editRights);
+}
+
+void Tfm_User::applyListMode() {
+    Tfm_BaseSingle::applyListMode();
+    btn_Rights->setVisible(ListMode == Browse);
+}
+
+QList<ListColumn> Tfm_User::listColumns() const {
+    return {{QStringLiteral("CODE"), QStringLiteral("用户编码"), {}, ListColumn::Count},
+            {QStringLiteral("NAME"), QStringLiteral("用户名称"), {}, ListColumn::NoFooter, {}, false, 140},
+            {QStringLiteral("PY"), QStringLiteral("助记码")},
+            {QStringLiteral("ADMIN"), QStringLiteral("是否管理员"), {}, ListColumn::NoFooter, {}, true, 80},
+            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70}};
+}
+
+db::SqlWhere Tfm_User::searchCondition() const {
+    const QString text = edt_Value->text().trimmed();
+    if (text.isEmpty())
+        return {};
+    switch (cmb_Query->currentIndex()) {
+    case 1:
+        return db::SqlWhere(QStringLiteral(" AND A.CODE containing ?"), {text});
+    case 2:
+        return db::SqlWhere(QStringLiteral(" AND B.NAME containing ?"), {text});
+    case 3:
+        return db::SqlWhere(QStringLiteral(" AND B.PY containing ?"), {text});
+    default:
+        return db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("B.NAME"), QStringLiteral("B.PY")}, text);
+    }
+}
+
+bool Tfm_User::beforeEdit() {
+    if (isAdminCode(currentValue(QStringLiteral("CODE")).toString())) {
+        Msg::info(QStringLiteral("对不起,Admin用户不能编辑!"));
+        return false;
+    }
+    return true;
+}
+
+void Tfm_User::editRights() {
+    if (!checkRight(QStringLiteral("08")))
+        return;
+    if (rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    const QVariant key = keyOf(currentRow());
+    m_rightsOnly = true;
+    OpenEditor(2, key.toString());
+    m_rightsOnly = false;
+    if (EditResult == QDialog::Accepted) {
+        LoadList();
+        selectKey(key);
+    }
+}
+
+void Tfm_User::prepareEditor(Tfm_BaseSingleEdit* editor) {
+    if (auto* e = qobject_cast<Tfm_UserEdit*>(editor))
+        e->RightsOnly = m_rightsOnly;
+}
+
+bool Tfm_User::CheckBeforeDelete(const QList<int>& rows) {
+    struct Use {
+        QString table, column, extra, text;
+    };
+    static const QList<Use> uses = {
+        {QStringLiteral("TUSERROLE"), QStringLiteral("CODE"), QString(), QStringLiteral("在〖用户设置-角色〗中已被使用,不能删除!")},
+        {QStringLiteral("TRUAUTH"), QStringLiteral("PID"), QStringLiteral("AND FLAG=2"),
+         QStringLiteral("在〖用户设置-权限〗中已被使用,不能删除!")},
+        {QStringLiteral("TRUCDAUTH"), QStringLiteral("CODE"), QString(), QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
+    for (int r : rows) {
+        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
+        if (isAdminCode(code)) {
+            Msg::info(QStringLiteral("对不起,Admin用户不能删除!"));
+            return true;
+        }
+        for (const Use& u : uses)
+            if (IsReferenced(u.table, u.column, u.extra, code)) {
+                Msg::info(QStringLiteral("用户编码:") + code + u.text);
+                return true;
+            }
+    }
+    return false;
+}
+
+Tfm_UserEdit::Tfm_UserEdit(QWidget* parent)
+    : Tfm_AuthEdit(QStringLiteral("用户信息"), QStringLiteral("用户权限"), parent) {
+    setObjectName(QStringLiteral("fm_UserEdit"));
+    setWindowTitle(QStringLiteral("用户设置"));
+    lst_Role = new QListWidget(tab_Auth);
+    lst_Role->setObjectName(QStringLiteral("lst_Role"));
+    lst_Fleet = new QListWidget(tab_Auth);
+    lst_Fleet->setObjectName(QStringLiteral("lst_Fleet"));
+    authSide()->addWidget(new QLabel(QStringLiteral("所属于角色〖√〗"), tab_Auth));
+    authSide()->addWidget(lst_Role, 1);
+    authSide()->addWidget(new QLabel(QStringLiteral("授权车队〖√〗"), tab_Auth));
+    authSide()->addWidget(lst_Fleet, 1);
+}
+
+QString Tfm_UserEdit::initialPassword() {
+    const QString p = IniFile().readString(QStringLiteral("SysSet"), QStringLiteral("InitPWD")).trimmed();
+    return p.isEmpty() ? QStringLiteral("123456") : p;
+}
+
+QList<FieldDef> Tfm_UserEdit::fields() const {
+    return {FieldDef::chooserField(QStringLiteral("CODE"), QStringLiteral("用户编码："), QStringLiteral("fm_Driver"), true,
+                                   kStaffKey, {}, QStringLiteral("edt_Code"))
+                .must(),
+            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("用户名称："), QStringLiteral("edt_Name")).readonly(),
+            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).readonly().noTab(),
+            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是否停用："), QStringLiteral("chk_Stop")),
+            FieldDef::of(FieldDef::Check, QStringLiteral("ADMIN"), QStringLiteral("是否管理员："), QStringLiteral("chk_Admin")),
+            FieldDef::of(FieldDef::Check, QString(), QStringLiteral("重置--密码"), QStringLiteral("chk_ResetPWD"))};
+}
+
+QCheckBox* Tfm_UserEdit::chk_ResetPWD() const {
+    return qobject_cast<QCheckBox*>(field(QStringLiteral("chk_ResetPWD")));
+}
+
+void Tfm_UserEdit::onNewRecord() {
+    setValue(QStringLiteral("STOP"), 0);
+    setValue(QStringLiteral("ADMIN"), 0);
+    m_typedCode.clear();
+}
+
+void Tfm_UserEdit::rememberCode() {
+    m_code = text(QStringLiteral("CODE"));
+    m_typedCode = m_code;
+}
+
+void Tfm_UserEdit::afterShow() {
+    for (const char* name : {"edt_Name", "edt_PY"})
+        masterdata::lineEdit(this, QLatin1String(name))->setReadOnly(true);
+    chk_ResetPWD()->setChecked(false);
+    chk_ResetPWD()->setVisible(EditMode == Edit);
+    rememberCode();
+    if (EditMode == View)
+        for (QListWidget* l : {lst_Role, lst_Fleet})
+            l->setEnabled(false);
+    Tfm_AuthEdit::afterShow();
+}
+
+void Tfm_UserEdit::fieldEdited(const QString& column) {
+    if (column.compare(QStringLiteral("CODE"), Qt::CaseInsensitive) != 0)
+        return;
+    // A chosen staff member gives the code and the name.
+    const QVariant key = value(kStaffKey);
+    if (!key.isValid() || key.isNull()) {
+        if (text(QStringLiteral("CODE")).isEmpty()) {
+            setValue(QStringLiteral("NAME"), QVariant());
+            setValue(QStringLiteral("PY"), QVariant());
+            m_typedCode.clear();
+        }
+        return;
+    }
+    try {
+        const db::RowSet rows = Tfm_DM::instance().sql_Con.select(
+            QStringLiteral("SELECT A.CODE,A.NAME,A.PY FROM TDRIVER A WHERE A.AUTOID=?"), {key});
+        if (rows.isEmpty()) {
+            setValue(QStringLiteral("CODE"), m_typedCode);
+            return;
+        }
+        setValue(QStringLiteral("CODE"), rows.value(0, QStringLiteral("CODE")));
+        setValue(QStringLiteral("NAME"), rows.value(0, QStringLiteral("NAME")));
+        setValue(QStringLiteral("PY"), rows.value(0, QStringLiteral("PY")));
+        m_typedCode = text(QStringLiteral("CODE"));
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        setValue(QStringLiteral("CODE"), m_typedCode);
+    }
+}
+
+bool Tfm_UserEdit::validate() {
+    const QString code = text(QStringLiteral("CODE"));
+    if (code.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,用户编码不能为空!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    if (text(QStringLiteral("NAME")).isEmpty() && !isAdminCode(code)) {
+        Msg::info(QStringLiteral("对不起,用户名称不能为空!"));
+        focusField(QStringLiteral("CODE"));
+        return false;
+    }
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::RowSet found;
+    try {
+        found = con.select(QStringLiteral("SELECT AUTOID FROM TUSER WHERE CODE=?"), {code});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        return false;
+    }
+    if (EditMode == Add && !found.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,该编码已存在!"));
+        return false;
+    }
+    if (EditMode == Edit)
+        for (int r = 0; r < found.rowCount(); ++r)
+            if (found.value(r, 0).toString() != value(QStringLiteral("AUTOID")).toString()) {
+                Msg::info(QStringLiteral("对不起,该编码和已有用户编码重复!"));
+                return false;
+            }
+    if (EditMode == Add || (EditMode == Edit && chk_ResetPWD()->isChecked()))
+        setValue(QStringLiteral("PWD"), PasswordHash::make(initialPassword()));
+    if (EditMode == Edit && value(QStringLiteral("STOP")).toInt() == 1) {
+        // A stopped user's telephone receives no more pushes. The row is found by its key, so
+        // a code changed in the same save is no obstacle.
+        try {
+            con.execute(QStringLiteral("UPDATE TUSER SET TOKEN=null,CID=null WHERE AUTOID=?"), {value(QStringLiteral("AUTOID"))});
+        } catch (const db::DbError&) {
+            Msg::info(QStringLiteral("对不起，写数据表失败！"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tfm_UserEdit::afterSave() {
+    chk_ResetPWD()->setChecked(false);
+    rememberCode();
+    focusField(QStringLiteral("NAME"));
+}
+
+bool Tfm_UserEdit::ensureLists() {
+    if (!ensureTree())
+        return false;
+    if (m_listsBuilt)
+        return true;
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    try {
+        const db::RowSet roles = con.select(QStringLiteral("SELECT * FROM TRole ORDER BY AUTOID"));
+        const db::RowSet fleets = con.select(QStringLiteral("SELECT * FROM TDICTIONARY WHERE CCODE='020' ORDER BY AUTOID"));
+        lst_Role->clear();
+        lst_Fleet->clear();
+        for (const auto& [list, rows] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                auto* item = new QListWidgetItem(rows->value(r, QStringLiteral("NAME")).toString(), list);
+                item->setData(Qt::UserRole, rows->value(r, QStringLiteral("AUTOID")));
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取权限列表失败!"));
+        return false;
+    }
+    m_listsBuilt = true;
+    return true;
+}
+
+void Tfm_UserEdit::loadRights() {
+    if (!ensureLists())
+        return;
+    tv_Auth->setRootCaption(QStringLiteral("用户权限〖") + text(QStringLiteral("NAME")) + QStringLiteral("〗"));
+    tv_Auth->uncheckAll();
+    for (QListWidget* l : {lst_Role, lst_Fleet})
+        for (int i = 0; i < l->count(); ++i)
+            l->item(i)->setCheckState(Qt::Unchecked);
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    try {
+        const db::RowSet grants = con.select(QStringLiteral("SELECT * FROM TRUAUTH WHERE PID=? AND FLAG=2"), {m_code});
+        for (int r = 0; r < grants.rowCount(); ++r)
+            tv_Auth->setState(grants.value(r, QStringLiteral("AUTHCODE")).toString(),
+                              grants.value(r, QStringLiteral("STATEINDEX")).toInt());
+        const db::RowSet roles = con.select(QStringLiteral("SELECT ROLEID FROM TUSERROLE WHERE CODE=?"), {m_code});
+        const db::RowSet fleets = con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=?"), {m_code});
+        for (const auto& [list, rows] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
+            for (int r = 0; r < rows->rowCount(); ++r)
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->item(i)->data(Qt::UserRole).toString() == rows->value(r, 0).toString())
+                        list->item(i)->setCheckState(Qt::Checked);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取用户权限表失败!"));
+    }
+}
+
+void Tfm_UserEdit::saveRights() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!dm.HasRight(dm.UserCode, QStringLiteral("060208"))) {
+        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+        return;
+    }
+    auto ticked = [](QListWidget* l) {
+        QVariantList keys;
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->checkState() == Qt::Checked)
+                keys << l->item(i)->data(Qt::UserRole);
+        return keys;
+    };
+    const QVariantList roles = ticked(lst_Role);
+    const QVariantList fleets = ticked(lst_Fleet);
+    const QList<QPair<QString, int>> grants = tv_Auth->grants();
+    const QString code = m_code;
+    db::Connection& con = dm.sql_Con;
+    const Tfm_DM::TxResult r = dm.RunInTransaction([&] {
+        con.execute(QStringLiteral("DELETE FROM TUSERROLE WHERE CODE=?"), {code});
+        con.execute(QStringLiteral("DELETE FROM TRUCDAUTH WHERE CODE=?"), {code});
+        con.execute(QStringLiteral("DELETE FROM TRUAUTH WHERE PID=? AND FLAG=2"), {code});
+        for (const QVariant& role : roles)
+            con.execute(QStringLiteral("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES (?,?)"), {code, role});
+        for (const QVariant& fleet : fleets)
+            con.execute(QStringLiteral("INSERT INTO TRUCDAUTH (CODE,SSCD) VALUES (?,?)"), {code, fleet});
+        for (const auto& [right, state] : grants)
+            con.execute(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,2)"),
+                        {code, right, state});
+    });
+    if (r == Tfm_DM::TxResult::Failed) {
+        Msg::info(QStringLiteral("对不起,设置用户权限失败!"));
+        return;
+    }
+    if (r == Tfm_DM::TxResult::Done)
+        Msg::info(QStringLiteral("设置用户权限成功!"));
+    done(QDialog::Accepted);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Shared set-up of the master-data window tests: a private database copy, the data module
+// signed in as the administrator, the program folder in a temporary directory, and typing
+// helpers.
+#include "DialogDriver.h"
+#include "MasterDataWindows.h"
+#include "ScriptedMessages.h"
+#include "TestDb.h"
+#include "Tfm_BaseSingle.h"
+#include "Tfm_BaseSingleEdit.h"
+#include "Tfm_DM.h"
+#include "WindowRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace fixture {
+
+inline std::unique_ptr<Tfm_DM> signIn(TestDb& db) {
+    auto dm = std::make_unique<Tfm_DM>();
+    dm->sql_Con.open(db.params());
+    dm->UserCode = QStringLiteral("ADMIN");
+    dm->UserName = QStringLiteral("管理员");
+    dm->IsAdmin = true;
+    dm->FleetFilter = QStringLiteral("ALL");
+    return dm;
+}
+
+// Types into a line edit as a user would (textEdited, modified flag).
+inline void type(QWidget* w, const QString& text) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    QVERIFY2(e, "not a line edit");
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty())
+        e->del();
+    else
+        e->insert(text);
+}
+
+// Types and leaves the box.
+inline void typeAndLeave(QLineEdit* e, const QString& text) {
+    type(e, text);
+    emit e->editingFinished();
+}
+
+inline QString textOf(QWidget* w) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    return e ? e->text() : QString();
+}
+
+inline QStringList column(Tfm_BaseList& list, const QString& field) {
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r)
+        out << list.model()->value(r, field).toString();
+    return out;
+}
+
+// Chooses `editor` through a list's add/edit command and runs `fill` on it.
+template <typename Editor>
+void withEditor(Tfm_BaseList& list, void (Tfm_BaseList::*command)(), std::function<void(Editor*)> fill) {
+    onNextDialog([fill](QDialog* d) {
+        auto* e = qobject_cast<Editor*>(d);
+        QVERIFY2(e, "unexpected dialog");
+        fill(e);
+        if (e->isVisible())
+            e->reject();
+    }, &list);
+    (list.*command)();
+}
+
+// A small staff list standing in for the staff register's window as the staff chooser.
+class StaffList : public Tfm_BaseSingle {
+public:
+    using Tfm_BaseSingle::Tfm_BaseSingle;
+
+protected:
+    QString datasetName() const override { return QStringLiteral("dst_Driver"); }
+    QList<ListColumn> listColumns() const override {
+        ListColumn code;
+        code.field = QStringLiteral("CODE");
+        code.caption = QStringLiteral("编码");
+        ListColumn name;
+        name.field = QStringLiteral("NAME");
+        name.caption = QStringLiteral("姓名");
+        return {code, name};
+    }
+};
+
+inline void registerStaffStandIn() {
+    if (!Windows::isAvailable(QStringLiteral("Tfm_Driver")))
+        Windows::registerWindow(QStringLiteral("Tfm_Driver"), [](QWidget* p) -> Tfm_BaseForm* { return new StaffList(p); });
+}
+
+// Picks the row whose `field` is `value` in the chooser dialog that opens next.
+inline void pickInNextChooser(const QString& field, const QString& value, QWidget* current = nullptr) {
+    onNextDialog([field, value](QDialog* d) {
+        auto* list = qobject_cast<Tfm_BaseList*>(d);
+        if (!list) {
+            d->reject();
+            return;
+        }
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->model()->value(r, field).toString() == value) {
+                list->selectModelRow(r);
+                list->choose();
+                return;
+            }
+        d->reject();
+    }, current);
+}
+
+inline void cancelNextChooser(QStringList* shown = nullptr, const QString& field = QString(), QWidget* current = nullptr) {
+    onNextDialog([shown, field](QDialog* d) {
+        if (auto* list = qobject_cast<Tfm_BaseList*>(d); list && shown)
+            *shown = column(*list, field);
+        d->reject();
+    }, current);
+}
+
+}  // namespace fixture

@@ -1,0 +1,462 @@
+#include "DateBox.h"
+#include "Formats.h"
+#include "MasterDataFixture.h"
+#include "TRefer.h"
+#include "Tfm_CZJL.h"
+#include "Tfm_YCard.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+// Fuel and charging cards and their top-ups: the card kinds and the kind proposed until the
+// client restarts, usage checks, the card chooser's kind, and the top-up window with its
+// checks in order, the main-card rules, the notices that let a top-up go on and the balance
+// that the database keeps.
+class TestCards : public QObject {
+    Q_OBJECT
+    TestDb m_db;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tfm_DM> m_dm;
+    db::Connection& con() { return m_dm->sql_Con; }
+
+    void addCard(const QString& code, int kind, int main, const QString& balance, int stop = 0, QVariant fleet = {}) {
+        con().execute("INSERT INTO TYCARD (CODE,DTDATE,YDFLAG,ZKFLAG,YE,STOP,SSCD) VALUES (?,'2024-01-01',?,?,?,?,?)",
+                      {code, kind, main, QVariant::fromValue(*db::Decimal::parse(balance)), stop, fleet});
+    }
+    QString balance(const QString& code) {
+        return Formats::toDecimal(con().scalar("SELECT YE FROM TYCARD WHERE CODE=?", {code})).normalized().toString();
+    }
+    static QComboBox* kindBox(Tfm_YCardEdit* e) { return e->cmb_flag(); }
+
+    // A top-up window with its entries filled; the card box is settled as when it is left.
+    struct TopUp {
+        Tfm_CZJLEdit w;
+        TopUp() { w.show(); }
+        void fill(const QString& card, const QString& method, const QString& amount, const QString& mainCard = QString(),
+                  const QString& memo = QString()) {
+            fixture::typeAndLeave(w.edt_Code, card);
+            w.cmb_CZFS->setCurrentText(method);
+            fixture::type(w.edt_ZCode, mainCard);
+            emit w.edt_ZCode->editingFinished();
+            fixture::type(w.edt_FSE, amount);
+            fixture::type(w.edt_MEMO, memo);
+        }
+    };
+
+private slots:
+    void initTestCase() {
+        if (!m_db.makeCopy())
+            QSKIP("no template database");
+        qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
+        registerMasterDataWindows();
+        fixture::registerStaffStandIn();
+        m_dm = fixture::signIn(m_db);
+        m_dm->clock().fix(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+    }
+
+    void init() {
+        for (const char* t : {"TYCARD", "TCZJL", "TCAR", "TJYGL"})
+            con().execute(QString("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+
+    void cardEditorKindsAndChecks() {
+        addCard("Y001", 0, 0, "0");
+        ScriptedMessages msgs;
+        m_dm->LastCardKind = 0;
+        Tfm_YCard w;
+        w.show();
+        fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::addRecord, [&](Tfm_YCardEdit* e) {
+            QCOMPARE(kindBox(e)->currentIndex(), 0);  // nothing proposed after a start
+            QCOMPARE(fixture::textOf(e->field("edt_Code")), QStringLiteral("Y002"));
+            QCOMPARE(qobject_cast<DateBox*>(e->field("dt_Date"))->date(), QDate(2024, 6, 15));
+            e->btn_Save->click();
+            QCOMPARE(msgs.last(), QStringLiteral("对不起,油电标识不能为空!"));
+            kindBox(e)->setCurrentText(QStringLiteral("电卡"));
+            fixture::type(e->field("edt_Code"), "");
+            e->btn_Save->click();
+            QCOMPARE(msgs.last(), QStringLiteral("对不起,油电卡号不能为空!"));
+            fixture::type(e->field("edt_Code"), "Y001");
+            qobject_cast<DateBox*>(e->field("dt_Date"))->clear();
+            e->btn_Save->click();
+            QCOMPARE(msgs.last(), QStringLiteral("对不起,发卡日期不能为空!"));
+            qobject_cast<DateBox*>(e->field("dt_Date"))->setDate(QDate(2024, 3, 1));
+            e->btn_Save->click();
+            QCOMPARE(msgs.last(), QStringLiteral("对不起,该油卡编号已存在!"));
+            fixture::type(e->field("edt_Code"), "D001");
+            qobject_cast<QCheckBox*>(e->field("chk_ZK"))->setChecked(true);
+            e->btn_Save->click();
+        });
+        QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
+        const db::RowSet card = con().select("SELECT * FROM TYCARD WHERE CODE='D001'");
+        QCOMPARE(card.value(0, "YDFLAG").toInt(), 1);
+        QCOMPARE(card.value(0, "ZKFLAG").toInt(), 1);
+        QCOMPARE(card.value(0, "STOP").toInt(), 0);
+        QCOMPARE(card.value(0, "DTDATE").toDate(), QDate(2024, 3, 1));
+        QCOMPARE(m_dm->LastCardKind, 2);
+        // The next card proposes the kind chosen last.
+        fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::addRecord, [&](Tfm_YCardEdit* e) {
+            QCOMPARE(kindBox(e)->currentText(), QStringLiteral("电卡"));
+        });
+        // Shown again, the card's kind is fixed; so is its number.
+        QVERIFY(w.selectKey(card.value(0, "AUTOID")));
+        fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::editRecord, [&](Tfm_YCardEdit* e) {
+            QCOMPARE(kindBox(e)->currentText(), QStringLiteral("电卡"));
+            QVERIFY(!kindBox(e)->isEnabled());
+            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_YE"))->isReadOnly());
+            fixture::type(e->field("edt_HANDLER"), QStringLiteral("张三"));
+            e->btn_Save->click();
+        });
+        QCOMPARE(con().scalar("SELECT YDFLAG FROM TYCARD WHERE CODE='D001'").toInt(), 1);
+        QCOMPARE(con().scalar("SELECT HANDLER FROM TYCARD WHERE CODE='D001'").toString(), QStringLiteral("张三"));
+        // After a restart of the client no kind is proposed.
+        m_dm.reset();
+        m_dm = fixture::signIn(m_db);
+        m_dm->clock().fix(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+        Tfm_YCard again;
+        again.show();
+        fixture::withEditor<Tfm_YCardEdit>(again, &Tfm_BaseList::addRecord, [&](Tfm_YCardEdit* e) {
+            QCOMPARE(kindBox(e)->currentIndex(), 0);
+        });
+    }
+
+    void viewWalkRefreshesKindAndDate() {
+        addCard("K1", 0, 0, "10");
+        addCard("K2", 1, 0, "20");
+        con().execute("UPDATE TYCARD SET DTDATE=NULL WHERE CODE='K2'");
+        ScriptedMessages msgs;
+        struct Host : Windows::Host {
+            Tfm_BaseForm* list = nullptr;
+            Tfm_BaseForm* openTab(const QString&, const QString&, const QString&) override { return nullptr; }
+            Tfm_BaseForm* findTabWindow(const QString& tab, const QString&) override { return tab == "tab_YCard" ? list : nullptr; }
+        } host;
+        Tfm_YCard w;
+        w.setObjectName("fm_YCard_tblst");
+        host.list = &w;
+        Windows::setHost(&host);
+        w.show();
+        w.selectModelRow(0);
+        fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::viewRecord, [&](Tfm_YCardEdit* e) {
+            QCOMPARE(kindBox(e)->currentText(), QStringLiteral("油卡"));
+            QCOMPARE(qobject_cast<DateBox*>(e->field("dt_Date"))->date(), QDate(2024, 1, 1));
+            QVERIFY(qobject_cast<DateBox*>(e->field("dt_Date"))->lineEdit()->isReadOnly());
+            e->findChild<QPushButton*>("btn_Next")->click();
+            QCOMPARE(kindBox(e)->currentText(), QStringLiteral("电卡"));
+            QVERIFY(qobject_cast<DateBox*>(e->field("dt_Date"))->isEmpty());
+            QCOMPARE(fixture::textOf(e->field("edt_YE")), QStringLiteral("20"));
+        });
+        Windows::setHost(nullptr);
+    }
+
+    void listFiltersAndChooserKind() {
+        addCard("F1", 0, 0, "10.5");
+        addCard("F2", 0, 1, "100");
+        addCard("E1", 1, 0, "7");
+        addCard("E2", 1, 1, "3", 1);
+        con().execute("UPDATE TYCARD SET DWNAME=? WHERE CODE='E1'", {QStringLiteral("国家电网")});
+        ScriptedMessages msgs;
+        Tfm_YCard w;
+        w.show();
+        QCOMPARE(fixture::column(w, "CODE"), (QStringList{"F1", "F2", "E1"}));
+        QCOMPARE(fixture::column(w, "YDNAME"), (QStringList{QStringLiteral("油卡"), QStringLiteral("油卡"), QStringLiteral("电卡")}));
+        QCOMPARE(w.model()->footerText(0), QStringLiteral("记录数：3"));
+        QCOMPARE(w.model()->footerText(5), QStringLiteral("117.50"));
+        QCOMPARE(w.model()->data(w.model()->index(0, 5)).toString(), QStringLiteral("10.5"));
+        struct Case {
+            int kind, main, item;
+            QString text;
+            bool showStop;
+            QStringList expected;
+        };
+        const QList<Case> cases = {
+            {1, 0, 0, {}, false, {"F1", "F2"}},        {2, 0, 0, {}, false, {"E1"}},
+            {2, 0, 0, {}, true, {"E1", "E2"}},         {0, 2, 0, {}, true, {"F2", "E2"}},
+            {0, 1, 0, {}, false, {"F1", "E1"}},        {0, 0, 0, QStringLiteral("电网"), false, {"E1"}},
+            {0, 0, 1, QStringLiteral("电网"), false, {}}, {0, 0, 2, "F", false, {}},
+            {0, 0, 1, "F", false, {"F1", "F2"}},       {1, 2, 0, "F", false, {"F2"}},
+        };
+        for (const Case& c : cases) {
+            w.chk_ShowStop->setChecked(c.showStop);
+            w.cmb_Query->setCurrentIndex(c.item);
+            w.edt_Value->setText(c.text);
+            w.cmb_ZK->setCurrentIndex(c.main);
+            w.cmb_Flag->setCurrentIndex(c.kind);  // choosing a filter reloads
+            w.LoadList();
+            QCOMPARE(fixture::column(w, "CODE"), c.expected);
+        }
+        // The card chooser of a kind shows only that kind, and the filter is locked.
+        for (const auto& [kind, expected] : QList<QPair<QString, QStringList>>{
+                 {QStringLiteral("电卡"), {"E1"}}, {QStringLiteral("油卡"), {"F1", "F2"}}, {QString(), {"F1", "F2", "E1"}}}) {
+            QStringList shown;
+            bool locked = false;
+            onNextDialog([&](QDialog* d) {
+                auto* list = qobject_cast<Tfm_YCard*>(d);
+                shown = fixture::column(*list, "CODE");
+                locked = !list->cmb_Flag->isEnabled();
+                d->reject();
+            });
+            TRefer refer;
+            refer.Choose("fm_YCard", kind);
+            TRefer::Release("fm_YCard");
+            QCOMPARE(shown, expected);
+            QCOMPARE(locked, !kind.isEmpty());
+        }
+    }
+
+    void deleteChecksUsage() {
+        const QStringList codes = {"C1", "C2", "C3", "C4", "C5", "C6"};
+        for (const QString& c : codes)
+            addCard(c, 0, 0, "0");
+        con().execute("INSERT INTO TCAR (CODE,YCODE,STOP) VALUES ('V1','C1',0)");
+        con().execute("INSERT INTO TCAR (CODE,DCODE,STOP) VALUES ('V2','C2',0)");
+        con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('C3',1,'')");
+        con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('X',1,'C4')");
+        const qint64 car = con().scalar("SELECT AUTOID FROM TCAR WHERE CODE='V1'").toLongLong();
+        con().execute("INSERT INTO TJYGL (CARID,DTDATE,YCODE,MONEY) VALUES (?,'2024-01-01','C5',0)", {car});
+        const QStringList expected = {QStringLiteral("油电卡号:C1在〖车辆档案〗中已被使用,不能删除!"),
+                                      QStringLiteral("油电卡号:C2在〖车辆档案〗中已被使用,不能删除!"),
+                                      QStringLiteral("油电卡号:C3在〖油电充值〗中已被使用,不能删除!"),
+                                      QStringLiteral("油电卡号:C4在〖油电充值〗中已被使用,不能删除!"),
+                                      QStringLiteral("油电卡号:C5在〖加油充电〗中已被使用,不能删除!")};
+        ScriptedMessages msgs;
+        Tfm_YCard w;
+        w.show();
+        for (int i = 0; i < expected.size(); ++i) {
+            msgs.clear();
+            w.selectModelRow(i);
+            w.deleteRecords();
+            QCOMPARE(msgs.texts(), QStringList{expected[i]});
+        }
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TYCARD").toInt(), 6);
+        msgs.clear();
+        msgs.answer(true);
+        w.selectModelRow(5);
+        w.deleteRecords();
+        QCOMPARE(msgs.last(), QStringLiteral("删除记录成功!"));
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TYCARD").toInt(), 5);
+    }
+
+    void topUpChecksInOrder() {
+        addCard("A", 0, 0, "50");
+        addCard("M", 0, 1, "300");
+        addCard("S", 0, 0, "5", 1);
+        ScriptedMessages msgs;
+        TopUp t;
+        QCOMPARE(t.w.dt_JYDate->date(), QDate(2024, 6, 15));
+        // Leaving the card box shows the balance or refuses the card.
+        fixture::typeAndLeave(t.w.edt_Code, "A");
+        QCOMPARE(t.w.edt_YE->text(), QStringLiteral("50"));
+        fixture::typeAndLeave(t.w.edt_Code, "S");
+        QCOMPARE(msgs.last(), QStringLiteral("对不起,该卡号已停用!"));
+        QCOMPARE(t.w.edt_Code->text(), QString());
+        QCOMPARE(t.w.edt_YE->text(), QString());
+        fixture::cancelNextChooser(nullptr, {}, &t.w);
+        fixture::typeAndLeave(t.w.edt_Code, "Q");  // no such card: the chooser, cancelled
+        QCOMPARE(t.w.edt_Code->text(), QString());
+        QVERIFY(msgs.unexpected().isEmpty());
+
+        struct Case {
+            QString card, method, amount, mainCard, memo, message;
+        };
+        const QString noCard = QStringLiteral("对不起,油电卡号不能为空!");
+        const QList<Case> cases = {
+            {"", QStringLiteral("现金"), "10", "", "", noCard},
+            {"A", "", "10", "", "", QStringLiteral("对不起,充值方式不能为空!")},
+            {"A", QStringLiteral("现金"), "", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
+            {"A", QStringLiteral("现金"), "0", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
+            {"A", QStringLiteral("现金"), "abc", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
+            {"A", QStringLiteral("现金"), "0.001", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
+            {"A", QStringLiteral("主卡充副卡"), "10", "", "", QStringLiteral("充值方式是\"主卡充副卡\"时,主卡编号不能为空!")},
+            {"A", QStringLiteral("现金"), "10", "", QStringLiteral("加油"), QStringLiteral("对不起,备注中不能含有\"加、油\"字样!")},
+            {"A", QStringLiteral("现金"), "10", "", QStringLiteral("油已加满"), QStringLiteral("对不起,备注中不能含有\"加、油\"字样!")},
+            {"A", QStringLiteral("主卡充副卡"), "10", "A", "", QStringLiteral("油电卡号与主卡编号不能相同!")},
+            {"M", QStringLiteral("主卡充副卡"), "10", "A", "",
+             QStringLiteral("充值方式为\"主卡充副卡\"时,油电卡号只能是副卡编号!")},
+        };
+        for (const Case& c : cases) {
+            msgs.clear();
+            t.fill(c.card, c.method, c.amount, c.mainCard, c.memo);
+            t.w.btn_Save->click();
+            QCOMPARE(msgs.texts(), QStringList{c.message});
+        }
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCZJL").toInt(), 0);
+        // An empty date is refused after the card.
+        msgs.clear();
+        t.fill("A", QStringLiteral("现金"), "10");
+        t.w.dt_JYDate->clear();
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,充值日期不能为空!")});
+        t.w.dt_JYDate->setDate(QDate(2024, 6, 15));
+        // The card is read again at the top-up: stopped or gone meanwhile, it is refused.
+        t.fill("A", QStringLiteral("现金"), "10");
+        con().execute("UPDATE TYCARD SET STOP=1 WHERE CODE='A'");
+        msgs.clear();
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该油电卡号已停用!")});
+        con().execute("UPDATE TYCARD SET STOP=0 WHERE CODE='A'");
+        con().execute("UPDATE TYCARD SET CODE='A2' WHERE CODE='A'");
+        msgs.clear();
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该油电卡号不存在!")});
+        con().execute("UPDATE TYCARD SET CODE='A' WHERE CODE='A2'");
+        // No at the question records nothing.
+        msgs.clear();
+        msgs.answer(false);
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("请确认是否充值")});
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCZJL").toInt(), 0);
+        QCOMPARE(t.w.edt_FSE->text(), QStringLiteral("10"));
+    }
+
+    void mainCardRules() {
+        addCard("A", 0, 0, "0");
+        addCard("B", 0, 0, "0");
+        addCard("MS", 0, 1, "100", 1);
+        ScriptedMessages msgs;
+        TopUp t;
+        // Main-card numbers are settled exactly; the rules are checked at the top-up.
+        const QList<QPair<QString, QString>> cases = {
+            {"B", QStringLiteral("充值方式为\"主卡充副卡\"时,主卡编号只能是主卡的编号!")},
+            {"MS", QStringLiteral("对不起,该主卡已停用!")},
+        };
+        for (const auto& [mainCard, message] : cases) {
+            msgs.clear();
+            t.fill("A", QStringLiteral("主卡充副卡"), "10", mainCard);
+            t.w.btn_Save->click();
+            QCOMPARE(msgs.texts(), QStringList{message});
+        }
+        // A main card that does not exist (any more) is refused.
+        t.fill("A", QStringLiteral("主卡充副卡"), "10", "MS");
+        con().execute("DELETE FROM TYCARD WHERE CODE='MS'");
+        msgs.clear();
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该主卡编号不存在!")});
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCZJL").toInt(), 0);
+    }
+
+    void topUpsKeepBalances() {
+        addCard("A", 0, 0, "50");
+        addCard("M", 0, 1, "300");
+        addCard("EM", 1, 1, "20");
+        m_dm->UserName = QStringLiteral(" 管理员 ");
+        ScriptedMessages msgs;
+        TopUp t;
+        // 100 on 50 shows 150; date and method stay for the next top-up, the rest is emptied.
+        t.fill("A", QStringLiteral("现金"), "100", "M", QStringLiteral("油"));
+        msgs.answer(true);
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否充值"), QStringLiteral("充值成功,该卡充值后余额为(150)")}));
+        QCOMPARE(balance("A"), QStringLiteral("150"));
+        QCOMPARE(balance("M"), QStringLiteral("300"));
+        db::RowSet row = con().select("SELECT * FROM TCZJL ORDER BY AUTOID");
+        QCOMPARE(row.value(0, "ZKCODE").toString(), QString());  // a main card typed for cash is dropped
+        QVERIFY(!row.value(0, "ZKCODE").isNull());
+        QCOMPARE(row.value(0, "FKFS").toString(), QStringLiteral("现金"));
+        QCOMPARE(row.value(0, "OPTNAME").toString(), QStringLiteral("管理员"));
+        QCOMPARE(row.value(0, "MEMO").toString(), QStringLiteral("油"));
+        QCOMPARE(row.value(0, "OPTDATE").toDate(), QDate(2024, 6, 15));
+        for (QLineEdit* e : {t.w.edt_Code, t.w.edt_YE, t.w.edt_FSE, t.w.edt_MEMO})
+            QCOMPARE(e->text(), QString());
+        QCOMPARE(t.w.cmb_CZFS->currentText(), QStringLiteral("现金"));
+        // Paid from a main card of 300: the main card keeps 200.
+        msgs.clear();
+        t.fill("A", QStringLiteral("主卡充副卡"), "100", "M", QStringLiteral("加"));
+        msgs.answer(true);
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否充值"), QStringLiteral("充值成功,该卡充值后余额为(250)")}));
+        QCOMPARE(balance("M"), QStringLiteral("200"));
+        QCOMPARE(t.w.edt_ZCode->text(), QStringLiteral("M"));  // the main card stays
+        // A main card of the other kind and too low a balance: two notices, then the question;
+        // Yes records the top-up.
+        msgs.clear();
+        t.fill("A", QStringLiteral("主卡充副卡"), "100.5", "EM");
+        msgs.answer(true);
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("油电卡号与主卡的\"油电标识\"不一致!"), QStringLiteral("主卡余额( 20 )不足!"),
+                                            QStringLiteral("请确认是否充值"), QStringLiteral("充值成功,该卡充值后余额为(350.5)")}));
+        QCOMPARE(balance("EM"), QStringLiteral("-80.5"));
+        // A negative amount passes and is recorded as typed.
+        msgs.clear();
+        t.fill("A", QStringLiteral("微信"), "-20");
+        msgs.answer(true);
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.last(), QStringLiteral("充值成功,该卡充值后余额为(330.5)"));
+        QCOMPARE(Formats::toDecimal(con().scalar("SELECT FSE FROM TCZJL WHERE FKFS='微信'")).normalized().toString(),
+                 QStringLiteral("-20"));
+        QVERIFY(msgs.unexpected().isEmpty());
+    }
+
+    void topUpList() {
+        addCard("A", 0, 0, "0");
+        addCard("B", 1, 0, "0", 0, 7);
+        const auto addTopUp = [&](const QString& card, const QString& date, const QString& method, const QString& mainCard) {
+            con().execute("INSERT INTO TCZJL (CODE,FSE,OPTDATE,FKFS,ZKCODE) VALUES (?,10,?,?,?)",
+                          {card, QDate::fromString(date, Qt::ISODate), method, mainCard});
+        };
+        addTopUp("A", "2024-06-10", QStringLiteral("现金"), "");
+        addTopUp("B", "2024-06-01", QStringLiteral("主卡充副卡"), "M");
+        addTopUp("A", "2024-01-01", QStringLiteral("微信"), "");
+        m_dm->QueryUnit = 1;
+        m_dm->QueryLength = 1;
+        ScriptedMessages msgs;
+        Tfm_CZJL w;
+        w.show();
+        QCOMPARE(w.dt_End->date(), QDate(2024, 6, 15));
+        QCOMPARE(w.dt_Start->date(), QDate(2024, 5, 16));
+        QVERIFY(!w.btn_Edit->isVisible());
+        QVERIFY(!w.btn_View->isVisible());
+        QVERIFY(!w.cmb_Query->isVisible());
+        QVERIFY(!w.chk_ShowStop->isVisible());
+        QCOMPARE(w.btn_Add->text(), QStringLiteral("充值"));
+        QCOMPARE(fixture::column(w, "OPTDATE"), (QStringList{"2024-06-01", "2024-06-10"}));
+        QCOMPARE(fixture::column(w, "YDNAME"), (QStringList{QStringLiteral("电卡"), QStringLiteral("油卡")}));
+        QCOMPARE(w.model()->footerText(0), QStringLiteral("记录数：2"));
+        QCOMPARE(w.model()->footerText(5), QStringLiteral("20.00"));
+        w.edt_Value->setText("M");  // the main card's number finds its top-ups too
+        w.LoadList();
+        QCOMPARE(fixture::column(w, "CODE"), QStringList{"B"});
+        w.edt_Value->clear();
+        w.dt_Start->clear();
+        w.cmb_CZFS->setCurrentText(QStringLiteral("微信"));
+        QCOMPARE(fixture::column(w, "CODE"), QStringList{"A"});
+        w.cmb_CZFS->setCurrentIndex(0);
+        // The fleet filter applies to the card's fleet.
+        m_dm->FleetFilter = "(8)";
+        w.LoadList();
+        QCOMPARE(fixture::column(w, "CODE"), (QStringList{"A", "A"}));
+        m_dm->FleetFilter = "(7,8)";
+        w.LoadList();
+        QCOMPARE(w.rowCount(), 3);
+        m_dm->FleetFilter = "ALL";
+        // "充值" opens the top-up window; however it closes, the list is read again and shows
+        // its last row.
+        onNextDialog([&](QDialog* d) {
+            auto* e = qobject_cast<Tfm_CZJLEdit*>(d);
+            QVERIFY(e);
+            con().execute("INSERT INTO TCZJL (CODE,FSE,OPTDATE,FKFS,ZKCODE) VALUES ('A',5,'2024-06-12','现金','')");
+            e->btn_Exit->click();
+        }, &w);
+        w.addRecord();
+        QCOMPARE(w.rowCount(), 4);
+        QCOMPARE(w.currentValue("OPTDATE").toDate(), QDate(2024, 6, 12));
+        // Without the right nothing opens.
+        m_dm->IsAdmin = false;
+        m_dm->UserCode = "NOBODY";
+        msgs.clear();
+        w.addRecord();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
+        m_dm->IsAdmin = true;
+        m_dm->UserCode = "ADMIN";
+        // Deleting a top-up gives its amount back.
+        msgs.answer(true);
+        w.deleteRecords();
+        QCOMPARE(msgs.last(), QStringLiteral("删除记录成功!"));
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCZJL").toInt(), 3);
+    }
+
+    void cleanupTestCase() { m_dm.reset(); }
+};
+
+QTEST_MAIN(TestCards)
+#include "tst_cards.moc"
