@@ -57,7 +57,7 @@ private slots:
         ScriptedMessages msgs;
         Tfm_Car cars; cars.resize(1280, 700); cars.show();
         cars.gd_List->model()->setData(cars.gd_List->model()->index(1,0), Qt::Checked, Qt::CheckStateRole);
-        cars.grab().save("/tmp/fleet_shots/car_list.png");
+        QTest::qWait(50); cars.grab().save("/tmp/fleet_shots/car_list.png");
         qInfo() << "sel" << cars.btn_Select->isVisible() << cars.btn_Select->isEnabled() << "sel2" << cars.btn_Select2->isVisible() << cars.btn_Select2->isEnabled() << cars.btn_Select2->geometry() << cars.btn_Select->geometry();
         cars.selectKey(car);
         onNextDialog([](QDialog* d) { auto* e = qobject_cast<Tfm_CarEdit*>(d);
@@ -66,7 +66,7 @@ private slots:
             e->grab().save("/tmp/fleet_shots/car_photos.png"); e->btn_Exit->click(); }, &cars);
         cars.editRecord();
         Tfm_Driver staff; staff.resize(1280, 700); staff.show();
-        staff.grab().save("/tmp/fleet_shots/staff_list.png");
+        QTest::qWait(50); staff.grab().save("/tmp/fleet_shots/staff_list.png");
         staff.selectKey(drv);
         onNextDialog([](QDialog* d) { auto* e = qobject_cast<Tfm_DriversEdit*>(d);
             QTest::qWait(50); e->grab().save("/tmp/fleet_shots/staff_edit.png");
