@@ -502,7 +502,7 @@ void Filler::fleet() {
              QStringLiteral("LSVAM4187C%1").arg(2000000 + i * 17), bought, dec(k.price, 2), QString::fromUtf8(kPartners[0].name),
              staff[driver].id, dept, deptNames[i % (depts.size() - 1)], staff[driver].name, staff[driver].mobile, fleetId,
              k.electric ? QString() : card, k.electric ? card : QString(), etc, QStringLiteral("1100%1").arg(100000 + i),
-             QStringLiteral("非营运"), QString::fromLatin1(k.size), bought.addDays(7), bought.addDays(7), QString(),
+             QStringLiteral("非营运"), QString::fromUtf8(k.size), bought.addDays(7), bought.addDays(7), QString(),
              (i == count - 1) ? 1 : 0});
         vehicles.append({id, plate, &k, driver, dept, fleetId, card, etc, initial, k.electric ? 1 : 0});
     }

@@ -413,33 +413,53 @@ QString Tfm_BaseSingleEdit::proposeCode(const QString& table, const QString& ext
 
 bool Tfm_BaseSingleEdit::checkCodeAndName(const QString& kind, const QString& table, const QString& extraWhere,
                                           const QVariantList& extraParams) {
+    return checkCodeAndName(QStringLiteral("对不起,") + kind + QStringLiteral("编码不能为空!"),
+                            QStringLiteral("对不起,") + kind + QStringLiteral("名称不能为空!"), table, extraWhere, extraParams);
+}
+
+bool Tfm_BaseSingleEdit::checkCodeAndName(const QString& codeEmptyText, const QString& nameEmptyText, const QString& table,
+                                          const QString& extraWhere, const QVariantList& extraParams) {
     const QString code = text(QStringLiteral("CODE"));
     if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,") + kind + QStringLiteral("编码不能为空!"));
+        Msg::info(codeEmptyText);
         focusField(QStringLiteral("CODE"));
         return false;
     }
     if (text(QStringLiteral("NAME")).isEmpty()) {
-        Msg::info(QStringLiteral("对不起,") + kind + QStringLiteral("名称不能为空!"));
+        Msg::info(nameEmptyText);
         focusField(QStringLiteral("NAME"));
         return false;
     }
-    bool exists = false;
-    try {
-        QVariantList p{code};
-        p += extraParams;
-        exists = !Tfm_DM::instance()
-                      .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p)
-                      .isEmpty();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+    const std::optional<bool> exists = codeExists(table, code, extraWhere, extraParams);
+    if (!exists)
         return false;
-    }
-    if (EditMode == Add && exists) {
+    if (EditMode == Add && *exists) {
         Msg::info(QStringLiteral("对不起,该编码已存在!"));
         return false;
     }
     return true;
+}
+
+std::optional<bool> Tfm_BaseSingleEdit::codeExists(const QString& table, const QString& code, const QString& extraWhere,
+                                                   const QVariantList& extraParams) {
+    try {
+        QVariantList p{code};
+        p += extraParams;
+        return !Tfm_DM::instance()
+                    .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p)
+                    .isEmpty();
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        return std::nullopt;
+    }
+}
+
+void Tfm_BaseSingleEdit::lockCodeAndFocusName() {
+    if (EditMode == Edit)
+        if (auto* e = qobject_cast<QLineEdit*>(field(QStringLiteral("CODE"))))
+            e->setReadOnly(true);
+    if (!text(QStringLiteral("CODE")).isEmpty())
+        focusField(QStringLiteral("NAME"));
 }
 
 void Tfm_BaseSingleEdit::showEvent(QShowEvent* e) {

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -63,6 +65,14 @@ protected:
     // `kind` makes "对不起,"+kind+"编码不能为空!"; an empty kind gives "对不起,编码不能为空!".
     bool checkCodeAndName(const QString& kind, const QString& table, const QString& extraWhere = QString(),
                           const QVariantList& extraParams = {});
+    // The same with the window's own two texts for an empty code and an empty name.
+    bool checkCodeAndName(const QString& codeEmptyText, const QString& nameEmptyText, const QString& table,
+                          const QString& extraWhere, const QVariantList& extraParams);
+    // Whether a row of the table has this code; nullopt after "对不起,读取系统表失败!".
+    std::optional<bool> codeExists(const QString& table, const QString& code, const QString& extraWhere = QString(),
+                                   const QVariantList& extraParams = {});
+    // In edit mode the code cannot change; with a code filled in, the cursor starts on the name.
+    void lockCodeAndFocusName();
     // The next code after the table's newest row (empty when it has none or cannot be read).
     QString proposeCode(const QString& table, const QString& extraWhere = QString(), const QVariantList& params = {});
     // Focus the name field (or another by column).

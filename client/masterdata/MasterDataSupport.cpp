@@ -15,17 +15,6 @@
 
 namespace masterdata {
 
-std::optional<bool> codeExists(const QString& table, const QString& code) {
-    try {
-        return !Tfm_DM::instance()
-                    .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code})
-                    .isEmpty();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
-        return std::nullopt;
-    }
-}
-
 QString plainNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();

@@ -12,11 +12,6 @@ class Tfm_BaseSingleEdit;
 
 // Small pieces the master-data windows share.
 namespace masterdata {
-
-// Whether a row of `table` has this CODE; nullopt (after "对不起,读取系统表失败!") when the
-// table cannot be read. `table` is a fixed name of the calling window.
-std::optional<bool> codeExists(const QString& table, const QString& code);
-
 // A number as plain text: "150", "50.5", "-20"; empty for NULL.
 QString plainNumber(const QVariant& value);
 

@@ -58,10 +58,7 @@ void Tfm_DepartmentEdit::onNewRecord() {
 }
 
 void Tfm_DepartmentEdit::afterShow() {
-    if (EditMode == Edit)
-        qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
-    if (!text(QStringLiteral("CODE")).isEmpty())
-        focusField(QStringLiteral("NAME"));
+    lockCodeAndFocusName();
 }
 
 bool Tfm_DepartmentEdit::validate() {

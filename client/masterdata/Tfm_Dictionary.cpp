@@ -179,10 +179,7 @@ void Tfm_DictionaryEdit::onNewRecord() {
 }
 
 void Tfm_DictionaryEdit::afterShow() {
-    if (EditMode == Edit)
-        qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
-    if (!text(QStringLiteral("CODE")).isEmpty())
-        focusField(QStringLiteral("NAME"));
+    lockCodeAndFocusName();
 }
 
 bool Tfm_DictionaryEdit::validate() {

@@ -115,7 +115,7 @@ bool Tfm_ETCEdit::validate() {
         focusField(QStringLiteral("DTDATE"));
         return false;
     }
-    const std::optional<bool> exists = masterdata::codeExists(QStringLiteral("TETC"), code);
+    const std::optional<bool> exists = codeExists(QStringLiteral("TETC"), code);
     if (!exists)
         return false;
     if (EditMode == Add && *exists) {

@@ -99,30 +99,9 @@ void Tfm_GBXXEdit::onNewRecord() {
 }
 
 void Tfm_GBXXEdit::afterShow() {
-    if (EditMode == Edit)
-        masterdata::lineEdit(this, QStringLiteral("edt_Code"))->setReadOnly(true);
-    if (!text(QStringLiteral("CODE")).isEmpty())
-        focusField(QStringLiteral("NAME"));
+    lockCodeAndFocusName();
 }
 
 bool Tfm_GBXXEdit::validate() {
-    const QString code = text(QStringLiteral("CODE"));
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,编码不能为空!"));
-        focusField(QStringLiteral("CODE"));
-        return false;
-    }
-    if (text(QStringLiteral("NAME")).isEmpty()) {
-        Msg::info(QStringLiteral("对不起,姓名不能为空!"));
-        focusField(QStringLiteral("NAME"));
-        return false;
-    }
-    const std::optional<bool> exists = masterdata::codeExists(QStringLiteral("TGBXX"), code);
-    if (!exists)
-        return false;
-    if (EditMode == Add && *exists) {
-        Msg::info(QStringLiteral("对不起,该编码已存在!"));
-        return false;
-    }
-    return true;
+    return checkCodeAndName(QStringLiteral("对不起,编码不能为空!"), QStringLiteral("对不起,姓名不能为空!"), QStringLiteral("TGBXX"), QString(), {});
 }

@@ -98,25 +98,7 @@ void Tfm_RoleEdit::afterShow() {
 }
 
 bool Tfm_RoleEdit::validate() {
-    const QString code = text(QStringLiteral("CODE"));
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,角色编码不能为空!"));
-        focusField(QStringLiteral("CODE"));
-        return false;
-    }
-    if (text(QStringLiteral("NAME")).isEmpty()) {
-        Msg::info(QStringLiteral("对不起,角色名称不能为空!"));
-        focusField(QStringLiteral("NAME"));
-        return false;
-    }
-    const std::optional<bool> exists = masterdata::codeExists(QStringLiteral("TROLE"), code);
-    if (!exists)
-        return false;
-    if (EditMode == Add && *exists) {
-        Msg::info(QStringLiteral("对不起,该编码已存在!"));
-        return false;
-    }
-    return true;
+    return checkCodeAndName(QStringLiteral("角色"), QStringLiteral("TROLE"));
 }
 
 void Tfm_RoleEdit::loadRights() {

@@ -108,12 +108,9 @@ void Tfm_UnitEdit::onNewRecord() {
 }
 
 void Tfm_UnitEdit::afterShow() {
-    if (EditMode == Edit) {
-        masterdata::lineEdit(this, QStringLiteral("edt_Code"))->setReadOnly(true);
+    if (EditMode == Edit)
         field(QStringLiteral("cmb_Type"))->setEnabled(false);
-    }
-    if (!text(QStringLiteral("CODE")).isEmpty())
-        focusField(QStringLiteral("NAME"));
+    lockCodeAndFocusName();
 }
 
 void Tfm_UnitEdit::fieldEdited(const QString& column) {
@@ -140,7 +137,7 @@ bool Tfm_UnitEdit::validate() {
         Msg::info(QStringLiteral("对不起,单位类型不能为空!"));
         return false;
     }
-    const std::optional<bool> exists = masterdata::codeExists(QStringLiteral("TUNIT"), code);
+    const std::optional<bool> exists = codeExists(QStringLiteral("TUNIT"), code);
     if (!exists)
         return false;
     if (EditMode == Add && *exists) {

@@ -202,7 +202,7 @@ bool Tfm_YCardEdit::validate() {
         focusField(QStringLiteral("DTDATE"));
         return false;
     }
-    const std::optional<bool> exists = masterdata::codeExists(QStringLiteral("TYCARD"), code);
+    const std::optional<bool> exists = codeExists(QStringLiteral("TYCARD"), code);
     if (!exists)
         return false;
     if (EditMode == Add && *exists) {
