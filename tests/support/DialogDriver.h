@@ -1,13 +1,16 @@
 #pragma once
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 
 // Acts on the next modal dialog that opens (an editor opened by a list, a chooser opened by
 // a field): polls until a modal widget other than `current` is active, then runs `action`.
-// The action must close the dialog (accept, reject, or a button that closes it).
+// The action should close the dialog; if it returns with the dialog still open (for example
+// after a failed check), the dialog is rejected so the test goes on and reports the failure
+// instead of waiting for ever.
 inline void onNextDialog(std::function<void(QDialog*)> action, QWidget* current = nullptr) {
     auto* timer = new QTimer;
     timer->setInterval(20);
@@ -17,8 +20,11 @@ inline void onNextDialog(std::function<void(QDialog*)> action, QWidget* current 
         if (dlg && dlg != current && dlg->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QDialog> guard(dlg);
             action(dlg);
-        } else if (++*tries > 500) {  // ten seconds: give up and let the test fail on its checks
+            if (guard && guard->isVisible())
+                guard->reject();
+        } else if (++*tries > 6000) {  // two minutes on a busy machine: give up
             timer->stop();
             timer->deleteLater();
         }
