@@ -1,5 +1,6 @@
 #include "TRefer.h"
 
+#include "Msg.h"
 #include "Tfm_BaseList.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -78,6 +79,7 @@ int TRefer::runDialog(const QString& listName, const QString& kind, bool include
         delete form;
         Key.clear();
         Text.clear();
+        Msg::info(QStringLiteral("对不起,该选择窗口暂不可用!"));
         return QDialog::Rejected;
     }
     list->setObjectName(listName);

@@ -212,6 +212,9 @@ private slots:
         QCOMPARE(r.Text, QStringLiteral("汉族"));
         TRefer::Release("fm_Dictionary");
         QVERIFY(msgs.texts().isEmpty());
+        // A chooser whose list window no module provides says so and returns Cancel.
+        QCOMPARE(r.Choose("fm_NoSuchList"), int(QDialog::Rejected));
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该选择窗口暂不可用!")});
     }
 
     void cleanupTestCase() { m_dm.reset(); }
