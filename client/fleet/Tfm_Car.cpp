@@ -122,24 +122,18 @@ db::SqlWhere Tfm_Car::conditions() const {
 }
 
 bool Tfm_Car::CheckBeforeDelete(const QList<int>& rows) {
-    static const QList<QPair<QString, QString>> uses = {
-        {QStringLiteral("TCCGL"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TJYGL"), QStringLiteral("在〖加油记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TWXGL"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
-        {QStringLiteral("TFEE"), QStringLiteral("在〖费用管理〗中已被使用,不能删除!")},
-        {QStringLiteral("TWZGL"), QStringLiteral("在〖违章记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TSGCL"), QStringLiteral("在〖事故记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TNJGL"), QStringLiteral("在〖年检记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TBXGL"), QStringLiteral("在〖保险记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TBSJ"), QStringLiteral("在〖病事假记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TSRGL"), QStringLiteral("在〖收入管理〗中已被使用,不能删除!")}};
-    for (int r : rows)
-        for (const auto& [table, text] : uses)
-            if (IsReferenced(table, QStringLiteral("CARID"), QString(), keyOf(r))) {
-                Msg::info(QStringLiteral("车牌号:") + model()->value(r, QStringLiteral("CODE")).toString() + text);
-                return true;
-            }
-    return false;
+    static const QList<Usage> uses = {
+        {QStringLiteral("TCCGL"), QStringLiteral("CARID"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TJYGL"), QStringLiteral("CARID"), QStringLiteral("在〖加油记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TWXGL"), QStringLiteral("CARID"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
+        {QStringLiteral("TFEE"), QStringLiteral("CARID"), QStringLiteral("在〖费用管理〗中已被使用,不能删除!")},
+        {QStringLiteral("TWZGL"), QStringLiteral("CARID"), QStringLiteral("在〖违章记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TSGCL"), QStringLiteral("CARID"), QStringLiteral("在〖事故记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TNJGL"), QStringLiteral("CARID"), QStringLiteral("在〖年检记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TBXGL"), QStringLiteral("CARID"), QStringLiteral("在〖保险记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TBSJ"), QStringLiteral("CARID"), QStringLiteral("在〖病事假记录〗中已被使用,不能删除!")},
+        {QStringLiteral("TSRGL"), QStringLiteral("CARID"), QStringLiteral("在〖收入管理〗中已被使用,不能删除!")}};
+    return refuseIfUsed(rows, QStringLiteral("车牌号:"), uses);
 }
 
 void Tfm_Car::addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) {

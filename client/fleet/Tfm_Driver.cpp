@@ -106,28 +106,15 @@ db::SqlWhere Tfm_Driver::conditions() const {
 }
 
 bool Tfm_Driver::CheckBeforeDelete(const QList<int>& rows) {
-    struct Use {
-        QString table, column;
-        bool byCode;  // compared with the member's code, otherwise with the key
-        QString text;
-    };
-    static const QList<Use> uses = {
-        {QStringLiteral("TUSER"), QStringLiteral("CODE"), true, QStringLiteral("在〖用户设置〗中已被使用,不能删除!")},
-        {QStringLiteral("TCAR"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-        {QStringLiteral("TUSEQUESTION"), QStringLiteral("USERCODE"), true, QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
-        {QStringLiteral("TCCGL"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖出车记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TWZGL"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖违章记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TSGCL"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖事故记录〗中已被使用,不能删除!")},
-        {QStringLiteral("TBSJ"), QStringLiteral("DRIVERID"), false, QStringLiteral("在〖病事假记录〗中已被使用,不能删除!")}};
-    for (int r : rows) {
-        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
-        for (const Use& u : uses)
-            if (IsReferenced(u.table, u.column, QString(), u.byCode ? QVariant(code) : keyOf(r))) {
-                Msg::info(QStringLiteral("职员编码:") + code + u.text);
-                return true;
-            }
-    }
-    return false;
+    static const QList<Usage> uses = {
+        {QStringLiteral("TUSER"), QStringLiteral("CODE"), QStringLiteral("在〖用户设置〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCAR"), QStringLiteral("DRIVERID"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), false},
+        {QStringLiteral("TUSEQUESTION"), QStringLiteral("USERCODE"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCCGL"), QStringLiteral("DRIVERID"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!"), false},
+        {QStringLiteral("TWZGL"), QStringLiteral("DRIVERID"), QStringLiteral("在〖违章记录〗中已被使用,不能删除!"), false},
+        {QStringLiteral("TSGCL"), QStringLiteral("DRIVERID"), QStringLiteral("在〖事故记录〗中已被使用,不能删除!"), false},
+        {QStringLiteral("TBSJ"), QStringLiteral("DRIVERID"), QStringLiteral("在〖病事假记录〗中已被使用,不能删除!"), false}};
+    return refuseIfUsed(rows, QStringLiteral("职员编码:"), uses);
 }
 
 // ---- editor

@@ -2,6 +2,7 @@
 
 #include "GridLayoutStore.h"
 #include "Msg.h"
+#include "References.h"
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -338,6 +339,18 @@ void Tfm_BaseList::OpenEditor(int mode, const QString& key) {
 }
 
 bool Tfm_BaseList::CheckBeforeDelete(const QList<int>&) {
+    return false;
+}
+
+bool Tfm_BaseList::refuseIfUsed(const QList<int>& rows, const QString& prefix, const QList<Usage>& uses) {
+    for (int r : rows) {
+        const QString code = m_model->value(r, QStringLiteral("CODE")).toString();
+        for (const Usage& u : uses)
+            if (IsReferenced(u.table, u.column, QString(), u.byCode ? QVariant(code) : keyOf(r))) {
+                Msg::info(prefix + code + u.text);
+                return true;
+            }
+    }
     return false;
 }
 

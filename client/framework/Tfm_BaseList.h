@@ -102,6 +102,15 @@ protected:
     // Called with the editor after its mode and key are set, before it is shown.
     virtual void prepareEditor(Tfm_BaseSingleEdit* editor) { Q_UNUSED(editor); }
     virtual bool CheckBeforeDelete(const QList<int>& rows);
+    // The usual deletion check: for each row in turn, the first table that still uses it shows
+    // prefix + the row's CODE + the use's text, and the deletion is refused (true).
+    struct Usage {
+        QString table;
+        QString column;
+        QString text;          // "在〖职员信息〗中已被使用,不能删除!"
+        bool byCode = false;  // the column holds the row's CODE, not its key
+    };
+    bool refuseIfUsed(const QList<int>& rows, const QString& prefix, const QList<Usage>& uses);
     virtual void SetReportVariables(QMap<QString, QString>& variables);
     virtual void addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) { Q_UNUSED(sets); }
     // Before add/edit: a window may refuse (return false) after telling the user why.

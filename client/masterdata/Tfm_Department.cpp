@@ -23,17 +23,11 @@ QList<ListColumn> Tfm_Department::listColumns() const {
 }
 
 bool Tfm_Department::CheckBeforeDelete(const QList<int>& rows) {
-    const QList<QPair<QString, QString>> uses = {{QStringLiteral("TDRIVER"), QStringLiteral("在〖职员信息〗中已被使用,不能删除!")},
-                                                 {QStringLiteral("TCAR"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-                                                 {QStringLiteral("TUSEQUESTION"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
-                                                 {QStringLiteral("TCCGL"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")}};
-    for (int r : rows)
-        for (const auto& [table, text] : uses)
-            if (IsReferenced(table, QStringLiteral("DEPTID"), QString(), keyOf(r))) {
-                Msg::info(QStringLiteral("部门编码:") + model()->value(r, QStringLiteral("CODE")).toString() + text);
-                return true;
-            }
-    return false;
+    return refuseIfUsed(rows, QStringLiteral("部门编码:"),
+                        {{QStringLiteral("TDRIVER"), QStringLiteral("DEPTID"), QStringLiteral("在〖职员信息〗中已被使用,不能删除!")},
+                         {QStringLiteral("TCAR"), QStringLiteral("DEPTID"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+                         {QStringLiteral("TUSEQUESTION"), QStringLiteral("DEPTID"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
+                         {QStringLiteral("TCCGL"), QStringLiteral("DEPTID"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")}});
 }
 
 Tfm_DepartmentEdit::Tfm_DepartmentEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {

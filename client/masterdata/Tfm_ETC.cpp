@@ -48,19 +48,11 @@ db::SqlWhere Tfm_ETC::searchCondition() const {
 }
 
 bool Tfm_ETC::CheckBeforeDelete(const QList<int>& rows) {
-    const QList<std::tuple<QString, QString, QString>> uses = {
-        {QStringLiteral("TCAR"), QStringLiteral("ETC"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-        {QStringLiteral("TETCCZJL"), QStringLiteral("CODE"), QStringLiteral("在〖ETC充值〗中已被使用,不能删除!")},
-        {QStringLiteral("TCCGL"), QStringLiteral("ETC"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!")}};
-    for (int r : rows) {
-        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
-        for (const auto& [table, column, text] : uses)
-            if (IsReferenced(table, column, QString(), code)) {
-                Msg::info(QStringLiteral("ETC卡号:") + code + text);
-                return true;
-            }
-    }
-    return false;
+    static const QList<Usage> uses = {
+        {QStringLiteral("TCAR"), QStringLiteral("ETC"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TETCCZJL"), QStringLiteral("CODE"), QStringLiteral("在〖ETC充值〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCCGL"), QStringLiteral("ETC"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!"), true}};
+    return refuseIfUsed(rows, QStringLiteral("ETC卡号:"), uses);
 }
 
 Tfm_ETCEdit::Tfm_ETCEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {

@@ -102,21 +102,13 @@ db::SqlWhere Tfm_YCard::conditions() const {
 }
 
 bool Tfm_YCard::CheckBeforeDelete(const QList<int>& rows) {
-    const QList<std::tuple<QString, QString, QString>> uses = {
-        {QStringLiteral("TCAR"), QStringLiteral("YCODE"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-        {QStringLiteral("TCAR"), QStringLiteral("DCODE"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-        {QStringLiteral("TCZJL"), QStringLiteral("CODE"), QStringLiteral("在〖油电充值〗中已被使用,不能删除!")},
-        {QStringLiteral("TCZJL"), QStringLiteral("ZKCODE"), QStringLiteral("在〖油电充值〗中已被使用,不能删除!")},
-        {QStringLiteral("TJYGL"), QStringLiteral("YCODE"), QStringLiteral("在〖加油充电〗中已被使用,不能删除!")}};
-    for (int r : rows) {
-        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
-        for (const auto& [table, column, text] : uses)
-            if (IsReferenced(table, column, QString(), code)) {
-                Msg::info(QStringLiteral("油电卡号:") + code + text);
-                return true;
-            }
-    }
-    return false;
+    static const QList<Usage> uses = {
+        {QStringLiteral("TCAR"), QStringLiteral("YCODE"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCAR"), QStringLiteral("DCODE"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCZJL"), QStringLiteral("CODE"), QStringLiteral("在〖油电充值〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCZJL"), QStringLiteral("ZKCODE"), QStringLiteral("在〖油电充值〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TJYGL"), QStringLiteral("YCODE"), QStringLiteral("在〖加油充电〗中已被使用,不能删除!"), true}};
+    return refuseIfUsed(rows, QStringLiteral("油电卡号:"), uses);
 }
 
 Tfm_YCardEdit::Tfm_YCardEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
