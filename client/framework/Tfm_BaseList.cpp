@@ -163,6 +163,16 @@ QToolButton* Tfm_BaseList::toolButton(const QString& name, const QString& text) 
     return b;
 }
 
+QToolButton* Tfm_BaseList::insertToolButton(const QString& name, const QString& text, int before) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(56);
+    tb_List->insertWidget(tb_List->actions().value(before), b);
+    return b;
+}
+
 void Tfm_BaseList::showButton(QWidget* button, bool visible) {
     for (QAction* a : tb_List->actions())
         if (tb_List->widgetForAction(a) == button) {

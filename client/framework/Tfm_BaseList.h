@@ -81,6 +81,8 @@ public:
     QMenu* addMenu();  // the add button's drop-down (created on first use)
     // Shows or hides a button of the tool bar (a tool bar hides its widgets through their actions).
     void showButton(QWidget* button, bool visible);
+    // A button of the window's own, placed before the tool bar's entry number `before`.
+    QToolButton* insertToolButton(const QString& name, const QString& text, int before);
     bool isButtonShown(QWidget* button) const;
 
     ListModel* model() const { return m_model; }

@@ -39,13 +39,12 @@ protected:
 }  // namespace
 
 QAction* addSecondSelectButton(Tfm_BaseList* list) {
-    auto* b = new QToolButton(list);
-    b->setObjectName(QStringLiteral("btn_Select2"));
-    b->setText(QStringLiteral("选择"));
-    b->setAutoRaise(true);
-    b->setMinimumWidth(56);
+    QToolButton* b = list->insertToolButton(QStringLiteral("btn_Select2"), QStringLiteral("选择"), -1);
     QObject::connect(b, &QToolButton::clicked, list, &Tfm_BaseList::choose);
-    return list->tb_List->addWidget(b);
+    for (QAction* a : list->tb_List->actions())
+        if (list->tb_List->widgetForAction(a) == b)
+            return a;
+    return nullptr;
 }
 
 void centreColumn(Tfm_BaseList* list, int column) {

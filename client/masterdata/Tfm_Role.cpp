@@ -14,18 +14,13 @@ Tfm_Role::Tfm_Role(QWidget* parent) : Tfm_BaseSingle(parent) {
     setWindowTitle(QStringLiteral("角色设置"));
     RightCode = QStringLiteral("0601");
     ReportCode = QStringLiteral("01001");
-    btn_Rights = new QToolButton(this);
-    btn_Rights->setObjectName(QStringLiteral("btn_Rights"));
-    btn_Rights->setText(QStringLiteral("权限"));
-    btn_Rights->setAutoRaise(true);
-    btn_Rights->setMinimumWidth(56);
-    tb_List->insertWidget(tb_List->actions().value(4), btn_Rights);
+    btn_Rights = insertToolButton(QStringLiteral("btn_Rights"), QStringLiteral("权限"), 4);
     connect(btn_Rights, &QToolButton::clicked, this, &Tfm_Role::editRights);
 }
 
 void Tfm_Role::applyListMode() {
     Tfm_BaseSingle::applyListMode();
-    btn_Rights->setVisible(ListMode == Browse);
+    showButton(btn_Rights, ListMode == Browse);
 }
 
 QList<ListColumn> Tfm_Role::listColumns() const {
