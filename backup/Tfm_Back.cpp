@@ -187,6 +187,10 @@ void Tfm_Back::hideWindow() {
 void Tfm_Back::exitProgram() {
     if (!Msg::ask(QStringLiteral("请确认是否退出备份程序"), Msg::TitleConfirm))
         return;
+    endProgram();
+}
+
+void Tfm_Back::endProgram() {
     m_exiting = true;
     tmr_Check->stop();
     tray->hide();

@@ -56,6 +56,7 @@ public slots:
     void showWindow();
     void hideWindow();
     void exitProgram();     // asks, then ends the program
+    void endProgram();      // ends the program without asking (also on SIGTERM, SIGINT, SIGHUP)
     void autoBackSettings();
     void connectSettings();
 

@@ -1,6 +1,7 @@
 // Back: the scheduled backup program of the fleet system. It sits in the notification
 // area of the database server and runs gbak at the time set in Config.ini.
 #include "Msg.h"
+#include "ShutdownSignals.h"
 #include "SingleInstance.h"
 #include "Tfm_Back.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char* argv[]) {
     }
 
     Tfm_Back window;
+    // A logout or kill ends the program as its exit command does, without the question.
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::requested, &window, &Tfm_Back::endProgram);
     window.showAtStart();
     return app.exec();
 }

@@ -18,3 +18,9 @@ SingleInstance::SingleInstance(const QString& name, const QString& dir) {
 }
 
 SingleInstance::~SingleInstance() = default;  // QLockFile releases the lock
+
+void SingleInstance::release() {
+    if (m_first)
+        m_lock->unlock();
+    m_first = false;
+}

@@ -15,6 +15,8 @@ public:
     // True when this process holds the lock; false when another running process does.
     bool isFirst() const { return m_first; }
     QString lockPath() const { return m_path; }
+    // Gives the lock up before the process ends (the last step of a program's way out).
+    void release();
 
 private:
     QString m_path;

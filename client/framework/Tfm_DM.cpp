@@ -1,6 +1,7 @@
 #include "Tfm_DM.h"
 
 #include "IniFile.h"
+#include "Msg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,4 +132,12 @@ Tfm_DM::TxResult Tfm_DM::RunInTransaction(const std::function<void()>& work, QSt
 
 QDateTime Tfm_DM::serverNow() {
     return m_clock.serverNow([this] { return sql_Con.serverNow(); });
+}
+
+void Tfm_DM::timerReadFailed() {
+    if (m_timerReadsFailing)
+        return;
+    // Set before the message: timers keep running while it is on screen.
+    m_timerReadsFailing = true;
+    Msg::info(QStringLiteral("对不起,读取数据表失败!"));
 }

@@ -67,6 +67,14 @@ public:
     enum class TxResult { Done, Failed, Busy };
     TxResult RunInTransaction(const std::function<void()>& work, QString* error = nullptr);
 
+    // Reads made by timers (the new-request count, the leave clean-up, the status board, the
+    // dashboard) share one failure notice: "对不起,读取数据表失败!" is shown when they start
+    // failing, then they fail quietly until one of them succeeds again. Commands the user
+    // starts report their own failures as always.
+    void timerReadFailed();
+    void timerReadSucceeded() { m_timerReadsFailing = false; }
+    bool timerReadsFailing() const { return m_timerReadsFailing; }
+
     Clock& clock() { return m_clock; }
     QDate today() const { return m_clock.today(); }
     QDateTime now() const { return m_clock.now(); }
@@ -77,4 +85,5 @@ public:
 
 private:
     Clock m_clock;
+    bool m_timerReadsFailing = false;
 };

@@ -403,7 +403,10 @@ void Tfm_MainNew::openDialog(const QString& className) {
 }
 
 void Tfm_MainNew::showGroupPanel(int tag, QWidget* anchor) {
-    // Rebuild the floating panel with the group's commands.
+    // Rebuild the floating panel with the group's commands. It is hidden while rebuilt: buttons
+    // made inside a panel already on screen would stay hidden and leave it an empty frame (a
+    // click on the group button comes right after the hover that showed it).
+    m_groupPanel->hide();
     qDeleteAll(m_groupPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete m_groupPanel->layout();
     auto* v = new QVBoxLayout(m_groupPanel);
@@ -449,6 +452,7 @@ void Tfm_MainNew::checkNewRequests() {
     sql.add(m_dm.FleetCondition(QStringLiteral("B.SSCD")));
     try {
         const int count = m_dm.sql_Con.scalar(sql.text, sql.params).toInt();
+        m_dm.timerReadSucceeded();
         if (count > 0) {
             m_noticeText = QStringLiteral("提示：有待审批的用车申请 (共") + QString::number(count) + QStringLiteral("条)");
             if (!m_scrollTimer->isActive()) {
@@ -464,9 +468,10 @@ void Tfm_MainNew::checkNewRequests() {
             lbl_Notice->clear();
         }
     } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        m_dm.timerReadFailed();
     }
-    m_requestTimer->start(m_requestSeconds * 1000);
+    if (!m_endingQuietly)
+        m_requestTimer->start(m_requestSeconds * 1000);
 }
 
 void Tfm_MainNew::scrollNotice() {
@@ -483,6 +488,7 @@ void Tfm_MainNew::cleanUpLeave() {
     try {
         m_dm.sql_Con.execute(QStringLiteral("UPDATE TBSJ SET FLAG=1 WHERE (SJDATE is not null) and coalesce(FLAG,0)=0 "
                                             "and SJDATE<=current_TIMESTAMP"));
+        m_dm.timerReadSucceeded();
     } catch (const db::DbError&) {
         // Ignored: the next run tries again.
     }
@@ -604,8 +610,13 @@ void Tfm_MainNew::openHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
+void Tfm_MainNew::endWithoutAsking() {
+    m_endingQuietly = true;
+    close();
+}
+
 void Tfm_MainNew::closeEvent(QCloseEvent* event) {
-    if (Msg::ask(QStringLiteral("请确认是否退出系统"))) {
+    if (m_endingQuietly || Msg::ask(QStringLiteral("请确认是否退出系统"))) {
         m_requestTimer->stop();
         m_leaveTimer->stop();
         event->accept();

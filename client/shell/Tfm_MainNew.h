@@ -43,6 +43,10 @@ public:
     // Checks for new requests now (the timer's work); exposed for tests.
     void checkNewRequests();
     void cleanUpLeave();
+    // The notice the status bar scrolls; empty when there is none.
+    QString noticeText() const { return m_noticeText; }
+    // Closes the main window without the question (the session ends the program).
+    void endWithoutAsking();
     int newRequestInterval() const { return m_requestSeconds; }
     bool approvalNotices() const { return m_approve; }
 
@@ -82,4 +86,5 @@ private:
     QString m_noticeText;
     int m_noticeOffset = 0;
     QLabel* m_sexIcon = nullptr;
+    bool m_endingQuietly = false;
 };

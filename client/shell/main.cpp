@@ -1,3 +1,4 @@
+#include "CleanExit.h"
 #include "IniFile.h"
 #include "Msg.h"
 #include "ReportPrinting.h"
@@ -16,18 +17,21 @@ int main(int argc, char** argv) {
         Msg::info(QStringLiteral("景辕车辆管理系统客户端已运行......"), QStringLiteral("提醒"));
         return 0;
     }
+    CleanExit cleanExit(lock);
     QApplication::setApplicationName(QStringLiteral("jy_clgl"));
     QApplication::setApplicationDisplayName(QStringLiteral("景辕车辆管理系统网络版"));
     registerClientWindows();
     installReportPrinting();
 
     Tfm_DM dm;
+    cleanExit.watch(dm);
     const QString ini = IniFile::defaultPath();
     Tfm_Login login(dm, ini);
     if (login.exec() != QDialog::Accepted || login.terminateRequested())
-        return 0;
+        return cleanExit.finish(0);
     Tfm_MainNew main(dm, ini);
+    cleanExit.watch(main);
     main.show();
     main.setUp();
-    return app.exec();
+    return cleanExit.finish(app.exec());
 }

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "MainCommands.h"
 #include "ScriptedMessages.h"
 #include "TestDb.h"
 #include "Tfm_BaseForm.h"
@@ -7,6 +8,9 @@
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QWindow>
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
@@ -55,6 +59,106 @@ private slots:
             f->setWindowTitle("vehicles");
             return f;
         });
+        // Somebody holding some commands of every group.
+        for (const char* code : {"02", "0201", "0507", "0602", "0701"})
+            grant("U4", code, QByteArray(code) == "02" ? 3 : 2);
+    }
+
+    // The four groups of the left column open their commands on hover and on click, every
+    // time, and a command of the panel runs when clicked; driven by real mouse events.
+    void groupPanelsOpenOnHoverAndClick_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("all rights") << "ADMIN" << true;
+        QTest::newRow("some rights") << "U4" << false;
+    }
+    void groupPanelsOpenOnHoverAndClick() {
+        QFETCH(QString, user);
+        QFETCH(bool, admin);
+        for (const char* cls : {"Tfm_CCGL", "Tfm_User"})
+            Windows::registerWindow(cls, [](QWidget* parent) { return new Tfm_BaseForm(parent); });
+        qputenv("JY_GBAK", "/nonexistent/gbak");
+        ScriptedMessages msgs;
+        auto dm = signedIn(user, admin);
+        Tfm_MainNew w(*dm, m_ini);
+        w.resize(1600, 1000);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setUp();
+        QWindow* win = w.windowHandle();
+        auto at = [&](QWidget* widget) { return widget->mapTo(&w, widget->rect().center()); };
+        auto* panel = w.findChild<QFrame*>("pnl_Group");
+        QVERIFY(panel);
+        auto shownCommands = [&] {
+            QStringList names;
+            for (auto* b : panel->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+                if (b->isVisible() && b->width() > 20 && b->height() > 10)
+                    names << b->objectName();
+            return names;
+        };
+        struct Group {
+            const char* button;
+            int tag;
+            const char* run;      // command clicked in the panel
+            const char* refused;  // a command the partial user does not hold
+        };
+        const Group groups[] = {{"btn_Daily", 1, "grp_CCGL", "grp_JYGL"},
+                                {"btn_Basic", 2, "grp_Car", "grp_Department"},
+                                {"btn_System", 3, "grp_User", "grp_Role"},
+                                {"btn_Tools", 4, "grp_Backup", "grp_Restore"}};
+        QStringList expectedAll;
+        // Twice round: a panel must open again after other groups were clicked.
+        for (int round = 0; round < 2; ++round) {
+            for (const Group& g : groups) {
+                const QString label = QString::fromLatin1(g.button) + " round " + QString::number(round);
+                auto* btn = w.findChild<QPushButton*>(g.button);
+                QVERIFY(btn);
+                QStringList expected;
+                for (const QString& id : MainCommands::group(g.tag))
+                    expected << "grp_" + id.mid(4);
+                QTest::mouseMove(win, at(btn));
+                QTRY_VERIFY2(panel->isVisible(), qPrintable(label));
+                QCOMPARE(shownCommands(), expected);
+                QTest::mouseClick(win, Qt::LeftButton, {}, at(btn));
+                QVERIFY2(panel->isVisible(), qPrintable(label));
+                QCOMPARE(shownCommands(), expected);
+                QVERIFY(panel->width() > 60 && panel->height() > 30);
+                auto* refused = panel->findChild<QToolButton*>(g.refused);
+                QVERIFY(refused);
+                QCOMPARE(refused->property("granted").toBool(), admin);
+            }
+        }
+        // Running a command from each panel.
+        for (const Group& g : groups) {
+            auto* btn = w.findChild<QPushButton*>(g.button);
+            QTest::mouseMove(win, at(btn));
+            QTest::mouseClick(win, Qt::LeftButton, {}, at(btn));
+            auto* cmd = panel->findChild<QToolButton*>(g.run);
+            QVERIFY(cmd && cmd->isVisible());
+            msgs.clear();
+            QTest::mouseMove(win, at(cmd));
+            QTest::mouseClick(win, Qt::LeftButton, {}, at(cmd));
+            QVERIFY(!panel->isVisible());
+            if (g.tag == 4) {
+                QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,备份工具gbak不存在!")});
+            } else {
+                QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join('|')));
+                QCOMPARE(w.page_Main->currentWidget()->objectName(), "tab_" + QString::fromLatin1(g.run).mid(4));
+            }
+            if (!admin) {
+                // A greyed command still answers a click with the refusal.
+                QTest::mouseMove(win, at(btn));
+                QTest::mouseClick(win, Qt::LeftButton, {}, at(btn));
+                auto* refused = panel->findChild<QToolButton*>(g.refused);
+                msgs.clear();
+                QTest::mouseMove(win, at(refused));
+                QTest::mouseClick(win, Qt::LeftButton, {}, at(refused));
+                QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
+            }
+        }
+        qunsetenv("JY_GBAK");
+        msgs.answer(true);
+        w.close();
     }
 
     void onlyGrantedCommandsRun() {
@@ -131,8 +235,8 @@ private slots:
             w.setUp();
             QVERIFY(w.approvalNotices());
             w.checkNewRequests();
-            QTRY_VERIFY(w.lbl_Notice->text().contains(QStringLiteral("提示：有待审批的用车申请 (共2条)")) ||
-                        !w.lbl_Notice->text().isEmpty());
+            QCOMPARE(w.noticeText(), QStringLiteral("提示：有待审批的用车申请 (共2条)"));
+            QVERIFY(!w.lbl_Notice->text().trimmed().isEmpty());
             con().execute("UPDATE TUSEQUESTION SET STATUS=1");
             w.checkNewRequests();
             QCOMPARE(w.lbl_Notice->text(), QString());
@@ -147,6 +251,31 @@ private slots:
             QCOMPARE(w.lbl_Notice->text(), QString());
         }
         QVERIFY(msgs.texts().isEmpty());
+    }
+
+    // Timers keep running while the database is away: the failure is shown once, not on every
+    // tick, until a timer's read succeeds again.
+    void lostConnectionSaysSoOnce() {
+        ScriptedMessages msgs;
+        auto dm = signedIn("U3");
+        Tfm_MainNew w(*dm, m_ini);
+        w.setUp();
+        const QStringList once{QStringLiteral("对不起,读取数据表失败!")};
+        dm->sql_Con.close();
+        for (int tick = 0; tick < 3; ++tick) {
+            w.checkNewRequests();
+            w.cleanUpLeave();
+        }
+        QCOMPARE(msgs.texts(), once);
+        dm->sql_Con.open(m_db.params());
+        w.checkNewRequests();
+        w.cleanUpLeave();
+        QCOMPARE(msgs.texts(), once);
+        // A new loss is a new message.
+        dm->sql_Con.close();
+        w.checkNewRequests();
+        w.checkNewRequests();
+        QCOMPARE(msgs.texts(), once + once);
     }
 
     void leaveCleanUp() {

@@ -1,0 +1,212 @@
+#include "CleanExit.h"
+#include "IniFile.h"
+#include "ScriptedMessages.h"
+#include "SingleInstance.h"
+#include "TestDb.h"
+#include "Tfm_DM.h"
+#include "Tfm_MainNew.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+#include <unistd.h>
+
+// The client ends cleanly when the session ends it: SIGTERM, SIGINT and SIGHUP close it without
+// a question, with the connection detached, the single-instance lock released and status 0,
+// also from inside a modal dialog and when the display goes away right after the signal.
+// Each case runs a signed-in client in a child process (this program with --child).
+
+namespace {
+const char* kLockName = "jy_clean_exit_test";
+
+void say(const QByteArray& line) {
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The child: the client's start-up after the login, then its event loop and way out.
+int runChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString dbPath = args.value(2), ini = args.value(3), lockDir = args.value(4), mode = args.value(5);
+    SingleInstance lock(QString::fromLatin1(kLockName), lockDir);
+    if (!lock.isFirst())
+        return 3;
+    CleanExit cleanExit(lock);
+    ScriptedMessages msgs;
+    int status = 0;
+    {
+        Tfm_DM dm;
+        cleanExit.watch(dm);
+        db::ConnectionParams p;
+        p.database = dbPath;
+        p.user = QStringLiteral("SYSDBA");
+        dm.sql_Con.open(p);
+        dm.UserCode = dm.UserName = QStringLiteral("ADMIN");
+        dm.IsAdmin = true;
+        dm.FleetFilter = QStringLiteral("ALL");
+        Tfm_MainNew main(dm, ini);
+        cleanExit.watch(main);
+        main.show();
+        main.setUp();
+        QTimer::singleShot(0, &main, [&] {
+            say("READY");
+            if (mode == QStringLiteral("modal")) {
+                QDialog d(&main);
+                QTimer::singleShot(0, &d, [] { say("MODAL"); });
+                d.exec();
+                say("MODAL-ENDED");
+            }
+        });
+        status = cleanExit.finish(app.exec());
+        say("DETACHED=" + QByteArray(dm.sql_Con.isOpen() ? "0" : "1"));
+    }
+    for (const QString& t : msgs.texts())
+        say("MSG " + t.toUtf8());
+    return status;
+}
+
+struct Child {
+    QProcess process;
+    QByteArray out;
+    bool waitFor(const QByteArray& line, int ms = 120000) {
+        QDeadlineTimer deadline(ms);
+        while (!out.split('\n').contains(line)) {
+            if (process.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+        }
+        return true;
+    }
+    bool finish(int ms = 120000) {
+        const bool done = process.waitForFinished(ms);
+        out += process.readAllStandardOutput();
+        return done;
+    }
+};
+}  // namespace
+
+class TestCleanExit : public QObject {
+    Q_OBJECT
+    TestDb m_db;
+    QTemporaryDir m_dir;
+    QString m_ini;
+
+    void start(Child& c, const QString& mode, const QProcessEnvironment& env) {
+        c.process.setProcessEnvironment(env);
+        c.process.setProcessChannelMode(QProcess::SeparateChannels);
+        c.process.start(QCoreApplication::applicationFilePath(),
+                        {"--child", m_db.path(), m_ini, m_dir.path(), mode});
+        QVERIFY(c.process.waitForStarted());
+    }
+    void checkEndedCleanly(Child& c) {
+        QVERIFY2(c.finish(), "the client did not end");
+        QCOMPARE(c.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(c.process.exitCode(), 0);
+        const QList<QByteArray> lines = c.out.split('\n');
+        for (const QByteArray& l : lines)
+            QVERIFY2(!l.startsWith("MSG "), l.constData());  // no dialog on the way out
+        // The lock is free for the next client, and the database file for the next program.
+        SingleInstance next(QString::fromLatin1(kLockName), m_dir.path());
+        QVERIFY(next.isFirst());
+        db::Connection again;
+        again.open(m_db.params());
+        QCOMPARE(again.scalar("SELECT COUNT(*) FROM RDB$DATABASE").toInt(), 1);
+        again.close();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!m_db.makeCopy())
+            QSKIP("no template database");
+        m_ini = m_dir.filePath("Config.ini");
+        IniFile ini(m_ini);
+        ini.writeBool("SysSet", "ShowCarStatus", false);
+        ini.writeBool("SysSet", "XDSY", false);
+    }
+
+    void signalEndsTheClient_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << "";
+        QTest::newRow("SIGINT") << int(SIGINT) << "";
+        QTest::newRow("SIGHUP") << int(SIGHUP) << "";
+        QTest::newRow("SIGTERM in a modal dialog") << int(SIGTERM) << "modal";
+    }
+    void signalEndsTheClient() {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, mode);
+        Child c;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        start(c, mode, env);
+        QVERIFY2(c.waitFor(mode == "modal" ? "MODAL" : "READY"), c.out.constData());
+        QCOMPARE(::kill(pid_t(c.process.processId()), signalNumber), 0);
+        checkEndedCleanly(c);
+        QVERIFY(c.out.split('\n').contains("DETACHED=1"));
+    }
+
+    // The session's display goes away right after the signal: whichever the program notices
+    // first, it ends with status 0 and releases everything (no hang in the engine's shutdown).
+    void displayLostAfterSignal() {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // -displayfd: the server picks a free display and writes its number.
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        QVERIFY(server.waitForStarted());
+        QByteArray display;
+        QDeadlineTimer deadline(60000);
+        while (!display.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+            server.waitForReadyRead(200);
+            display += server.readAllStandardOutput();
+        }
+        display = display.trimmed();
+        QVERIFY2(!display.isEmpty(), "Xvfb gave no display");
+
+        Child c;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", ":" + QString::fromLatin1(display));
+        start(c, "", env);
+        if (!c.waitFor("READY")) {
+            server.terminate();
+            server.waitForFinished();
+            QFAIL(c.out.constData());
+        }
+        const pid_t pid = pid_t(c.process.processId());
+        // The signal is pending while the display disappears; then the client runs on.
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QCOMPARE(::kill(pid, SIGTERM), 0);
+        server.terminate();
+        QVERIFY(server.waitForFinished(30000));
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        checkEndedCleanly(c);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    TestCleanExit t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_clean_exit.moc"

@@ -1,0 +1,89 @@
+// The main window signed in to a database on the Firebird server while that database is shut
+// down under it (as before an offline backup): its timers report the failure once, not on
+// every tick.
+#include "AdminTool.h"
+#include "IniFile.h"
+#include "ScriptedMessages.h"
+#include "TestDb.h"
+#include "Tfm_DM.h"
+#include "Tfm_MainNew.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMainWindowServer : public QObject {
+    Q_OBJECT
+    db::ConnectionParams m_params;
+    QTemporaryDir m_dir;
+    QString m_ini;
+
+    int gfix(const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        // The account comes from ISC_USER / ISC_PASSWORD in the environment.
+        p.start(QStandardPaths::findExecutable("gfix"), args + QStringList{m_params.connectionString()});
+        if (!p.waitForFinished(120000))
+            return -1;
+        if (p.exitCode() != 0)
+            qWarning() << p.readAll();
+        return p.exitCode();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!TestDb::serverAvailable())
+            QSKIP("no Firebird server for tests (JY_TEST_SERVER)");
+        if (QStandardPaths::findExecutable("gfix").isEmpty())
+            QSKIP("gfix is not installed");
+        m_params = TestDb::serverParams(QStringLiteral("jy_mainwindow_server_test.fdb"));
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        const int rc = admintool::run({QStringLiteral("create"), QStringLiteral("--server"), m_params.server,
+                                       m_params.database, QStringLiteral("--replace")},
+                                      o, e);
+        e.flush();
+        QVERIFY2(rc == admintool::Ok, qPrintable(err));
+        m_ini = m_dir.filePath("Config.ini");
+        IniFile ini(m_ini);
+        ini.writeBool("SysSet", "ShowCarStatus", false);
+        ini.writeBool("SysSet", "XDSY", false);
+    }
+
+    void databaseShutDownUnderTheTimers() {
+        ScriptedMessages msgs;
+        Tfm_DM dm;
+        dm.sql_Con.open(m_params);
+        dm.UserCode = dm.UserName = QStringLiteral("ADMIN");
+        dm.IsAdmin = true;
+        dm.FleetFilter = QStringLiteral("ALL");
+        Tfm_MainNew w(dm, m_ini);
+        w.setUp();
+        w.checkNewRequests();
+        QVERIFY(msgs.texts().isEmpty());
+        QCOMPARE(gfix({"-shut", "full", "-force", "0"}), 0);
+        for (int tick = 0; tick < 4; ++tick) {
+            w.checkNewRequests();
+            w.cleanUpLeave();
+        }
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,读取数据表失败!")});
+        QVERIFY(dm.timerReadsFailing());
+        QCOMPARE(gfix({"-online"}), 0);
+        dm.sql_Con.close();
+    }
+
+    void cleanupTestCase() {
+        if (!TestDb::serverAvailable() || m_params.database.isEmpty())
+            return;
+        try {
+            db::Connection c;
+            c.open(m_params);
+            c.dropDatabase();
+        } catch (const db::DbError&) {
+        }
+    }
+};
+
+QTEST_MAIN(TestMainWindowServer)
+#include "tst_mainwindow_server.moc"
