@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 const QString kLogin = QStringLiteral("登录");
@@ -216,8 +217,9 @@ void Tour::tabs() {
 }
 
 void Tour::listExtras(Tfm_BaseList* list, const MainCommand& c) {
+    // What the list's tool bar offers: edit, add and print, each as its button runs it.
     const QString from = QStringLiteral(" (") + c.tabCaption + QStringLiteral(")");
-    if (list->rowCount() > 0) {
+    if (list->rowCount() > 0 && list->isButtonShown(list->btn_Edit)) {
         // The first row; when a window refuses to edit it (the administrator's own user), the
         // next ones.
         Shot& e = begin(shot(kLists, QString(), c.className, QString(), QStringLiteral("edit")));
@@ -231,10 +233,12 @@ void Tour::listExtras(Tfm_BaseList* list, const MainCommand& c) {
         }
         finish(e);
     }
-    Shot& a = begin(shot(kLists, QString(), c.className, QStringLiteral("添加") + from, QStringLiteral("add")));
-    expectDialog(a, [list] { list->addRecord(); });
-    finish(a);
-    if (!list->ReportCode.isEmpty()) {
+    if (list->isButtonShown(list->btn_Add)) {
+        Shot& a = begin(shot(kLists, QString(), c.className, list->btn_Add->text() + from, QStringLiteral("add")));
+        expectDialog(a, [list] { list->addRecord(); });
+        finish(a);
+    }
+    if (!list->ReportCode.isEmpty() && list->isButtonShown(list->btn_Print)) {
         Shot& p = begin(shot(kLists, QString(), c.className,
                              QStringLiteral("打印预览 报表 ") + list->ReportCode + from, QStringLiteral("preview")));
         if (list->rowCount() > 0) {
