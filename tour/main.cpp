@@ -3,6 +3,7 @@
 // the client, never installed.
 
 #include "ContactSheet.h"
+#include "MainCommands.h"
 #include "ReportPrinting.h"
 #include "ShellWindows.h"
 #include "Tour.h"
@@ -114,18 +115,25 @@ int main(int argc, char** argv) {
     for (const Shot& s : sheet.shots())
         if (s.file.isEmpty())
             ++failed;
-    notes << QStringLiteral("登记的窗口类 %1 个; 图片 %2 张, 没打开的 %3 个; 走遍窗口用时 %4 秒, 总用时 %5 秒")
+    const QString summary = QStringLiteral("登记的窗口类 %1 个; 图片 %2 张, 没打开的 %3 个; 走遍窗口用时 %4 秒, 总用时 %5 秒")
                  .arg(Windows::registeredClasses().size())
                  .arg(int(sheet.shots().size()) - failed)
                  .arg(failed)
                  .arg(step.elapsed() / 1000.0, 0, 'f', 1)
                  .arg(total.elapsed() / 1000.0, 0, 'f', 1);
+    notes << summary;
+    QStringList unregistered;
+    for (const MainCommand& c : MainCommands::all())
+        if (c.kind != MainCommand::Action && !Windows::isAvailable(c.className))
+            unregistered << c.caption + QStringLiteral(" (") + c.className + u')';
+    if (!unregistered.isEmpty())
+        notes << QStringLiteral("主窗口命令中尚无窗口的: ") + unregistered.join(QStringLiteral(", "));
     sheet.setNotes(notes);
     sheet.write();
     for (const Shot& s : sheet.shots())
         if (s.file.isEmpty())
             out << "[tour] no picture: " << s.className << " " << s.mode << ": " << s.error << Qt::endl;
-    out << "[tour] " << notes.last() << Qt::endl;
+    out << "[tour] " << summary << Qt::endl;
     out << "[tour] " << QDir(outDir).filePath(QStringLiteral("index.html")) << Qt::endl;
     return ok ? 0 : 1;
 }
