@@ -41,6 +41,7 @@ FleetEditor::FleetEditor(const PhotoKind& kind, QWidget* parent) : Tfm_BaseSingl
     QFont f = lbl_Caption->font();
     f.setBold(true);
     lbl_Caption->setFont(f);
+    lbl_Caption->setVisible(false);
 
     tab_Edit = new QTabWidget(this);
     tab_Edit->setObjectName(QStringLiteral("pgc_Edit"));
@@ -106,23 +107,28 @@ void FleetEditor::afterShow() {
     tab_Edit->setTabVisible(1, EditMode != Add);
     btn_AddPic->setVisible(EditMode != View);
     btn_DelPic->setVisible(EditMode != View);
-    lbl_Caption->clear();
+    showCaption(QString());
 }
 
 void FleetEditor::afterWalk() {
     if (tab_Edit->currentWidget() == tab_Photo) {
-        lbl_Caption->setText(ownerName());
+        showCaption(ownerName());
         reloadPhotos();
     }
 }
 
 void FleetEditor::tabChanged(int index) {
     if (tab_Edit->widget(index) == tab_Photo) {
-        lbl_Caption->setText(ownerName());
+        showCaption(ownerName());
         reloadPhotos();
     } else {
-        lbl_Caption->clear();
+        showCaption(QString());
     }
+}
+
+void FleetEditor::showCaption(const QString& text) {
+    lbl_Caption->setText(text);
+    lbl_Caption->setVisible(!text.isEmpty());
 }
 
 void FleetEditor::reloadPhotos() {

@@ -50,6 +50,8 @@ protected:
 private:
     void tabChanged(int index);
     void reloadPhotos();
+    // The caption row above the tabs takes no room while it is empty.
+    void showCaption(const QString& text);
     PhotoKind m_kind;
     QVBoxLayout* m_basePage;
     int m_groupAt;  // where the next group box goes in the page

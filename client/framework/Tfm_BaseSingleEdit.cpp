@@ -22,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -470,6 +471,16 @@ void Tfm_BaseSingleEdit::showEvent(QShowEvent* e) {
     m_record = EditRecord(Datasets::get(datasetName()));
     SavedOnce = false;
     openRecord();
+    // The fields are built while the window is being shown, after it took the size of the
+    // empty form: it grows to the size they ask for, keeping its centre.
+    QTimer::singleShot(0, this, [this] {
+        const QSize wanted = size().expandedTo(sizeHint());
+        if (wanted == size())
+            return;
+        const QPoint centre = geometry().center();
+        resize(wanted);
+        move(centre - rect().center());
+    });
 }
 
 void Tfm_BaseSingleEdit::openRecord() {

@@ -49,7 +49,9 @@ void Tfm_TopUpList::addFilter(const QString& label, QWidget* filter) {
 
 void Tfm_TopUpList::applyListMode() {
     Tfm_BaseSingle::applyListMode();
-    for (QWidget* w : std::initializer_list<QWidget*>{btn_Edit, btn_View, cmb_Query, chk_ShowStop})
+    for (QWidget* b : std::initializer_list<QWidget*>{btn_Edit, btn_View})
+        showButton(b, false);  // tool bar buttons hide through their actions
+    for (QWidget* w : std::initializer_list<QWidget*>{cmb_Query, chk_ShowStop})
         w->setVisible(false);
 }
 

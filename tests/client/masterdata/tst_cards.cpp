@@ -404,8 +404,8 @@ private slots:
         w.show();
         QCOMPARE(w.dt_End->date(), QDate(2024, 6, 15));
         QCOMPARE(w.dt_Start->date(), QDate(2024, 5, 16));
-        QVERIFY(!w.btn_Edit->isVisible());
-        QVERIFY(!w.btn_View->isVisible());
+        QVERIFY(!w.isButtonShown(w.btn_Edit));
+        QVERIFY(!w.isButtonShown(w.btn_View));
         QVERIFY(!w.cmb_Query->isVisible());
         QVERIFY(!w.chk_ShowStop->isVisible());
         QCOMPARE(w.btn_Add->text(), QStringLiteral("充值"));

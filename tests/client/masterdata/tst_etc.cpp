@@ -216,7 +216,7 @@ private slots:
         w.dt_Start->setDate(QDate(2024, 6, 2));
         w.LoadList();
         QCOMPARE(fixture::column(w, "OPTDATE"), QStringList{"2024-06-03"});
-        QVERIFY(!w.btn_Edit->isVisible());
+        QVERIFY(!w.isButtonShown(w.btn_Edit));
         onNextDialog([](QDialog* d) {
             QVERIFY(qobject_cast<Tfm_ETCCZJLEdit*>(d));
             d->reject();
