@@ -8,7 +8,7 @@
 //
 // Without DATABASE the demo database bench-data/demo60.fdb beside the build's bin folder is
 // used, made first with `jy_dbadmin create` and `jy_dbadmin demo --scale 60` when missing
-// (about 108,000 fuel records; a few minutes, once). The grid sorts with the collation of
+// (108,000 fuel records; about a minute, once). The grid sorts with the collation of
 // LC_COLLATE; when neither LC_ALL nor LC_COLLATE is set the program takes zh_CN.UTF-8, the
 // collation of the system's users.
 #include "DateBox.h"
@@ -221,10 +221,14 @@ int main(int argc, char** argv) {
     }
     w.reset();
 
-    // Best of three for the fetch and for the list, taken in turns.
-    double raw = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        raw = std::min(raw, rawFetch(&rows));
+    // Best of five for the fetch and for the list, taken in turns (the fetch varies with the
+    // engine's sort, which spills to disk).
+    const int kRounds = 5;
+    double raw = 1e300, rawSlowest = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const double r = rawFetch(&rows);
+        raw = std::min(raw, r);
+        rawSlowest = std::max(rawSlowest, r);
         if (round > 0) {
             const Open o = openList(w);
             if (o.load + o.paint < best.load + best.paint)
@@ -232,8 +236,8 @@ int main(int argc, char** argv) {
             w.reset();
         }
     }
-    std::printf("raw fetch (db layer)    : %7.1f ms\n", raw);
-    std::printf("list load (show)        : %7.1f ms\n", best.load);
+    std::printf("raw fetch (db layer)    : %7.1f ms best of %d (slowest %.1f ms)\n", raw, kRounds, rawSlowest);
+    std::printf("list load (show)        : %7.1f ms best of %d\n", best.load, kRounds);
     std::printf("first paint (grab)      : %7.1f ms\n", best.paint);
     std::printf("worst sort              : %7.1f ms (goal <= 300 ms)\n", worstSort);
     std::printf("ratio load/raw = %.2f (goal <= 1.5)\n", (best.load + best.paint) / raw);
