@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
         std::printf("sort %-8s (%-6s)    : %7.1f ms ascending, %7.1f ms descending (goal <= 300 ms)\n", s.field, s.kind, up,
                     down);
     }
+    std::printf("resident memory         : %.1f MiB after the sorts (the sort keys of three columns)\n", residentMiB());
     {
         QElapsedTimer t;
         t.start();
