@@ -3,10 +3,164 @@
 #include "Formats.h"
 
 #include <QBrush>
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+// The sort keys of one result column: each row's value in a form that compares quickly and
+// orders exactly as the values themselves do (NULL first; numbers as numbers; dates and
+// timestamps in time order; everything else as text by QString::localeAwareCompare).
+struct ListModel::SortKeys {
+    enum Kind { Number, Date, Timestamp, Ranked };
+    Kind kind = Ranked;
+    std::vector<bool> null;
+    std::vector<db::Decimal> numbers;  // Number
+    std::vector<qint64> days;          // Date: Julian day
+    std::vector<QDateTime> times;      // Timestamp
+    std::vector<int> ranks;            // Ranked: place of the text among the column's texts
+
+    static SortKeys make(const db::RowSet& rows, int column);
+    bool less(int a, int b) const {
+        if (null[size_t(a)])
+            return !null[size_t(b)];
+        if (null[size_t(b)])
+            return false;
+        switch (kind) {
+        case Number:
+            return numbers[size_t(a)] < numbers[size_t(b)];
+        case Date:
+            return days[size_t(a)] < days[size_t(b)];
+        case Timestamp:
+            return times[size_t(a)] < times[size_t(b)];
+        case Ranked:
+            return ranks[size_t(a)] < ranks[size_t(b)];
+        }
+        return false;
+    }
+};
+
+ListModel::SortKeys ListModel::SortKeys::make(const db::RowSet& rows, int column) {
+    SortKeys k;
+    const int n = rows.rowCount();
+    // A result column holds values of one type (or NULL).
+    switch (rows.columns()[column].type) {
+    case db::ColumnType::SmallInt:
+    case db::ColumnType::Integer:
+    case db::ColumnType::BigInt:
+    case db::ColumnType::Decimal:
+    case db::ColumnType::Double:
+        k.kind = Number;
+        break;
+    case db::ColumnType::Date:
+        k.kind = Date;
+        break;
+    case db::ColumnType::Timestamp:
+        k.kind = Timestamp;
+        break;
+    default:
+        k.kind = Ranked;
+        break;
+    }
+    k.null.assign(size_t(n), false);
+    for (int r = 0; r < n; ++r)
+        k.null[size_t(r)] = rows.isNull(r, column);
+    switch (k.kind) {
+    case Number:
+        k.numbers.resize(size_t(n));
+        for (int r = 0; r < n; ++r)
+            if (!k.null[size_t(r)])
+                k.numbers[size_t(r)] = Formats::toDecimal(rows.value(r, column));
+        break;
+    case Date:
+        k.days.resize(size_t(n));
+        for (int r = 0; r < n; ++r)
+            if (!k.null[size_t(r)])
+                k.days[size_t(r)] = rows.value(r, column).toDate().toJulianDay();
+        break;
+    case Timestamp:
+        k.times.resize(size_t(n));
+        for (int r = 0; r < n; ++r)
+            if (!k.null[size_t(r)])
+                k.times[size_t(r)] = rows.value(r, column).toDateTime();
+        break;
+    case Ranked: {
+        // Each distinct text once, put in order; every row gets its text's place.
+        QHash<QString, int> distinctIndex;
+        QStringList distinct;
+        k.ranks.assign(size_t(n), 0);
+        for (int r = 0; r < n; ++r) {
+            if (k.null[size_t(r)])
+                continue;
+            const QString text = rows.value(r, column).toString();
+            auto it = distinctIndex.constFind(text);
+            if (it == distinctIndex.constEnd()) {
+                it = distinctIndex.insert(text, int(distinct.size()));
+                distinct << text;
+            }
+            k.ranks[size_t(r)] = *it;
+        }
+        std::vector<int> order(size_t(distinct.size()));
+        std::iota(order.begin(), order.end(), 0);
+        // Collation keys put the texts in order quickly; the collation itself then checks each
+        // text against the one before it, and sorts the texts itself when the two disagree.
+        {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(size_t(distinct.size()));
+            for (const QString& t : distinct)
+                keys.push_back(QCollator::defaultSortKey(t));
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        }
+        std::vector<int> step(order.size(), 0);  // 1 where a text sorts after the one before it
+        bool agreed = true;
+        for (size_t i = 1; i < order.size() && agreed; ++i) {
+            const int c = QString::localeAwareCompare(distinct[order[i - 1]], distinct[order[i]]);
+            agreed = c <= 0;
+            step[i] = c < 0 ? 1 : 0;
+        }
+        if (!agreed) {
+            std::sort(order.begin(), order.end(),
+                      [&](int a, int b) { return QString::localeAwareCompare(distinct[a], distinct[b]) < 0; });
+            for (size_t i = 1; i < order.size(); ++i)
+                step[i] = QString::localeAwareCompare(distinct[order[i - 1]], distinct[order[i]]) < 0 ? 1 : 0;
+        }
+        std::vector<int> place(order.size(), 0);
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            rank += step[i];
+            place[size_t(order[i])] = rank;
+        }
+        for (int r = 0; r < n; ++r)
+            if (!k.null[size_t(r)])
+                k.ranks[size_t(r)] = place[size_t(k.ranks[size_t(r)])];
+        break;
+    }
+    }
+    return k;
+}
+
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ListModel::rowsChanged() {
+    m_sortKeys.clear();
+    m_lastKeys = nullptr;
+    m_lastKeysColumn = -1;
+    m_footers.clear();
+}
+
+const ListModel::SortKeys& ListModel::sortKeys(int resultColumn) const {
+    if (m_lastKeys && m_lastKeysColumn == resultColumn)
+        return *m_lastKeys;
+    auto it = m_sortKeys.constFind(resultColumn);
+    if (it == m_sortKeys.constEnd())
+        it = m_sortKeys.insert(resultColumn, std::make_shared<const SortKeys>(SortKeys::make(m_rows, resultColumn)));
+    m_lastKeys = it->get();
+    m_lastKeysColumn = resultColumn;
+    return *m_lastKeys;
+}
 
 void ListModel::setColumns(const QList<ListColumn>& columns) {
     beginResetModel();
@@ -15,6 +169,7 @@ void ListModel::setColumns(const QList<ListColumn>& columns) {
     for (const ListColumn& c : m_columns)
         m_resultIndex << m_rows.indexOf(c.field);
     resetMarks();
+    rowsChanged();
     endResetModel();
 }
 
@@ -26,6 +181,7 @@ void ListModel::setRows(const db::RowSet& rows) {
         m_resultIndex << m_rows.indexOf(c.field);
     m_stopIndex = m_stopField.isEmpty() ? -1 : m_rows.indexOf(m_stopField);
     resetMarks();
+    rowsChanged();
     endResetModel();
 }
 
@@ -170,6 +326,15 @@ QVariant ListModel::sortValue(int row, int column) const {
 QString ListModel::footerText(int column) const {
     if (column < 0 || column >= m_columns.size())
         return QString();
+    if (m_footers.size() != m_columns.size()) {
+        m_footers.clear();
+        for (int c = 0; c < m_columns.size(); ++c)
+            m_footers << computeFooter(c);
+    }
+    return m_footers[column];
+}
+
+QString ListModel::computeFooter(int column) const {
     const ListColumn& c = m_columns[column];
     if (c.footer == ListColumn::Count)
         return c.footerFormat.isEmpty()
@@ -198,22 +363,20 @@ void ListModel::removeRowsAt(QList<int> rows) {
             if (r >= 0 && r < marks.size())
                 marks.remove(r);
     }
+    rowsChanged();
     endResetModel();
 }
 
+bool ListModel::lessThan(int column, int leftRow, int rightRow) const {
+    const int ri = m_resultIndex.value(column, -1);
+    if (ri < 0)
+        return false;  // no values: all alike
+    if (!m_marks.isEmpty())
+        if (const auto it = m_marks.constFind(ri); it != m_marks.constEnd())
+            return (*it).value(leftRow) < (*it).value(rightRow);  // the ticks as they are now
+    return sortKeys(ri).less(leftRow, rightRow);
+}
+
 bool ListSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    auto* m = static_cast<const ListModel*>(sourceModel());
-    const QVariant a = m->sortValue(left.row(), left.column());
-    const QVariant b = m->sortValue(right.row(), right.column());
-    if (!a.isValid())
-        return b.isValid();
-    if (!b.isValid())
-        return false;
-    if (Formats::isNumber(a) && Formats::isNumber(b))
-        return Formats::toDecimal(a) < Formats::toDecimal(b);
-    if (a.metaType().id() == QMetaType::QDate)
-        return a.toDate() < b.toDate();
-    if (a.metaType().id() == QMetaType::QDateTime)
-        return a.toDateTime() < b.toDateTime();
-    return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    return static_cast<const ListModel*>(sourceModel())->lessThan(left.column(), left.row(), right.row());
 }

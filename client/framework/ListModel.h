@@ -7,6 +7,8 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <memory>
+
 // One grid column of a list window.
 struct ListColumn {
     enum Footer { NoFooter, Count, Sum };
@@ -54,7 +56,13 @@ public:
     // The loaded rows with the ticks as they are now (a copy for the group-message windows).
     db::RowSet rowsWithMarks() const;
     QVariant sortValue(int row, int column) const;
-    // The footer text of a column ("记录数:12", a sum, or empty).
+    // The grid's sort order of two model rows by a column: NULL first, numbers as numbers,
+    // dates and timestamps in time order, everything else as text in the user's collation
+    // (QString::localeAwareCompare). The keys of a column are made at its first sort after a
+    // load and kept until the rows change.
+    bool lessThan(int column, int leftRow, int rightRow) const;
+    // The footer text of a column ("记录数:12", a sum, or empty); the footers are worked out
+    // once per load.
     QString footerText(int column) const;
     // Removes rows (model rows) after they were deleted in the database.
     void removeRowsAt(QList<int> rows);
@@ -67,6 +75,15 @@ private:
     int m_stopIndex = -1;
     QHash<int, QVector<int>> m_marks;  // result column of an editable check column → tick per row
     void resetMarks();
+
+    struct SortKeys;
+    mutable QHash<int, std::shared_ptr<const SortKeys>> m_sortKeys;  // by result column
+    mutable const SortKeys* m_lastKeys = nullptr;
+    mutable int m_lastKeysColumn = -1;
+    mutable QStringList m_footers;  // by grid column, empty until asked for
+    const SortKeys& sortKeys(int resultColumn) const;
+    QString computeFooter(int column) const;
+    void rowsChanged();
 };
 
 // Sorting by the raw values (numbers as numbers, dates as dates).

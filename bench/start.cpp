@@ -1,0 +1,225 @@
+// Starting the client on the demo database, offscreen: the time from starting the program to
+// the login dialog on screen, and the time from pressing "登录" with ADMIN's demo password to
+// the main window on screen with its set-up done. Goal: each within 1 s.
+//
+//   bench_start [DATABASE] [--password P] [--runs N]
+//
+// Each run is a child process (this program with --child) that does what the client's main()
+// does and reports the moments on the monotonic clock; the parent notes the moment it starts
+// the child. The first run after a build finds the libraries in the page cache as well, so
+// "cold" here means a new process, not an empty cache. Without DATABASE the demo database
+// bench-data/demo1.fdb beside the build's bin folder is used, made with `jy_dbadmin create` and
+// `jy_dbadmin demo` (as scripts/run makes it) when missing.
+#include "IniFile.h"
+#include "RegionalFormats.h"
+#include "ReportPrinting.h"
+#include "ShellWindows.h"
+#include "SingleInstance.h"
+#include "Tfm_DM.h"
+#include "Tfm_Login.h"
+#include "Tfm_MainNew.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+qint64 monotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Calls `then` once, after the first complete paint of `w`.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* w, std::function<void()> then) : QObject(w), m_then(std::move(then)) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            // After the whole window, children included, has been painted.
+            QTimer::singleShot(0, this, [f = std::move(m_then)] { f(); });
+            m_then = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// The client's main() with the moments noted: main's first line, login painted, "登录"
+// pressed, main window painted after its set-up.
+int child(int argc, char** argv, const QString& password) {
+    const qint64 tMain = monotonicNs();
+    QApplication app(argc, argv);
+    SingleInstance lock(QStringLiteral("景辕车辆管理系统客户端-bench"));
+    if (!lock.isFirst())
+        return 3;
+    QApplication::setApplicationName(QStringLiteral("jy_clgl"));
+    QApplication::setApplicationDisplayName(QStringLiteral("景辕车辆管理系统网络版"));
+    registerClientWindows();
+    installReportPrinting();
+
+    // A run that hangs (a message nobody answers) ends by itself.
+    QTimer::singleShot(60000, [] { std::_Exit(4); });
+
+    qint64 tShown = 0, tOk = 0, tReady = 0;
+    Tfm_DM dm;
+    const QString ini = IniFile::defaultPath();
+    Tfm_Login login(dm, ini);
+    new FirstPaint(&login, [&] {
+        tShown = monotonicNs();
+        login.edt_Code->setText(QStringLiteral("ADMIN"));
+        login.edt_PWD->setText(password);
+        tOk = monotonicNs();
+        login.sbtnLogin->click();
+    });
+    if (login.exec() != QDialog::Accepted || login.terminateRequested())
+        return 5;
+    Tfm_MainNew main(dm, ini);
+    new FirstPaint(&main, [&] {
+        tReady = monotonicNs();
+        QCoreApplication::exit(0);  // quit() would close the windows (and ask first)
+    });
+    main.show();
+    main.setUp();
+    app.exec();
+    std::printf("BENCH %lld %lld %lld %lld\n", tMain, tShown, tOk, tReady);
+    std::fflush(stdout);
+    return 0;
+}
+
+bool runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    return p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool makeDemo(const QString& path) {
+    if (QFileInfo::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("jy_dbadmin"));
+    std::printf("making the demo database %s ...\n", qPrintable(path));
+    std::fflush(stdout);
+    if (!runTool(tool, {QStringLiteral("create"), path}) || !runTool(tool, {QStringLiteral("demo"), path})) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+struct Run {
+    double start = 0;      // exec to login painted, ms
+    double fromMain = 0;   // main's first line to login painted, ms
+    double signIn = 0;     // "登录" pressed to main window painted after set-up, ms
+};
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QString database, password;
+    int runs = 6;
+    bool isChild = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--child"))
+            isChild = true;
+        else if (a == QLatin1String("--password") && i + 1 < argc)
+            password = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--runs") && i + 1 < argc)
+            runs = std::max(1, atoi(argv[++i]));
+        else
+            database = a;
+    }
+    if (isChild)
+        return child(argc, argv, password);
+
+    QCoreApplication app(argc, argv);
+    if (database.isEmpty())
+        database = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bench-data/demo1.fdb"));
+    database = QFileInfo(database).absoluteFilePath();
+    if (!makeDemo(database)) {
+        std::printf("the demo database could not be made\n");
+        return 1;
+    }
+
+    // A program folder of its own: Config.ini for the embedded database, the formats file the
+    // login expects.
+    QTemporaryDir dir;
+    {
+        IniFile ini(QDir(dir.path()).filePath(QStringLiteral("Config.ini")));
+        ini.writeString(QStringLiteral("Connect"), QStringLiteral("ServerName"), QString());
+        ini.writeString(QStringLiteral("Connect"), QStringLiteral("UserName"), QStringLiteral("SYSDBA"));
+        ini.writeString(QStringLiteral("Connect"), QStringLiteral("PWD"), QString());
+        ini.writeString(QStringLiteral("Connect"), QStringLiteral("DBAlias"), database);
+        ini.writeBool(QStringLiteral("SysSet"), QStringLiteral("XDSY"), false);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("JY_PROGRAM_DIR"), dir.path());
+    env.insert(QStringLiteral("JY_FORMATS_FILE"), QDir(dir.path()).filePath(QStringLiteral("formats.ini")));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    qputenv("JY_FORMATS_FILE", env.value(QStringLiteral("JY_FORMATS_FILE")).toUtf8());
+    RegionalFormats::write({QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy'年'M'月'd'日'"), QStringLiteral("HH:mm:ss")});
+
+    QList<Run> done;
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        const qint64 tExec = monotonicNs();
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--password"), password});
+        if (!p.waitForStarted() || !p.waitForFinished(90000)) {
+            p.kill();
+            p.waitForFinished();
+            std::printf("run %d did not finish\n", i + 1);
+            return 1;
+        }
+        const QByteArray out = p.readAllStandardOutput();
+        const qsizetype at = out.indexOf("BENCH ");
+        const QList<QByteArray> f = at >= 0 ? out.mid(at + 6).trimmed().split(' ') : QList<QByteArray>();
+        if (p.exitCode() != 0 || f.size() != 4) {
+            std::printf("run %d failed (exit code %d)\n%s\n", i + 1, p.exitCode(), p.readAllStandardError().constData());
+            return 1;
+        }
+        const qint64 tMain = f[0].toLongLong(), tShown = f[1].toLongLong(), tOk = f[2].toLongLong(), tReady = f[3].toLongLong();
+        done << Run{(tShown - tExec) / 1e6, (tShown - tMain) / 1e6, (tReady - tOk) / 1e6};
+        std::printf("run %d: start to login shown %6.1f ms (from main's first line %6.1f ms), sign-in to main window ready %6.1f ms\n",
+                    i + 1, done.last().start, done.last().fromMain, done.last().signIn);
+    }
+    QList<double> starts, fromMain, signIns;
+    for (const Run& r : done) {
+        starts << r.start;
+        fromMain << r.fromMain;
+        signIns << r.signIn;
+    }
+    const double start = median(starts), signIn = median(signIns);
+    std::printf("first run          : start %6.1f ms, sign-in %6.1f ms\n", done.first().start, done.first().signIn);
+    std::printf("median of %d runs   : start %6.1f ms (from main's first line %6.1f ms), sign-in %6.1f ms\n",
+                int(done.size()), start, median(fromMain), signIn);
+    std::printf("ratio start/goal = %.2f, sign-in/goal = %.2f (goal <= 1.0 each: 1 s)\n", start / 1000.0, signIn / 1000.0);
+    return 0;
+}
