@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QTime>
 
 #include <cstring>
@@ -40,15 +41,43 @@ struct Status {
     ThrowStatusWrapper* operator&() { return &w; }
 };
 
+// The codes Firebird gives when an attachment is gone: the network failed, the server or the
+// database was shut down, or the server is not there.
+bool meansConnectionLost(ISC_STATUS code) {
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_connect_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_bad_db_handle:
+        return true;
+    default:
+        return false;
+    }
+}
+
 DbError errorFrom(const IStatus* status) {
     char buf[2048];
     api().util->formatStatus(buf, sizeof buf, const_cast<IStatus*>(status));
     const ISC_STATUS* v = const_cast<IStatus*>(status)->getErrors();
     const int sqlCode = isc_sqlcode(v);
     const long gds = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
+    bool lost = false;
+    // The vector is a list of (argument kind, value) pairs; strings take one value, the
+    // counted-string kind two.
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end && !lost;) {
+        const ISC_STATUS kind = p[0];
+        if (kind == isc_arg_gds)
+            lost = meansConnectionLost(p[1]);
+        p += kind == isc_arg_cstring ? 3 : 2;
+    }
     QString text = QString::fromUtf8(buf).trimmed();
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return DbError(text, sqlCode, gds);
+    return DbError(text, sqlCode, gds, lost);
 }
 
 [[noreturn]] void rethrow(const FbException& e) {
@@ -137,6 +166,10 @@ QString ConnectionParams::connectionString() const {
     return s.isEmpty() ? database : s + u':' + database;
 }
 
+namespace {
+std::vector<unsigned char> dpbFor(const ConnectionParams& p, bool create, int pageSize, bool forcedWrites);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct Connection::Impl {
@@ -145,8 +178,24 @@ struct Connection::Impl {
     ConnectionParams params;
     QHash<QString, std::shared_ptr<Statement::Impl>> cache;
 
+    // Re-attaching after a lost attachment. `wanted`: opened by the program and not closed.
+    // A transaction open when the attachment went stays "lost" until the program rolls it
+    // back (or its commit fails): its statements are never run again outside it.
+    bool wanted = false;
+    bool transactionLost = false;
+    int retryPauseMs = 0;
+    int firstPauseMs = 1000;
+    int longestPauseMs = 30000;
+    QElapsedTimer sinceTry;
+
     ~Impl();
     void detach();
+    void attach();
+    // Attaches again when the attachment was lost; throws while the server stays away.
+    void ensureAttached();
+    // Notes a failure: a lost attachment drops every handle at once.
+    void failed(const DbError& e);
+    void lose();
     ITransaction* begin();
     static void commitTra(ITransaction*& t);
     static void rollbackTra(ITransaction*& t);
@@ -171,10 +220,15 @@ struct Statement::Impl {
     bool returnsRows() const { return outMeta && !columns.isEmpty(); }
     // Builds the input message for the values; creates blobs in `tra`.
     IMessageMetadata* bind(Status& st, ITransaction* tra, const QVariantList& values, std::vector<unsigned char>& buf);
-    void ensureOpen() const {
-        if (!stmt || !conn || !conn->att)
+    // Ready to run: attached again after a loss and prepared again when needed.
+    void ensureOpen() {
+        if (!conn)
             throw DbError(QStringLiteral("The database connection is closed."));
+        conn->ensureAttached();
+        if (!stmt)
+            prepareAgain();
     }
+    void prepareAgain();
 };
 
 struct Cursor::Impl {
@@ -219,9 +273,63 @@ void Connection::Impl::detach() {
     }
 }
 
-ITransaction* Connection::Impl::begin() {
-    if (!att)
+void Connection::Impl::attach() {
+    const auto dpb = dpbFor(params, false, 0, true);
+    const QByteArray name = params.connectionString().toUtf8();
+    try {
+        Status st;
+        att = api().provider->attachDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+void Connection::Impl::ensureAttached() {
+    if (transactionLost)
+        throw DbError(QStringLiteral("The transaction was lost with the connection to the database; nothing of it "
+                                     "was saved."),
+                      0, isc_network_error, true);
+    if (att)
+        return;
+    if (!wanted)
         throw DbError(QStringLiteral("The database connection is closed."));
+    // A growing pause between tries while the server is away; the first try is at once.
+    if (sinceTry.isValid() && sinceTry.elapsed() < retryPauseMs)
+        throw DbError(QStringLiteral("The database cannot be reached."), 0, isc_network_error, true);
+    sinceTry.start();
+    try {
+        attach();
+    } catch (const DbError&) {
+        retryPauseMs = retryPauseMs ? std::min(retryPauseMs * 2, longestPauseMs) : firstPauseMs;
+        throw;
+    }
+    retryPauseMs = 0;
+}
+
+void Connection::Impl::failed(const DbError& e) {
+    if (e.connectionLost() && att)
+        lose();
+}
+
+void Connection::Impl::lose() {
+    for (auto& s : cache)
+        s->free();
+    cache.clear();
+    if (tra) {
+        tra->release();
+        tra = nullptr;
+        transactionLost = true;
+    }
+    if (att) {
+        att->release();
+        att = nullptr;
+    }
+    sinceTry.invalidate();
+    retryPauseMs = 0;
+}
+
+ITransaction* Connection::Impl::begin() {
+    ensureAttached();
     try {
         Status st;
         return att->startTransaction(&st, static_cast<unsigned>(theTpb().size()), theTpb().data());
@@ -324,15 +432,9 @@ std::vector<unsigned char> dpbFor(const ConnectionParams& p, bool create, int pa
 
 void Connection::open(const ConnectionParams& params) {
     close();
-    const auto dpb = dpbFor(params, false, 0, true);
-    const QByteArray name = params.connectionString().toUtf8();
-    try {
-        Status st;
-        d->att = api().provider->attachDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
-    } catch (const FbException& e) {
-        rethrow(e);
-    }
     d->params = params;
+    d->attach();
+    d->wanted = true;
 }
 
 void Connection::create(const ConnectionParams& params, int pageSize) {
@@ -346,6 +448,7 @@ void Connection::create(const ConnectionParams& params, int pageSize) {
         rethrow(e);
     }
     d->params = params;
+    d->wanted = true;
 }
 
 void Connection::dropDatabase() {
@@ -365,7 +468,14 @@ void Connection::dropDatabase() {
 }
 
 void Connection::close() {
+    d->wanted = false;
+    d->transactionLost = false;
     d->detach();
+}
+
+void Connection::setRetryPauses(int firstMs, int longestMs) {
+    d->firstPauseMs = firstMs;
+    d->longestPauseMs = longestMs;
 }
 
 bool Connection::isOpen() const {
@@ -377,20 +487,39 @@ const ConnectionParams& Connection::params() const {
 }
 
 bool Connection::inTransaction() const {
-    return d->tra != nullptr;
+    return d->tra != nullptr || d->transactionLost;
 }
 
 void Connection::startTransaction() {
-    if (d->tra)
+    if (d->tra || d->transactionLost)
         throw DbError(QStringLiteral("A transaction is already active."));
-    d->tra = d->begin();
+    try {
+        d->tra = d->begin();
+    } catch (const DbError& e) {
+        d->failed(e);
+        throw;
+    }
 }
 
 void Connection::commit() {
-    Impl::commitTra(d->tra);
+    if (d->transactionLost) {
+        // Reported as failed, never replayed: the program starts again from its own data.
+        d->transactionLost = false;
+        throw DbError(QStringLiteral("The transaction was lost with the connection to the database; nothing of it "
+                                     "was saved."),
+                      0, isc_network_error, true);
+    }
+    try {
+        Impl::commitTra(d->tra);
+    } catch (const DbError& e) {
+        d->failed(e);
+        d->transactionLost = false;  // reported here
+        throw;
+    }
 }
 
 void Connection::rollback() {
+    d->transactionLost = false;
     Impl::rollbackTra(d->tra);
 }
 
@@ -410,7 +539,13 @@ void Connection::inOwnTransaction(const std::function<void()>& work) {
 }
 
 Statement Connection::prepare(const QString& sql) {
-    return Statement(d->statement(sql));
+    try {
+        d->ensureAttached();
+        return Statement(d->statement(sql));
+    } catch (const DbError& e) {
+        d->failed(e);
+        throw;
+    }
 }
 
 qint64 Connection::execute(const QString& sql, const QVariantList& params) {
@@ -428,6 +563,10 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
         v = c.value(0);
     c.close();
     return v;
+}
+
+bool Connection::isLost() const {
+    return d->wanted && !d->att;
 }
 
 Cursor Connection::openCursor(const QString& sql, const QVariantList& params) {
@@ -518,6 +657,17 @@ void Statement::Impl::free() {
     if (outMeta)
         outMeta->release();
     inMeta = outMeta = nullptr;
+}
+
+void Statement::Impl::prepareAgain() {
+    ITransaction* own = conn->tra ? nullptr : conn->begin();
+    try {
+        prepare(conn->tra ? conn->tra : own);
+    } catch (...) {
+        Connection::Impl::rollbackTra(own);
+        throw;
+    }
+    Connection::Impl::commitTra(own);
 }
 
 void Statement::Impl::prepare(ITransaction* tra) {
@@ -745,6 +895,16 @@ bool Statement::isSelect() const {
 qint64 Statement::execute(const QVariantList& params) {
     if (!d)
         throw DbError(QStringLiteral("No statement."));
+    try {
+        return executeNow(params);
+    } catch (const DbError& e) {
+        if (d->conn)
+            d->conn->failed(e);
+        throw;
+    }
+}
+
+qint64 Statement::executeNow(const QVariantList& params) {
     d->ensureOpen();
     if (isSelect())
         return select(params).rowCount();
@@ -800,6 +960,16 @@ Cursor::~Cursor() = default;
 Cursor Statement::open(const QVariantList& params) {
     if (!d)
         throw DbError(QStringLiteral("No statement."));
+    try {
+        return openNow(params);
+    } catch (const DbError& e) {
+        if (d->conn)
+            d->conn->failed(e);
+        throw;
+    }
+}
+
+Cursor Statement::openNow(const QVariantList& params) {
     d->ensureOpen();
     auto cur = std::make_unique<Cursor::Impl>();
     cur->st = d;
@@ -878,7 +1048,10 @@ bool Cursor::next() {
         return d->haveRow;
     } catch (const FbException& e) {
         d->finish(true);
-        rethrow(e);
+        const DbError error = errorFrom(e.getStatus());
+        if (d->st && d->st->conn)
+            d->st->conn->failed(error);
+        throw error;
     }
 }
 

@@ -45,10 +45,18 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Attaches. When the attachment is later lost (network failure, server or database shut
+    // down), the next statement attaches again with the same parameters; while the server
+    // stays away, tries are spaced by a growing pause (1 s doubling up to 30 s by default) and
+    // statements in between fail at once. A transaction open at the loss is reported as failed
+    // (its statements and its commit throw until it is rolled back) and never replayed.
     void open(const ConnectionParams& params);
     // Rolls back an open explicit transaction and detaches; never throws.
     void close();
     bool isOpen() const;
+    // Opened, but the attachment was lost and not yet re-established.
+    bool isLost() const;
+    void setRetryPauses(int firstMs, int longestMs);
     const ConnectionParams& params() const;
 
     // Creates a new database file (or a file on the server) with UTF8 as its default
@@ -97,6 +105,7 @@ private:
 class Statement {
 public:
     Statement() = default;
+    // A statement whose attachment was lost is prepared again on its next use.
     qint64 execute(const QVariantList& params = {});
     RowSet select(const QVariantList& params = {});
     Cursor open(const QVariantList& params = {});
@@ -108,6 +117,8 @@ public:
     explicit Statement(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
 
 private:
+    qint64 executeNow(const QVariantList& params);
+    Cursor openNow(const QVariantList& params);
     std::shared_ptr<Impl> d;
 };
 

@@ -10,16 +10,19 @@ namespace db {
 // the first GDS code of the status vector.
 class DbError : public std::exception {
 public:
-    explicit DbError(QString message, int sqlCode = 0, long gdsCode = 0);
+    explicit DbError(QString message, int sqlCode = 0, long gdsCode = 0, bool connectionLost = false);
     const QString& message() const { return m_message; }
     int sqlCode() const { return m_sqlCode; }
     long gdsCode() const { return m_gdsCode; }
+    // The attachment is gone (network failure, server or database shut down, server away).
+    bool connectionLost() const { return m_connectionLost; }
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
+    bool m_connectionLost;
     std::string m_what;
 };
 

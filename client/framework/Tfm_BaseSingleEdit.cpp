@@ -592,15 +592,20 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
         return;
     SaveOK = true;
     SaveMessage.clear();
+    bool connectionLost = false;
     try {
         m_record.save(Tfm_DM::instance().sql_Con);
     } catch (const db::DbError& e) {
         SaveOK = false;
         SaveMessage = e.message();
+        connectionLost = e.connectionLost();
     }
     if (!SaveOK) {
         Msg::info(QStringLiteral("写数据表失败,\r") + SaveMessage);
-        done(SavedOnce ? QDialog::Accepted : QDialog::Rejected);
+        // Without the database nothing was written: the window stays open with what was typed,
+        // so that saving again once the server is back works.
+        if (!connectionLost)
+            done(SavedOnce ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
     Msg::info(QStringLiteral("操作成功!"));
