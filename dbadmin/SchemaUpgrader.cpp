@@ -375,6 +375,10 @@ void SchemaUpgrader::dropIndex(const QString& name) {
 }
 
 void SchemaUpgrader::checkUniqueIndexes(const QList<schema::Script>& scripts) {
+    // The look-ups run on an attachment of their own: statements that an attachment has
+    // prepared hold the indexes of their plans, and the upgrade may drop those indexes.
+    Connection probe;
+    probe.open(m_conn.params());
     QStringList clashes;
     for (const schema::Script& script : scripts) {
         for (const auto& st : SqlScript::split(script.text)) {
@@ -383,30 +387,28 @@ void SchemaUpgrader::checkUniqueIndexes(const QList<schema::Script>& scripts) {
                 continue;
             const QString index = dbName(m.captured(1));
             const QString table = dbName(m.captured(2));
-            if (exists(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND RDB$UNIQUE_FLAG = 1"), index))
+            if (!probe.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND RDB$UNIQUE_FLAG = 1"), {index}).isEmpty())
                 continue;  // in force already
             QStringList have;
-            const db::RowSet cols = m_conn.select(
+            const db::RowSet cols = probe.select(
                 QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?"), {table});
             for (int r = 0; r < cols.rowCount(); ++r)
                 have.append(cols.value(r, 0).toString().trimmed());
-            QStringList columns, present, equal;
+            QStringList columns, named, present, equal;
             bool complete = !have.isEmpty();
             for (const QString& c : m.captured(3).split(u',')) {
                 const QString column = dbName(c.trimmed());
                 complete = complete && have.contains(column);
                 columns.append(column);
-                present.append(sqlName(column) + QStringLiteral(" IS NOT NULL"));
-                equal.append(sqlName(column) + QStringLiteral(" = ?"));
+                named.append(sqlName(column));
+                present.append(named.last() + QStringLiteral(" IS NOT NULL"));
+                equal.append(named.last() + QStringLiteral(" = ?"));
             }
             if (!complete)
                 continue;  // a table or column still to be made holds no values yet
-            QStringList named;
-            for (const QString& c : std::as_const(columns))
-                named.append(sqlName(c));
             const QString list = named.join(QStringLiteral(", "));
             // Rows with an empty (NULL) column never clash in a unique index.
-            const db::RowSet dup = m_conn.select(QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 GROUP BY %1 HAVING COUNT(*) > 1 ORDER BY %1")
+            const db::RowSet dup = probe.select(QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 GROUP BY %1 HAVING COUNT(*) > 1 ORDER BY %1")
                                                      .arg(list, sqlName(table), present.join(QStringLiteral(" AND "))));
             for (int r = 0; r < dup.rowCount(); ++r) {
                 QVariantList key;
@@ -417,7 +419,7 @@ void SchemaUpgrader::checkUniqueIndexes(const QList<schema::Script>& scripts) {
                 }
                 QString rows = QStringLiteral("%1 rows").arg(dup.value(r, columns.size()).toLongLong());
                 if (have.contains(QLatin1String("AUTOID"))) {
-                    const db::RowSet keys = m_conn.select(QStringLiteral("SELECT AUTOID FROM %1 WHERE %2 ORDER BY AUTOID")
+                    const db::RowSet keys = probe.select(QStringLiteral("SELECT AUTOID FROM %1 WHERE %2 ORDER BY AUTOID")
                                                               .arg(sqlName(table), equal.join(QStringLiteral(" AND "))), key);
                     QStringList ids;
                     for (int k = 0; k < keys.rowCount(); ++k)

@@ -1,7 +1,8 @@
 -- Indexes on the reference and date columns that lists, choosers, the due-date counts,
 -- the status board and the rules filter or join on. Primary keys are indexed by their constraints.
--- A unique index is refused by "jy_dbadmin upgrade" while the rows break it (they are listed);
--- "DROP INDEX" removes an index of an earlier version when the database still has it.
+-- Before it changes anything, "jy_dbadmin upgrade" lists the rows that a unique index it would
+-- add refuses, and stops. "DROP INDEX" removes an index of an earlier version when the database
+-- still has it.
 
 -- Master data
 CREATE INDEX IX_TDEPARTMENT_CODE ON TDEPARTMENT (CODE);
