@@ -30,9 +30,21 @@ const QRegularExpression& reIndex() {
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
+const QRegularExpression& reUniqueIndex() {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^CREATE\s+UNIQUE\s+(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+("[^"]+"|[\w$]+)\s+ON\s+)"
+                       R"(("[^"]+"|[\w$]+)\s*\(([^)]*)\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+const QRegularExpression& reDropIndex() {
+    static const QRegularExpression re(QStringLiteral(R"(^DROP\s+INDEX\s+("[^"]+"|[\w$]+)\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
 const QRegularExpression& reRoutine() {
     static const QRegularExpression re(
-        QStringLiteral(R"(^CREATE\s+OR\s+ALTER\s+(TRIGGER|PROCEDURE|FUNCTION)\s+("[^"]+"|[\w$]+))"),
+        QStringLiteral(R"(^CREATE\s+OR\s+ALTER\s+(TRIGGER|PROCEDURE|FUNCTION|EXCEPTION)\s+("[^"]+"|[\w$]+))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -189,6 +201,7 @@ int SchemaUpgrader::apply(const QList<schema::Script>& scripts) {
     m_warnings.clear();
     m_tables.clear();
     try {
+        checkUniqueIndexes(scripts);
         for (const schema::Script& script : scripts) {
             const auto statements = SqlScript::split(script.text);
             for (const auto& st : statements) {
@@ -226,7 +239,7 @@ void SchemaUpgrader::runStatement(const QString& scriptName, int line, const QSt
     }
     // Metadata changes share a transaction too (far fewer waits for the disk), apart from
     // indexes, which are built when their statement commits and may fail then.
-    if (reIndex().match(bare).hasMatch())
+    if (reIndex().match(bare).hasMatch() || reDropIndex().match(bare).hasMatch())
         endBatch();
     else
         beginBatch(Batch::Metadata);
@@ -240,6 +253,10 @@ void SchemaUpgrader::runStatement(const QString& scriptName, int line, const QSt
     }
     if (auto m = reIndex().match(bare); m.hasMatch()) {
         createIndex(dbName(m.captured(1)), bare);
+        return;
+    }
+    if (auto m = reDropIndex().match(bare); m.hasMatch()) {
+        dropIndex(dbName(m.captured(1)));
         return;
     }
     if (auto m = reRoutine().match(bare); m.hasMatch()) {
@@ -347,12 +364,86 @@ void SchemaUpgrader::createIndex(const QString& name, const QString& statement) 
     }
 }
 
+void SchemaUpgrader::dropIndex(const QString& name) {
+    bool found = false;
+    const QString desc = description(
+        QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), name, &found);
+    if (!found || !desc.startsWith(QLatin1String(kFingerprintPrefix)))
+        return;  // gone already, or an index that these scripts did not make
+    m_conn.execute(QStringLiteral("DROP INDEX %1").arg(sqlName(name)));
+    change(QStringLiteral("dropped index %1").arg(name));
+}
+
+void SchemaUpgrader::checkUniqueIndexes(const QList<schema::Script>& scripts) {
+    // The look-ups run on an attachment of their own: statements that an attachment has
+    // prepared hold the indexes of their plans, and the upgrade may drop those indexes.
+    Connection probe;
+    probe.open(m_conn.params());
+    QStringList clashes;
+    for (const schema::Script& script : scripts) {
+        for (const auto& st : SqlScript::split(script.text)) {
+            const auto m = reUniqueIndex().match(SqlScript::withoutLeadingComments(st.text));
+            if (!m.hasMatch())
+                continue;
+            const QString index = dbName(m.captured(1));
+            const QString table = dbName(m.captured(2));
+            if (!probe.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND RDB$UNIQUE_FLAG = 1"), {index}).isEmpty())
+                continue;  // in force already
+            QStringList have;
+            const db::RowSet cols = probe.select(
+                QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?"), {table});
+            for (int r = 0; r < cols.rowCount(); ++r)
+                have.append(cols.value(r, 0).toString().trimmed());
+            QStringList columns, named, present, equal;
+            bool complete = !have.isEmpty();
+            for (const QString& c : m.captured(3).split(u',')) {
+                const QString column = dbName(c.trimmed());
+                complete = complete && have.contains(column);
+                columns.append(column);
+                named.append(sqlName(column));
+                present.append(named.last() + QStringLiteral(" IS NOT NULL"));
+                equal.append(named.last() + QStringLiteral(" = ?"));
+            }
+            if (!complete)
+                continue;  // a table or column still to be made holds no values yet
+            const QString list = named.join(QStringLiteral(", "));
+            // Rows with an empty (NULL) column never clash in a unique index.
+            const db::RowSet dup = probe.select(QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3 GROUP BY %1 HAVING COUNT(*) > 1 ORDER BY %1")
+                                                     .arg(list, sqlName(table), present.join(QStringLiteral(" AND "))));
+            for (int r = 0; r < dup.rowCount(); ++r) {
+                QVariantList key;
+                QStringList shown;
+                for (int c = 0; c < columns.size(); ++c) {
+                    key.append(dup.value(r, c));
+                    shown.append(QStringLiteral("'%1'").arg(dup.value(r, c).toString()));
+                }
+                QString rows = QStringLiteral("%1 rows").arg(dup.value(r, columns.size()).toLongLong());
+                if (have.contains(QLatin1String("AUTOID"))) {
+                    const db::RowSet keys = probe.select(QStringLiteral("SELECT AUTOID FROM %1 WHERE %2 ORDER BY AUTOID")
+                                                              .arg(sqlName(table), equal.join(QStringLiteral(" AND "))), key);
+                    QStringList ids;
+                    for (int k = 0; k < keys.rowCount(); ++k)
+                        ids.append(keys.value(k, 0).toString());
+                    rows = QStringLiteral("AUTOID ") + ids.join(QStringLiteral(", "));
+                }
+                clashes.append(QStringLiteral("  %1.%2 = %3: %4").arg(table, columns.join(u','), shown.join(u','), rows));
+            }
+        }
+    }
+    if (!clashes.isEmpty())
+        throw DbError(QStringLiteral("cannot upgrade: these values must be unique but are held by more than one row. "
+                                     "Nothing was changed; give each row a value of its own and run upgrade again:\n") +
+                      clashes.join(u'\n'));
+}
+
 void SchemaUpgrader::createRoutine(const QString& kind, const QString& name, const QString& statement) {
     // The description keeps two fingerprints: of the script's statement and of the source the
-    // database stored for it. The object is made again when the script changed, and also when
-    // someone altered the object in the database since.
+    // database stored for it (for an exception: its message). The object is made again when the
+    // script changed, and also when someone altered the object in the database since.
     QString sql;
-    if (kind == QLatin1String("TRIGGER"))
+    if (kind == QLatin1String("EXCEPTION"))
+        sql = QStringLiteral("SELECT RDB$DESCRIPTION, RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = ?");
+    else if (kind == QLatin1String("TRIGGER"))
         sql = QStringLiteral("SELECT RDB$DESCRIPTION, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
     else if (kind == QLatin1String("PROCEDURE"))
         sql = QStringLiteral("SELECT RDB$DESCRIPTION, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "

@@ -18,12 +18,19 @@ class Connection;
 //   CREATE SEQUENCE / GENERATOR       created when missing
 //   CREATE [UNIQUE] INDEX             created when missing; an index made by an earlier
 //                                     version of the scripts is made again when it differs
+//   DROP INDEX                        run when the database has the index and an earlier
+//                                     version of the scripts made it
 //   CREATE OR ALTER TRIGGER /         run when the object is missing or differs from the
-//     PROCEDURE / FUNCTION            script (a fingerprint is kept in its description)
+//     PROCEDURE / FUNCTION /          script (a fingerprint is kept in its description)
+//     EXCEPTION
 //   COMMIT                            ignored (every statement commits by itself)
 //   anything else (code lists,        run as written; these statements are written so that
 //     rights, seed rows ...)          running them again changes nothing
 //
+// Before anything runs, every unique index of the scripts that the database does not enforce
+// yet is checked against the rows: values held by more than one row stop the upgrade with a
+// list of them (value and keys), and nothing is changed. No row is ever changed or deleted to
+// make an index fit.
 // Afterwards every generator GEN_<table> is moved up to the table's largest AUTOID.
 // On a fresh database this creates everything; on an up-to-date one it changes nothing.
 class SchemaUpgrader {
@@ -35,7 +42,8 @@ public:
     // Runs the scripts. Returns the number of changes to the database's structure
     // (objects created, altered, columns added or widened, generators moved).
     // A failing statement throws db::DbError with the script name and line in front of the
-    // server's message; a failing index only adds a warning.
+    // server's message; a failing index only adds a warning. Rows that a new unique index
+    // would refuse throw db::DbError listing them, before any change.
     int apply(const QList<schema::Script>& scripts);
 
     const QStringList& warnings() const { return m_warnings; }
@@ -48,6 +56,8 @@ private:
     void createTable(const QString& table, const QString& body, const QString& statement);
     void createSequence(const QString& name, const QString& statement);
     void createIndex(const QString& name, const QString& statement);
+    void dropIndex(const QString& name);
+    void checkUniqueIndexes(const QList<schema::Script>& scripts);
     void createRoutine(const QString& kind, const QString& name, const QString& statement);
     void syncGenerators();
     enum class Batch { None, Metadata, Rows };

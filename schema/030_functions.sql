@@ -1,6 +1,16 @@
--- Functions and the procedures that the rules of 040_rules.sql share.
+-- Functions, procedures and exceptions that the rules of 040_rules.sql share.
 
 SET TERM ^ ;
+
+-- The refusals of the rules. The windows check the same things first, with their own
+-- messages; these are the last line for every other writer (imports, tools, scripts).
+CREATE OR ALTER EXCEPTION JY_CARD_NONE '对不起,油电卡号不能为空!'^
+CREATE OR ALTER EXCEPTION JY_CARD_UNKNOWN '对不起,油电卡号"@1"不存在!'^
+CREATE OR ALTER EXCEPTION JY_MAINCARD_NONE '充值方式是"主卡充副卡"时,主卡编号不能为空!'^
+CREATE OR ALTER EXCEPTION JY_MAINCARD_UNKNOWN '对不起,主卡编号"@1"不存在!'^
+CREATE OR ALTER EXCEPTION JY_ETC_NONE '对不起,ETC卡号不能为空!'^
+CREATE OR ALTER EXCEPTION JY_ETC_UNKNOWN '对不起,ETC卡号"@1"不存在!'^
+CREATE OR ALTER EXCEPTION JY_CAR_UNKNOWN '对不起,车辆(AUTOID @1)不存在!'^
 
 -- ADDMONTH(date, months): the date moved by whole months, forwards or backwards.
 -- A day that the target month lacks becomes that month's last day
@@ -61,21 +71,34 @@ BEGIN
   UPDATE TDRIVER SET STATUS = :S WHERE AUTOID = :DRIVERID AND STATUS IS DISTINCT FROM :S;
 END^
 
--- Changes the balance of the fuel or charging card(s) with this number by DELTA.
-CREATE OR ALTER PROCEDURE JY_YCARD_ADD (CODE VARCHAR(60), DELTA NUMERIC(15,8)) AS
+-- The amount a card booking moves: DELTA rounded once, half away from zero, to the two places
+-- of a balance. A booking and its reversal pass the same amount with opposite signs and
+-- ROUND is symmetric about zero, so together they leave a balance exactly where it was,
+-- however many places the booked column holds (fuel amounts and tolls hold eight).
+CREATE OR ALTER FUNCTION JY_CARD_AMOUNT (DELTA NUMERIC(15,8)) RETURNS NUMERIC(15,2) DETERMINISTIC AS
 BEGIN
-  IF (CODE IS NULL OR CODE = '' OR DELTA IS NULL OR DELTA = 0) THEN EXIT;
+  RETURN COALESCE(ROUND(DELTA, 2), 0);
+END^
+
+-- Changes the balance of the fuel or charging card with this number by JY_CARD_AMOUNT(DELTA).
+CREATE OR ALTER PROCEDURE JY_YCARD_ADD (CODE VARCHAR(60), DELTA NUMERIC(15,8)) AS
+DECLARE VARIABLE AMOUNT NUMERIC(15,2);
+BEGIN
+  AMOUNT = JY_CARD_AMOUNT(DELTA);
+  IF (CODE IS NULL OR CODE = '' OR AMOUNT = 0) THEN EXIT;
   RDB$SET_CONTEXT('USER_TRANSACTION', 'JY_BALANCE', '1');
-  UPDATE TYCARD SET YE = COALESCE(YE, 0) + :DELTA WHERE CODE = :CODE;
+  UPDATE TYCARD SET YE = COALESCE(YE, 0) + :AMOUNT WHERE CODE = :CODE;
   RDB$SET_CONTEXT('USER_TRANSACTION', 'JY_BALANCE', NULL);
 END^
 
--- Changes the balance of the ETC card(s) with this number by DELTA.
+-- Changes the balance of the ETC card with this number by JY_CARD_AMOUNT(DELTA).
 CREATE OR ALTER PROCEDURE JY_ETC_ADD (CODE VARCHAR(120), DELTA NUMERIC(15,8)) AS
+DECLARE VARIABLE AMOUNT NUMERIC(15,2);
 BEGIN
-  IF (CODE IS NULL OR CODE = '' OR DELTA IS NULL OR DELTA = 0) THEN EXIT;
+  AMOUNT = JY_CARD_AMOUNT(DELTA);
+  IF (CODE IS NULL OR CODE = '' OR AMOUNT = 0) THEN EXIT;
   RDB$SET_CONTEXT('USER_TRANSACTION', 'JY_BALANCE', '1');
-  UPDATE TETC SET YE = COALESCE(YE, 0) + :DELTA WHERE CODE = :CODE;
+  UPDATE TETC SET YE = COALESCE(YE, 0) + :AMOUNT WHERE CODE = :CODE;
   RDB$SET_CONTEXT('USER_TRANSACTION', 'JY_BALANCE', NULL);
 END^
 

@@ -19,6 +19,17 @@ BEGIN
     NEW.DRIVERNAME = (SELECT FIRST 1 R.NAME FROM TDRIVER R WHERE R.AUTOID = NEW.DRIVERID);
 END^
 
+-- Tolls are charged only to an ETC card that exists: a trip that charges tolls (rounded to the
+-- cent, not zero) to an unknown card is refused, when it is stored and when its card or tolls
+-- change. Tolls without a card are charged to no card.
+CREATE OR ALTER TRIGGER TCCGL_BIU1 FOR TCCGL ACTIVE BEFORE INSERT OR UPDATE POSITION 20 AS
+BEGIN
+  IF (UPDATING AND NEW.ETC IS NOT DISTINCT FROM OLD.ETC AND NEW.ETCGLF IS NOT DISTINCT FROM OLD.ETCGLF) THEN EXIT;
+  IF (COALESCE(NEW.ETC, '') <> '' AND JY_CARD_AMOUNT(NEW.ETCGLF) <> 0
+      AND NOT EXISTS (SELECT 1 FROM TETC C WHERE C.CODE = NEW.ETC)) THEN
+    EXCEPTION JY_ETC_UNKNOWN USING (NEW.ETC);
+END^
+
 CREATE OR ALTER TRIGGER TCCGL_AI0 FOR TCCGL ACTIVE AFTER INSERT POSITION 10 AS
 BEGIN
   -- A dispatch puts the vehicle out; a trip stored with its return already done does not.
@@ -141,6 +152,27 @@ END^
 -- Card balances
 -- ---------------------------------------------------------------------------------------------
 
+-- Nothing is booked against nothing. A top-up names a card that exists; one paid from a main
+-- card ("主卡充副卡", or any filled ZKCODE) names a main card that exists. Checked when a
+-- top-up is stored and when its card, main card, method or amount change, so an older top-up
+-- whose card is gone can still be annotated or deleted.
+CREATE OR ALTER TRIGGER TCZJL_BIU0 FOR TCZJL ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+BEGIN
+  IF (UPDATING AND NEW.CODE IS NOT DISTINCT FROM OLD.CODE AND NEW.ZKCODE IS NOT DISTINCT FROM OLD.ZKCODE
+      AND NEW.FKFS IS NOT DISTINCT FROM OLD.FKFS AND NEW.FSE IS NOT DISTINCT FROM OLD.FSE) THEN EXIT;
+  IF (COALESCE(NEW.CODE, '') = '') THEN
+    EXCEPTION JY_CARD_NONE;
+  IF (NOT EXISTS (SELECT 1 FROM TYCARD C WHERE C.CODE = NEW.CODE)) THEN
+    EXCEPTION JY_CARD_UNKNOWN USING (NEW.CODE);
+  IF (COALESCE(NEW.ZKCODE, '') <> '') THEN
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM TYCARD C WHERE C.CODE = NEW.ZKCODE)) THEN
+      EXCEPTION JY_MAINCARD_UNKNOWN USING (NEW.ZKCODE);
+  END
+  ELSE IF (NEW.FKFS = '主卡充副卡') THEN
+    EXCEPTION JY_MAINCARD_NONE;
+END^
+
 -- Fuel and charging card top-ups: the card gains the amount; a main card that paid loses it.
 -- A deleted top-up is reversed; an edited one is reversed and booked again.
 CREATE OR ALTER TRIGGER TCZJL_AIUD0 FOR TCZJL ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
@@ -159,6 +191,16 @@ BEGIN
   END
 END^
 
+-- An ETC top-up names an ETC card that exists (checked as for fuel-card top-ups).
+CREATE OR ALTER TRIGGER TETCCZJL_BIU0 FOR TETCCZJL ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+BEGIN
+  IF (UPDATING AND NEW.CODE IS NOT DISTINCT FROM OLD.CODE AND NEW.FSE IS NOT DISTINCT FROM OLD.FSE) THEN EXIT;
+  IF (COALESCE(NEW.CODE, '') = '') THEN
+    EXCEPTION JY_ETC_NONE;
+  IF (NOT EXISTS (SELECT 1 FROM TETC C WHERE C.CODE = NEW.CODE)) THEN
+    EXCEPTION JY_ETC_UNKNOWN USING (NEW.CODE);
+END^
+
 -- ETC top-ups: the card gains the amount; deletes and edits as for fuel cards.
 CREATE OR ALTER TRIGGER TETCCZJL_AIUD0 FOR TETCCZJL ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 BEGIN
@@ -169,8 +211,29 @@ BEGIN
     EXECUTE PROCEDURE JY_ETC_ADD(NEW.CODE, COALESCE(NEW.FSE, 0));
 END^
 
+-- A fuel or charging record names a vehicle that exists, and a record paid by card (YCODE
+-- filled, or the method "油卡" or "电卡") a card that exists. A record paid otherwise keeps
+-- an empty card. Checked when a record is stored and when the values concerned change.
+CREATE OR ALTER TRIGGER TJYGL_BIU0 FOR TJYGL ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+BEGIN
+  IF (NEW.CARID IS NOT NULL AND (INSERTING OR NEW.CARID IS DISTINCT FROM OLD.CARID)
+      AND NOT EXISTS (SELECT 1 FROM TCAR V WHERE V.AUTOID = NEW.CARID)) THEN
+    EXCEPTION JY_CAR_UNKNOWN USING (NEW.CARID);
+  IF (UPDATING AND NEW.YCODE IS NOT DISTINCT FROM OLD.YCODE AND NEW.JYFS IS NOT DISTINCT FROM OLD.JYFS
+      AND NEW.MONEY IS NOT DISTINCT FROM OLD.MONEY) THEN EXIT;
+  IF (COALESCE(NEW.YCODE, '') <> '') THEN
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM TYCARD C WHERE C.CODE = NEW.YCODE)) THEN
+      EXCEPTION JY_CARD_UNKNOWN USING (NEW.YCODE);
+  END
+  ELSE IF (NEW.JYFS IN ('油卡', '电卡')) THEN
+    EXCEPTION JY_CARD_NONE;
+END^
+
 -- Fuel and charging records paid by card (YCODE filled): the card pays MONEY.
 -- A deleted record gives the amount back; an edit of amount or card charges the difference.
+-- Every booking moves the amount rounded once to the cent (JY_CARD_AMOUNT), so a charge and
+-- its refund are equal.
 CREATE OR ALTER TRIGGER TJYGL_AIUD0 FOR TJYGL ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
 BEGIN
   IF (UPDATING AND NEW.YCODE IS NOT DISTINCT FROM OLD.YCODE AND NEW.MONEY IS NOT DISTINCT FROM OLD.MONEY) THEN EXIT;
@@ -182,7 +245,9 @@ END^
 
 -- A card's balance is written by the rules above only. A client that writes the row back with
 -- an old balance (or any other balance) leaves the balance as it is. A new card may be
--- created with an opening balance.
+-- created with an opening balance. The context variable JY_BALANCE, which the booking
+-- procedures set around their own update, guards against such stale writes; it is no
+-- protection against a client that sets it itself (every workstation uses the same account).
 CREATE OR ALTER TRIGGER TYCARD_BIU0 FOR TYCARD ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
 BEGIN
   IF (INSERTING) THEN

@@ -1,5 +1,8 @@
 -- Indexes on the reference and date columns that lists, choosers, the due-date counts,
 -- the status board and the rules filter or join on. Primary keys are indexed by their constraints.
+-- Before it changes anything, "jy_dbadmin upgrade" lists the rows that a unique index it would
+-- add refuses, and stops. "DROP INDEX" removes an index of an earlier version when the database
+-- still has it.
 
 -- Master data
 CREATE INDEX IX_TDEPARTMENT_CODE ON TDEPARTMENT (CODE);
@@ -19,12 +22,15 @@ CREATE INDEX IX_TEMPLOYEE_CODE ON TEMPLOYEE (CODE);
 CREATE INDEX IX_TGBXX_CODE ON TGBXX (CODE);
 CREATE INDEX IX_TGBXX_NAME ON TGBXX (NAME);
 CREATE INDEX IX_TPJ_CODE ON TPJ (CODE);
-CREATE INDEX IX_TYCARD_CODE ON TYCARD (CODE);
+CREATE UNIQUE INDEX UX_TYCARD_CODE ON TYCARD (CODE);
 CREATE INDEX IX_TYCARD_SSCD ON TYCARD (SSCD);
 CREATE INDEX IX_TCZJL_CODE ON TCZJL (CODE);
 CREATE INDEX IX_TCZJL_ZKCODE ON TCZJL (ZKCODE);
 CREATE INDEX IX_TCZJL_OPTDATE ON TCZJL (OPTDATE);
-CREATE INDEX IX_TETC_CODE ON TETC (CODE);
+CREATE UNIQUE INDEX UX_TETC_CODE ON TETC (CODE);
+-- One number is one card: the unique indexes above replace the plain ones of earlier versions.
+DROP INDEX IX_TYCARD_CODE;
+DROP INDEX IX_TETC_CODE;
 CREATE INDEX IX_TETCCZJL_CODE ON TETCCZJL (CODE);
 CREATE INDEX IX_TETCCZJL_OPTDATE ON TETCCZJL (OPTDATE);
 

@@ -236,7 +236,7 @@ void Tfm_TopUpEdit::checkCard() {
 }
 
 db::Decimal Tfm_TopUpEdit::amount() const {
-    return db::Decimal::parse(edt_FSE->text().trimmed()).value_or(db::Decimal()).rounded(2);
+    return Tfm_DM::RoundTo(2, db::Decimal::parse(edt_FSE->text().trimmed()).value_or(db::Decimal()));
 }
 
 void Tfm_TopUpEdit::finishTopUp(const QString& code) {

@@ -70,7 +70,8 @@ protected:
     // Reads the balance and stop flag of the card in edt_Code: the balance is shown, a missing
     // or stopped card is refused and the box emptied.
     void checkCard();
-    // The trimmed amount as a number of two places; 0 when it is not a number.
+    // The trimmed amount rounded half away from zero to two places (the data module's
+    // RoundTo), as it is stored and booked; 0 when it is not a number.
     db::Decimal amount() const;
     // Reads the card's balance after a top-up and tells it; the entries for the next top-up
     // are emptied.

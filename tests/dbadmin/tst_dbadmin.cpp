@@ -62,6 +62,8 @@ QStringList snapshot(Connection& c) {
         "SELECT RDB$PROCEDURE_NAME, RDB$DESCRIPTION FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     add(QStringLiteral("function"), QStringLiteral(
         "SELECT RDB$FUNCTION_NAME, RDB$DESCRIPTION FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    add(QStringLiteral("exception"), QStringLiteral(
+        "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE, RDB$DESCRIPTION FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     add(QStringLiteral("generator"), QStringLiteral(
         "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     add(QStringLiteral("right"), QStringLiteral("SELECT CODE, PCODE, NAME, PATH FROM TAUTHLIST"));
@@ -129,6 +131,8 @@ private slots:
             QStringLiteral("DROP TRIGGER TWXGL_BI0"),
             QStringLiteral("DROP INDEX IX_TCCGL_DTDATE"),
             QStringLiteral("CREATE OR ALTER PROCEDURE JY_DRIVER_STATE (DRIVERID NUMERIC(15,0)) AS BEGIN END"),
+            QStringLiteral("CREATE OR ALTER EXCEPTION JY_CARD_UNKNOWN 'changed'"),
+            QStringLiteral("DROP INDEX UX_TETC_CODE"),
             QStringLiteral("DELETE FROM TAUTHLIST WHERE CODE IN ('0604','060208')"),
             QStringLiteral("UPDATE TAUTHLIST SET NAME='改过' WHERE CODE='01'"),
             QStringLiteral("DELETE FROM TDICTIONARY WHERE CCODE='B807'"),
@@ -145,7 +149,8 @@ private slots:
         QVERIFY(up.warnings().isEmpty());
         for (const char* expectedLine : {"added column TCAR.MEMO", "widened column TCAR.CZMOBILE to VARCHAR(200)",
                                          "created table TAPPTS", "created trigger TWXGL_BI0", "created index IX_TCCGL_DTDATE",
-                                         "updated procedure JY_DRIVER_STATE", "moved generator GEN_TCAR to"}) {
+                                         "updated procedure JY_DRIVER_STATE", "updated exception JY_CARD_UNKNOWN",
+                                         "created index UX_TETC_CODE", "moved generator GEN_TCAR to"}) {
             bool seen = false;
             for (const QString& l : log)
                 seen = seen || l.startsWith(QLatin1String(expectedLine));
@@ -215,6 +220,72 @@ private slots:
         up.apply(schema::scripts());
         QCOMPARE(c().scalar(QStringLiteral("SELECT MAXCCCS FROM TCAR WHERE AUTOID=?"), {car}).toInt(), 1);
         QCOMPARE(num(c().scalar(QStringLiteral("SELECT MAXSCLC FROM TCAR WHERE AUTOID=?"), {car})), 420.0);
+    }
+
+    // An older database: card numbers had plain indexes, and a number could be given to more
+    // than one card. The upgrade lists those numbers with the cards' keys and stops before it
+    // changes anything; once they are mended it makes the numbers unique.
+    void upgradeStopsOnCardsSharingANumber() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        const QString oldIndex = QStringLiteral("CREATE INDEX IX_TYCARD_CODE ON TYCARD (CODE)");
+        for (const QString& sql : {QStringLiteral("DROP INDEX UX_TYCARD_CODE"), QStringLiteral("DROP INDEX UX_TETC_CODE"),
+                                   QStringLiteral("DROP INDEX IX_TCCGL_DTDATE"), oldIndex,
+                                   QStringLiteral("COMMENT ON INDEX IX_TYCARD_CODE IS '%1'").arg(SchemaUpgrader::fingerprint(oldIndex))})
+            c().execute(sql);
+        auto card = [&](const QString& code) {
+            return c().select(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES (?,CURRENT_DATE,0,0,0) RETURNING AUTOID"),
+                              {code}).int64(0, QStringLiteral("AUTOID"));
+        };
+        auto etc = [&](const QString& code) {
+            return c().select(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP) VALUES (?,CURRENT_DATE,0) RETURNING AUTOID"), {code})
+                .int64(0, QStringLiteral("AUTOID"));
+        };
+        const qint64 y1 = card(QStringLiteral("Y1")), y2 = card(QStringLiteral("Y1")), y3 = card(QStringLiteral("油卡一"));
+        const qint64 y4 = card(QStringLiteral("油卡一")), y5 = card(QStringLiteral("Y1"));
+        card(QStringLiteral("Y2"));
+        const qint64 e1 = etc(QStringLiteral("E1")), e2 = etc(QStringLiteral("E1"));
+        etc(QStringLiteral("E2"));
+        c().execute(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('Y1',50,'现金','')"));  // booked on all three
+        const QStringList before = snapshot(c());
+        const QString rows = QStringLiteral("SELECT LIST(CODE || '=' || YE) FROM (SELECT CODE, YE FROM TYCARD ORDER BY AUTOID)");
+        const QString cards = c().scalar(rows).toString();
+        const QString path = m_db->path();
+        c().close();
+
+        RunResult r = runTool({QStringLiteral("upgrade"), path});
+        QCOMPARE(r.code, int(admintool::Failed));
+        QVERIFY2(r.err.contains(QStringLiteral("Nothing was changed")), qPrintable(r.err));
+        for (const QString& line : {QStringLiteral("TYCARD.CODE = 'Y1': AUTOID %1, %2, %3").arg(y1).arg(y2).arg(y5),
+                                    QStringLiteral("TYCARD.CODE = '油卡一': AUTOID %1, %2").arg(y3).arg(y4),
+                                    QStringLiteral("TETC.CODE = 'E1': AUTOID %1, %2").arg(e1).arg(e2)})
+            QVERIFY2(r.err.contains(line), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("'Y2'")));
+        QVERIFY(!r.err.contains(QStringLiteral("'E2'")));
+        c().open(m_db->params());
+        QCOMPARE(snapshot(c()), before);
+        QCOMPARE(c().scalar(rows).toString(), cards);
+        c().close();
+
+        // The administrator gives each card a number of its own; the upgrade goes through.
+        c().open(m_db->params());
+        c().execute(QStringLiteral("UPDATE TYCARD SET CODE=CODE || '-' || AUTOID WHERE AUTOID IN (?,?,?)"), {y2, y4, y5});
+        c().execute(QStringLiteral("UPDATE TETC SET CODE='E3' WHERE AUTOID=?"), {e2});
+        c().close();
+        r = runTool({QStringLiteral("upgrade"), path});
+        QVERIFY2(r.code == int(admintool::Ok), qPrintable(r.out + r.err));
+        for (const char* line : {"created index UX_TYCARD_CODE", "created index UX_TETC_CODE", "dropped index IX_TYCARD_CODE",
+                                 "created index IX_TCCGL_DTDATE"})
+            QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(r.out));
+        c().open(m_db->params());
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_TYCARD_CODE'")).toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, card(QStringLiteral("Y1")));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, etc(QStringLiteral("E1")));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TYCARD")).toInt(), 6);  // no card was deleted
+        c().close();
+        r = runTool({QStringLiteral("upgrade"), path});
+        QCOMPARE(r.code, int(admintool::Ok));
+        QVERIFY(r.out.contains(QStringLiteral("up to date")));
     }
 
     // --- the command line --------------------------------------------------------------------

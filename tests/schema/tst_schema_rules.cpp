@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("TDICTIONARY") << "INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('015','001','病假',0)";
         QTest::newRow("TUNIT") << "INSERT INTO TUNIT (CODE,NAME,CCODE,STOP) VALUES ('001','4S店',1,0)";
         QTest::newRow("TPJ") << "INSERT INTO TPJ (CODE,NAME) VALUES ('001','机油')";
-        QTest::newRow("TYCARD") << "INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES ('Y1',CURRENT_DATE,0,0)";
+        QTest::newRow("TYCARD") << "INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES ('Y%1',CURRENT_DATE,0,0)";
         QTest::newRow("TSMSTASK") << "INSERT INTO TSMSTASK (PHONE,MSG,DTDATE,OPTNAME,SENDFLAG,SENDCOUNT) VALUES ('139','你好',CURRENT_TIMESTAMP,'admin',0,0)";
         QTest::newRow("TAPPTS") << "INSERT INTO TAPPTS (TITLE,CONTENT,PAYLOAD,JSR,JSRCID,SENDFLAG,SENDTIME,OPTNAME,OPTTIME) VALUES ('出车提示','x',null,'张三','c',0,null,'admin',CURRENT_TIMESTAMP)";
         QTest::newRow("TREPORT") << "INSERT INTO TREPORT (CODE,NAME,VER,FLAG) VALUES ('9900%1','月报',1,99)";
@@ -435,6 +435,243 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT HANDLER FROM TYCARD WHERE CODE='K'")).toString(), QStringLiteral("张三"));
     }
 
+    // Every booking moves its amount rounded once to the cent, half away from zero, so a charge
+    // and its refund are equal however many places the amount has. Each row: the amount as
+    // stored and then after each edit, and the charged card's balance (from 100.00) after each
+    // of these writes; the record is deleted at the end and the card is back at 100.00.
+    void cardBookingsAreExactToTheCent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QStringList>("balances");
+        QStringList alternating, alternatingBalances;
+        for (int i = 0; i <= 1000; ++i) {  // stored, then 1,000 edits
+            alternating << QString::fromLatin1(i % 2 ? "0.005" : "0.015");
+            alternatingBalances << QString::fromLatin1(i % 2 ? "99.99" : "99.98");
+        }
+        struct Row {
+            const char* name;
+            QStringList amounts, balances;
+        };
+        const QList<Row> rows = {
+            {"0.005", {"0.005"}, {"99.99"}},
+            {"0.015", {"0.015"}, {"99.98"}},
+            {"-0.005", {"-0.005"}, {"100.01"}},
+            {"0.004", {"0.004"}, {"100.00"}},
+            {"10.004 edited to 10.006", {"10.004", "10.006"}, {"90.00", "89.99"}},
+            {"10.006 edited to 10.004", {"10.006", "10.004"}, {"89.99", "90.00"}},
+            {"1,000 edits alternating 0.015 and 0.005", alternating, alternatingBalances},
+        };
+        for (const char* kind : {"fuel card", "main card paying a sub-card", "ETC card"})
+            for (const Row& r : rows)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(kind), QLatin1String(r.name))))
+                    << QString::fromLatin1(kind) << r.amounts << r.balances;
+    }
+    void cardBookingsAreExactToTheCent() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, amounts);
+        QFETCH(QStringList, balances);
+        QCOMPARE(amounts.size(), balances.size());
+        const qint64 car = newCar(QStringLiteral("京A10050"));
+        auto amount = [](const QString& a) { return QVariant::fromValue(*Decimal::parse(a)); };
+        auto text = [&](const QString& sql) { return value(sql).value<Decimal>().toString(); };
+        // The record that books, how it is edited and deleted, and the balance it charges.
+        QString editSql, deleteSql, balanceSql, otherSql;
+        qint64 rec = 0;
+        if (kind == QLatin1String("fuel card")) {
+            insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('F',CURRENT_DATE,0,0,0,100)"));
+            rec = insert(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'油卡','F',?)"),
+                         {car, amount(amounts.first())});
+            editSql = QStringLiteral("UPDATE TJYGL SET MONEY=? WHERE AUTOID=?");
+            deleteSql = QStringLiteral("DELETE FROM TJYGL WHERE AUTOID=?");
+            balanceSql = QStringLiteral("SELECT YE FROM TYCARD WHERE CODE='F'");
+        } else if (kind == QLatin1String("main card paying a sub-card")) {
+            insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('M',CURRENT_DATE,0,1,0,100)"));
+            insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('S',CURRENT_DATE,0,0,0,100)"));
+            rec = insert(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S',?,'主卡充副卡','M')"),
+                         {amount(amounts.first())});
+            editSql = QStringLiteral("UPDATE TCZJL SET FSE=? WHERE AUTOID=?");
+            deleteSql = QStringLiteral("DELETE FROM TCZJL WHERE AUTOID=?");
+            balanceSql = QStringLiteral("SELECT YE FROM TYCARD WHERE CODE='M'");
+            otherSql = QStringLiteral("SELECT YE FROM TYCARD WHERE CODE='S'");
+        } else {
+            insert(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP,YE) VALUES ('E',CURRENT_DATE,0,100)"));
+            rec = insert(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,CCLC,SCLC,ETC,ETCGLF) "
+                                        "VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,100,180,'E',?)"),
+                         {car, amount(amounts.first())});
+            editSql = QStringLiteral("UPDATE TCCGL SET ETCGLF=? WHERE AUTOID=?");
+            deleteSql = QStringLiteral("DELETE FROM TCCGL WHERE AUTOID=?");
+            balanceSql = QStringLiteral("SELECT YE FROM TETC WHERE CODE='E'");
+        }
+        const Decimal sum = *Decimal::parse(QStringLiteral("200.00"));
+        for (int i = 0; i < amounts.size(); ++i) {
+            if (i > 0)
+                c().execute(editSql, {amount(amounts[i]), rec});
+            QCOMPARE(text(balanceSql), balances[i]);
+            // The sub-card gains what the main card pays.
+            if (!otherSql.isEmpty())
+                QCOMPARE(text(otherSql), (sum - *Decimal::parse(balances[i])).toString());
+        }
+        c().execute(deleteSql, {rec});
+        QCOMPARE(text(balanceSql), QStringLiteral("100.00"));
+        if (!otherSql.isEmpty())
+            QCOMPARE(text(otherSql), QStringLiteral("100.00"));
+    }
+
+    // The amounts stay as they were written: only the bookings are rounded.
+    void bookedAmountsAreStoredAsWritten() {
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('F',CURRENT_DATE,0,0,0,100)"));
+        insert(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP,YE) VALUES ('E',CURRENT_DATE,0,100)"));
+        const qint64 car = newCar(QStringLiteral("京A10051"));
+        const QVariant a = QVariant::fromValue(*Decimal::parse(QStringLiteral("10.005")));
+        const qint64 fuel = insert(QStringLiteral("INSERT INTO TJYGL (CARID,JYFS,YCODE,MONEY) VALUES (?,'油卡','F',?)"), {car, a});
+        const qint64 trip = insert(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,ETC,ETCGLF) VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,'E',?)"),
+                                   {car, a});
+        QCOMPARE(value(QStringLiteral("SELECT MONEY FROM TJYGL WHERE AUTOID=?"), {fuel}).value<Decimal>().normalized().toString(),
+                 QStringLiteral("10.005"));
+        QCOMPARE(value(QStringLiteral("SELECT ETCGLF FROM TCCGL WHERE AUTOID=?"), {trip}).value<Decimal>().normalized().toString(),
+                 QStringLiteral("10.005"));
+        QCOMPARE(value(QStringLiteral("SELECT YE FROM TYCARD WHERE CODE='F'")).value<Decimal>().toString(), QStringLiteral("89.99"));
+        QCOMPARE(value(QStringLiteral("SELECT YE FROM TETC WHERE CODE='E'")).value<Decimal>().toString(), QStringLiteral("89.99"));
+    }
+
+    // One number is one card, for each register.
+    void cardNumbersAreUnique_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("fuel card twice") << "INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('K1',CURRENT_DATE,0,0,0)"
+                                         << "INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('K1',CURRENT_DATE,0,0,0)";
+        QTest::newRow("charging card with a fuel card's number")
+            << "INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('K1',CURRENT_DATE,0,0,0)"
+            << "INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('K1',CURRENT_DATE,0,1,1)";
+        QTest::newRow("ETC card twice") << "INSERT INTO TETC (CODE,DTDATE,STOP) VALUES ('K1',CURRENT_DATE,0)"
+                                        << "INSERT INTO TETC (CODE,DTDATE,STOP) VALUES ('K1',CURRENT_DATE,0)";
+        QTest::newRow("number given to another card")
+            << "INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('K1',CURRENT_DATE,0,0,0)"
+            << "UPDATE TYCARD SET CODE='K1' WHERE CODE='K2'";
+    }
+    void cardNumbersAreUnique() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('K2',CURRENT_DATE,0,0,0)"));
+        c().execute(first);
+        const QString table = first.contains(QLatin1String("TETC")) ? QStringLiteral("TETC") : QStringLiteral("TYCARD");
+        const int before = value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c().execute(second));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), before);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE='K1'").arg(table)).toInt(), 1);
+        // A top-up of that number credits the one card.
+        if (table == QLatin1String("TYCARD"))
+            c().execute(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('K1',50,'现金','')"));
+        else
+            c().execute(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE) VALUES ('K1',50)"));
+        QCOMPARE(num(value(QStringLiteral("SELECT SUM(YE) FROM %1 WHERE CODE='K1'").arg(table))), 50.0);
+    }
+
+    // Nothing is booked against nothing: a top-up or card payment of a card that does not exist
+    // (or is not named), and a fuel record of a vehicle that does not exist, are refused with the
+    // reason; the balances and records stay as they were. "?" stands for an existing vehicle.
+    void bookingsAgainstNothingAreRefused_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        const QString unknownCard = QStringLiteral("对不起,油电卡号\"NONE\"不存在!");
+        const QString noCard = QStringLiteral("对不起,油电卡号不能为空!");
+        const QString unknownEtc = QStringLiteral("对不起,ETC卡号\"NONE\"不存在!");
+        QTest::newRow("top-up of an unknown card") << "INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('NONE',50,'现金','')" << unknownCard;
+        QTest::newRow("top-up without a card") << "INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('',50,'现金','')" << noCard;
+        QTest::newRow("top-up with an empty card") << "INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES (NULL,50,'现金','')" << noCard;
+        QTest::newRow("top-up moved to an unknown card") << "UPDATE TCZJL SET CODE='NONE'" << unknownCard;
+        QTest::newRow("top-up paid by an unknown main card")
+            << "INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S',50,'主卡充副卡','NONE')" << QStringLiteral("对不起,主卡编号\"NONE\"不存在!");
+        QTest::newRow("top-up paid by a main card without its number")
+            << "INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S',50,'主卡充副卡','')"
+            << QStringLiteral("充值方式是\"主卡充副卡\"时,主卡编号不能为空!");
+        QTest::newRow("ETC top-up of an unknown card") << "INSERT INTO TETCCZJL (CODE,FSE) VALUES ('NONE',50)" << unknownEtc;
+        QTest::newRow("ETC top-up without a card") << "INSERT INTO TETCCZJL (CODE,FSE) VALUES ('',50)"
+                                                   << QStringLiteral("对不起,ETC卡号不能为空!");
+        QTest::newRow("ETC top-up moved to an unknown card") << "UPDATE TETCCZJL SET CODE='NONE'" << unknownEtc;
+        QTest::newRow("fuel paid by an unknown card")
+            << "INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'油卡','NONE',50)" << unknownCard;
+        QTest::newRow("charging paid by card without its number")
+            << "INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,1,'电卡','',50)" << noCard;
+        QTest::newRow("fuel record moved to an unknown card") << "UPDATE TJYGL SET YCODE='NONE'" << unknownCard;
+        QTest::newRow("fuel record of an unknown vehicle")
+            << "INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (999999,CURRENT_DATE,0,'现金','',50)"
+            << QStringLiteral("对不起,车辆(AUTOID 999999)不存在!");
+        QTest::newRow("card-paid fuel record of an unknown vehicle")
+            << "INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (999999,CURRENT_DATE,0,'油卡','S',50)"
+            << QStringLiteral("对不起,车辆(AUTOID 999999)不存在!");
+        QTest::newRow("fuel record moved to an unknown vehicle") << "UPDATE TJYGL SET CARID=999999"
+                                                                 << QStringLiteral("对不起,车辆(AUTOID 999999)不存在!");
+        QTest::newRow("tolls charged to an unknown ETC card")
+            << "INSERT INTO TCCGL (CARID,DTDATE,SCDATE,ETC,ETCGLF) VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,'NONE',20)" << unknownEtc;
+        QTest::newRow("tolls moved to an unknown ETC card") << "UPDATE TCCGL SET ETC='NONE'" << unknownEtc;
+    }
+    void bookingsAgainstNothingAreRefused() {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        // A sub-card paid from a main card with a fuel record, and an ETC card with a toll.
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('M',CURRENT_DATE,0,1,0,500)"));
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('S',CURRENT_DATE,0,0,0)"));
+        insert(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP) VALUES ('E',CURRENT_DATE,0)"));
+        insert(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S',100,'主卡充副卡','M')"));
+        insert(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE) VALUES ('E',100)"));
+        const qint64 car = newCar(QStringLiteral("京A10052"));
+        insert(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'油卡','S',30)"), {car});
+        insert(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,ETC,ETCGLF) VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,'E',20)"), {car});
+        const QString state = QStringLiteral(
+            "SELECT (SELECT LIST(CODE || '=' || YE) FROM TYCARD) || ';' || (SELECT LIST(CODE || '=' || YE) FROM TETC) || ';' || "
+            "(SELECT LIST(CODE || ZKCODE || FSE) FROM TCZJL) || ';' || (SELECT LIST(CODE || FSE) FROM TETCCZJL) || ';' || "
+            "(SELECT LIST(CARID || YCODE || MONEY) FROM TJYGL) || ';' || (SELECT LIST(ETC || ETCGLF) FROM TCCGL) FROM RDB$DATABASE");
+        const QString before = value(state).toString();
+        QCOMPARE(cardBalance(QStringLiteral("S")), 70.0);
+        QCOMPARE(etcBalance(QStringLiteral("E")), 80.0);
+        bool refused = false;
+        try {
+            c().execute(sql, sql.contains(u'?') ? QVariantList{car} : QVariantList{});
+        } catch (const db::DbError& e) {
+            refused = true;
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY(refused);
+        QCOMPARE(value(state).toString(), before);
+    }
+
+    // What books nothing against nothing is stored as before: records paid in cash (or by an
+    // unnamed method) with an empty card, tolls without an ETC card, a named card with tolls
+    // that round to nothing, and changes to an older record whose card has gone.
+    void writesThatBookNothingAreStored_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<double>("balance");  // of card S afterwards (70 before)
+        QTest::newRow("cash fuel record") << "INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'现金','',250)" << 70.0;
+        QTest::newRow("fuel record paid by WeChat") << "INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'微信',NULL,250)" << 70.0;
+        QTest::newRow("fuel record without method") << "INSERT INTO TJYGL (CARID) VALUES (?)" << 70.0;
+        QTest::newRow("fuel record changed to cash") << "UPDATE TJYGL SET JYFS='现金', YCODE='' WHERE YCODE='S'" << 100.0;
+        QTest::newRow("tolls paid without an ETC card") << "INSERT INTO TCCGL (CARID,DTDATE,SCDATE,ETC,ETCGLF) VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,'',20)" << 70.0;
+        QTest::newRow("unknown ETC card without tolls") << "INSERT INTO TCCGL (CARID,DTDATE,SCDATE,ETC,ETCGLF) VALUES (?,CURRENT_TIMESTAMP,CURRENT_TIMESTAMP,'NONE',0.004)" << 70.0;
+        QTest::newRow("remark of a top-up whose card has gone") << "UPDATE TCZJL SET MEMO='旧卡' WHERE CODE='GONE'" << 70.0;
+        QTest::newRow("deleting a top-up whose card has gone") << "DELETE FROM TCZJL WHERE CODE='GONE'" << 70.0;
+        QTest::newRow("remark of a fuel record whose card has gone") << "UPDATE TJYGL SET MEMO='旧卡' WHERE YCODE='GONE'" << 70.0;
+        QTest::newRow("deleting a fuel record whose card has gone") << "DELETE FROM TJYGL WHERE YCODE='GONE'" << 70.0;
+    }
+    void writesThatBookNothingAreStored() {
+        QFETCH(QString, sql);
+        QFETCH(double, balance);
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('S',CURRENT_DATE,0,0,0)"));
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG) VALUES ('GONE',CURRENT_DATE,0,0,0)"));
+        insert(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP) VALUES ('E',CURRENT_DATE,0)"));
+        insert(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S',100,'现金','')"));
+        insert(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('GONE',100,'现金','')"));
+        insert(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE) VALUES ('E',100)"));
+        const qint64 car = newCar(QStringLiteral("京A10053"));
+        insert(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'油卡','S',30)"), {car});
+        insert(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,CURRENT_DATE,0,'油卡','GONE',30)"), {car});
+        // The card register may lose a card (the card list checks its use first; other writers may not).
+        c().execute(QStringLiteral("DELETE FROM TYCARD WHERE CODE='GONE'"));
+        QCOMPARE(c().execute(sql, sql.contains(u'?') ? QVariantList{car} : QVariantList{}), qint64(1));
+        QCOMPARE(cardBalance(QStringLiteral("S")), balance);
+        QCOMPARE(etcBalance(QStringLiteral("E")), 100.0);
+    }
+
     // --- drivers' state ----------------------------------------------------------------------
 
     void driverStateFollowsTripsAndLeave() {
@@ -560,6 +797,8 @@ private slots:
     }
     void describedWritesSucceed() {
         QFETCH(QString, sql);
+        // The records name vehicle 1.
+        c().execute(QStringLiteral("INSERT INTO TCAR (AUTOID,CODE,STATUS,STOP) VALUES (1,'京A00001','可用',0)"));
         QCOMPARE(c().execute(sql), qint64(1));
     }
 

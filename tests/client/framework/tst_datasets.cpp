@@ -473,6 +473,10 @@ private slots:
         if (!t)
             QSKIP("no template database");
         db::Connection& con = t->connection();
+        // The records name vehicle 1 and the cards C1 and E1.
+        con.execute(QStringLiteral("INSERT INTO TCAR (AUTOID,CODE,STATUS,STOP) VALUES (1,'A-001','可用',0)"));
+        con.execute(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES ('C1',CURRENT_DATE,0,0)"));
+        con.execute(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP) VALUES ('E1',CURRENT_DATE,0)"));
         for (const QVariant& v : values)
             con.execute(insertSql, {v});
         const db::SqlWhere s = Datasets::get(name).listStatement();

@@ -211,7 +211,7 @@ private slots:
         con().execute("INSERT INTO TCAR (CODE,YCODE,STOP) VALUES ('V1','C1',0)");
         con().execute("INSERT INTO TCAR (CODE,DCODE,STOP) VALUES ('V2','C2',0)");
         con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('C3',1,'')");
-        con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('X',1,'C4')");
+        con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('C3',1,'C4')");
         const qint64 car = con().scalar("SELECT AUTOID FROM TCAR WHERE CODE='V1'").toLongLong();
         con().execute("INSERT INTO TJYGL (CARID,DTDATE,YCODE,MONEY) VALUES (?,'2024-01-01','C5',0)", {car});
         const QStringList expected = {QStringLiteral("油电卡号:C1在〖车辆档案〗中已被使用,不能删除!"),
@@ -387,9 +387,38 @@ private slots:
         QVERIFY(msgs.unexpected().isEmpty());
     }
 
+    // The amount typed is rounded half away from zero to the cent before it is stored, so the
+    // card gains exactly the amount the top-up list shows.
+    void topUpAmountsAreRoundedToTheCent_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("0.005") << "0.005" << "0.01";
+        QTest::newRow("0.015") << "0.015" << "0.02";
+        QTest::newRow("10.004") << "10.004" << "10";
+        QTest::newRow("10.006") << "10.006" << "10.01";
+        QTest::newRow("-0.005") << "-0.005" << "-0.01";
+        QTest::newRow("-10.125") << "-10.125" << "-10.13";
+    }
+    void topUpAmountsAreRoundedToTheCent() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        addCard("A", 0, 0, "0");
+        addCard("M", 0, 1, "100");
+        ScriptedMessages msgs;
+        TopUp t;
+        t.fill("A", QStringLiteral("主卡充副卡"), typed, "M");
+        msgs.answer(true);
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.last(), QStringLiteral("充值成功,该卡充值后余额为(%1)").arg(stored));
+        QCOMPARE(Formats::toDecimal(con().scalar("SELECT FSE FROM TCZJL")).normalized().toString(), stored);
+        QCOMPARE(balance("A"), stored);
+        QCOMPARE(balance("M"), (db::Decimal::fromInt(100) - *db::Decimal::parse(stored)).normalized().toString());
+    }
+
     void topUpList() {
         addCard("A", 0, 0, "0");
         addCard("B", 1, 0, "0", 0, 7);
+        addCard("M", 1, 1, "0");
         const auto addTopUp = [&](const QString& card, const QString& date, const QString& method, const QString& mainCard) {
             con().execute("INSERT INTO TCZJL (CODE,FSE,OPTDATE,FKFS,ZKCODE) VALUES (?,10,?,?,?)",
                           {card, QDate::fromString(date, Qt::ISODate), method, mainCard});

@@ -194,6 +194,30 @@ private slots:
         QVERIFY(msgs.unexpected().isEmpty());
     }
 
+    // The amount typed is rounded half away from zero to the cent before it is stored.
+    void topUpAmountsAreRoundedToTheCent_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("0.005") << "0.005" << "0.01";
+        QTest::newRow("10.004") << "10.004" << "10";
+        QTest::newRow("-10.125") << "-10.125" << "-10.13";
+    }
+    void topUpAmountsAreRoundedToTheCent() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        addCard("A", "0");
+        ScriptedMessages msgs;
+        Tfm_ETCCZJLEdit w;
+        w.show();
+        fixture::typeAndLeave(w.edt_Code, "A");
+        fixture::type(w.edt_FSE, typed);
+        msgs.answer(true);
+        w.btn_Save->click();
+        QCOMPARE(msgs.last(), QStringLiteral("充值成功,该卡充值后余额为(%1)").arg(stored));
+        QCOMPARE(Formats::toDecimal(con().scalar("SELECT FSE FROM TETCCZJL")).normalized().toString(), stored);
+        QCOMPARE(balance("A"), stored);
+    }
+
     void topUpList() {
         addCard("A", "0");
         addCard("B", "0");
