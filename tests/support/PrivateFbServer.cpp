@@ -74,10 +74,12 @@ bool PrivateFbServer::prepareRoot() {
     QFile conf(root.filePath(QStringLiteral("firebird.conf")));
     if (!conf.open(QIODevice::WriteOnly) || m_port == 0)
         return false;
+    // Its own security database: the machine's server keeps the installed one locked.
     conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n"
-                              "UdfAccess = None\n")
+                              "UdfAccess = None\nSecurityDatabase = %2\n")
                    .arg(m_port)
-                   .toLatin1());
+                   .arg(root.filePath(QStringLiteral("security3.fdb")))
+                   .toUtf8());
     conf.close();
     QFile aliases(root.filePath(QStringLiteral("databases.conf")));
     if (!aliases.open(QIODevice::WriteOnly))
