@@ -1,5 +1,6 @@
 #include "CleanExit.h"
 #include "IniFile.h"
+#include "MainWindowIni.h"
 #include "ScriptedMessages.h"
 #include "SingleInstance.h"
 #include "TestDb.h"
@@ -132,10 +133,7 @@ private slots:
     void initTestCase() {
         if (!m_db.makeCopy())
             QSKIP("no template database");
-        m_ini = m_dir.filePath("Config.ini");
-        IniFile ini(m_ini);
-        ini.writeBool("SysSet", "ShowCarStatus", false);
-        ini.writeBool("SysSet", "XDSY", false);
+        m_ini = writeMainWindowIni(m_dir.path());
     }
 
     void signalEndsTheClient_data() {

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "MainWindowIni.h"
 #include "MainCommands.h"
 #include "ScriptedMessages.h"
 #include "TestDb.h"
@@ -44,10 +45,7 @@ private slots:
     void initTestCase() {
         if (!m_db.makeCopy())
             QSKIP("no template database");
-        m_ini = m_dir.filePath("Config.ini");
-        IniFile ini(m_ini);
-        ini.writeBool("SysSet", "ShowCarStatus", false);
-        ini.writeBool("SysSet", "XDSY", false);
+        m_ini = writeMainWindowIni(m_dir.path());
         con().execute("DELETE FROM TRUAUTH");
         grant("U1", "0502");
         grant("U2", "02", 3);

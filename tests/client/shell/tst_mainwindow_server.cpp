@@ -3,6 +3,7 @@
 // every tick.
 #include "AdminTool.h"
 #include "IniFile.h"
+#include "MainWindowIni.h"
 #include "ScriptedMessages.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -45,10 +46,7 @@ private slots:
                                       o, e);
         e.flush();
         QVERIFY2(rc == admintool::Ok, qPrintable(err));
-        m_ini = m_dir.filePath("Config.ini");
-        IniFile ini(m_ini);
-        ini.writeBool("SysSet", "ShowCarStatus", false);
-        ini.writeBool("SysSet", "XDSY", false);
+        m_ini = writeMainWindowIni(m_dir.path());
     }
 
     void databaseShutDownUnderTheTimers() {

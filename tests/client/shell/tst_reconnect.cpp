@@ -5,6 +5,7 @@
 #include "AdminTool.h"
 #include "DialogDriver.h"
 #include "IniFile.h"
+#include "MainWindowIni.h"
 #include "MasterDataWindows.h"
 #include "PrivateFbServer.h"
 #include "ScriptedMessages.h"
@@ -54,10 +55,7 @@ private slots:
         e.flush();
         QVERIFY2(rc == admintool::Ok, qPrintable(err));
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
-        m_ini = m_dir.filePath("Config.ini");
-        IniFile ini(m_ini);
-        ini.writeBool("SysSet", "ShowCarStatus", false);
-        ini.writeBool("SysSet", "XDSY", false);
+        m_ini = writeMainWindowIni(m_dir.path());
         registerMasterDataWindows();
         m_dm = std::make_unique<Tfm_DM>();
         m_dm->sql_Con.open(m_params);
