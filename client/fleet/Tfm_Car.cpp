@@ -10,20 +10,6 @@
 
 namespace {
 
-ListColumn column(const QString& field, const QString& caption, int width = 90) {
-    ListColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    return c;
-}
-
-ListColumn checkColumn(const QString& field, const QString& caption, int width = 60) {
-    ListColumn c = column(field, caption, width);
-    c.check = true;
-    return c;
-}
-
 // The search items of the register and the column each searches.
 const QList<QPair<QString, QString>>& searchItems() {
     static const QList<QPair<QString, QString>> items = {
@@ -56,51 +42,41 @@ Tfm_Car::Tfm_Car(QWidget* parent)
 }
 
 QList<ListColumn> Tfm_Car::listColumns() const {
-    ListColumn sms = checkColumn(QStringLiteral("SMS"), QStringLiteral("短信"), 40);
-    sms.editable = true;
-    ListColumn plate = column(QStringLiteral("CODE"), QStringLiteral("车牌号"), 100);
-    plate.footer = ListColumn::Count;
-    ListColumn price = column(QStringLiteral("GRJG"), QStringLiteral("购入价格"));
-    price.footer = ListColumn::Sum;
-    price.footerFormat = QStringLiteral("0.####");
-    ListColumn bylc = column(QStringLiteral("BYLC"), QStringLiteral("保养里程"));
-    bylc.visible = false;
-    ListColumn byzq = column(QStringLiteral("BYZQ"), QStringLiteral("保养周期"));
-    byzq.visible = false;
-    return {sms,
-            plate,
-            column(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌")),
-            column(QStringLiteral("SPEC"), QStringLiteral("车辆型号")),
-            column(QStringLiteral("LXNAME"), QStringLiteral("车辆类型")),
-            column(QStringLiteral("COLOR"), QStringLiteral("颜色"), 60),
-            column(QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]"), 70),
-            column(QStringLiteral("SEAT"), QStringLiteral("座位数"), 60),
-            column(QStringLiteral("YH"), QStringLiteral("油耗"), 60),
-            column(QStringLiteral("INITLC"), QStringLiteral("初始里程")),
-            bylc,
-            byzq,
-            column(QStringLiteral("FDJH"), QStringLiteral("发动机号"), 110),
-            column(QStringLiteral("CJH"), QStringLiteral("车架号"), 130),
-            column(QStringLiteral("UNITNAME"), QStringLiteral("供应商"), 120),
-            price,
-            column(QStringLiteral("GRDATE"), QStringLiteral("购入日期")),
-            column(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员"), 80),
-            column(QStringLiteral("DRIVERPHONE"), QStringLiteral("驾驶员手机"), 110),
-            column(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门"), 110),
-            column(QStringLiteral("SSCZ"), QStringLiteral("所属车主"), 80),
-            column(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机"), 110),
-            column(QStringLiteral("CDNAME"), QStringLiteral("所属车队")),
-            column(QStringLiteral("YCODE"), QStringLiteral("油卡编号"), 110),
-            column(QStringLiteral("DCODE"), QStringLiteral("电卡编号"), 110),
-            column(QStringLiteral("ETC"), QStringLiteral("ETC卡号"), 110),
-            column(QStringLiteral("STATUS"), QStringLiteral("车辆状态"), 70),
-            column(QStringLiteral("DABH"), QStringLiteral("档案编号(行驶证)"), 120),
-            column(QStringLiteral("SYXZ"), QStringLiteral("使用性质(行驶证)"), 120),
-            column(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸(行驶证)"), 120),
-            column(QStringLiteral("ZCRQ"), QStringLiteral("注册日期(行驶证)"), 120),
-            column(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)"), 120),
-            checkColumn(QStringLiteral("STOP"), QStringLiteral("是否停用")),
-            column(QStringLiteral("MEMO"), QStringLiteral("备注"), 200)};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("SMS"), QStringLiteral("短信")).width(40).editable(),
+            C::text(QStringLiteral("CODE"), QStringLiteral("车牌号")).count(),
+            C::text(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌")).width(90),
+            C::text(QStringLiteral("SPEC"), QStringLiteral("车辆型号")).width(90),
+            C::text(QStringLiteral("LXNAME"), QStringLiteral("车辆类型")).width(90),
+            C::text(QStringLiteral("COLOR"), QStringLiteral("颜色")).width(60),
+            C::text(QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]")).width(70),
+            C::text(QStringLiteral("SEAT"), QStringLiteral("座位数")).width(60),
+            C::text(QStringLiteral("YH"), QStringLiteral("油耗")).width(60),
+            C::text(QStringLiteral("INITLC"), QStringLiteral("初始里程")).width(90),
+            C::text(QStringLiteral("BYLC"), QStringLiteral("保养里程")).width(90).hidden(),
+            C::text(QStringLiteral("BYZQ"), QStringLiteral("保养周期")).width(90).hidden(),
+            C::text(QStringLiteral("FDJH"), QStringLiteral("发动机号")).width(110),
+            C::text(QStringLiteral("CJH"), QStringLiteral("车架号")).width(130),
+            C::text(QStringLiteral("UNITNAME"), QStringLiteral("供应商")).width(120),
+            C::number(QStringLiteral("GRJG"), QStringLiteral("购入价格")).width(90).sum(QStringLiteral("0.####")),
+            C::text(QStringLiteral("GRDATE"), QStringLiteral("购入日期")).width(90),
+            C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).width(80),
+            C::text(QStringLiteral("DRIVERPHONE"), QStringLiteral("驾驶员手机")).width(110),
+            C::text(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门")).width(110),
+            C::text(QStringLiteral("SSCZ"), QStringLiteral("所属车主")).width(80),
+            C::text(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机")).width(110),
+            C::text(QStringLiteral("CDNAME"), QStringLiteral("所属车队")).width(90),
+            C::text(QStringLiteral("YCODE"), QStringLiteral("油卡编号")).width(110),
+            C::text(QStringLiteral("DCODE"), QStringLiteral("电卡编号")).width(110),
+            C::text(QStringLiteral("ETC"), QStringLiteral("ETC卡号")).width(110),
+            C::text(QStringLiteral("STATUS"), QStringLiteral("车辆状态")).width(70),
+            C::text(QStringLiteral("DABH"), QStringLiteral("档案编号(行驶证)")).width(120),
+            C::text(QStringLiteral("SYXZ"), QStringLiteral("使用性质(行驶证)")).width(120),
+            C::text(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸(行驶证)")).width(120),
+            C::text(QStringLiteral("ZCRQ"), QStringLiteral("注册日期(行驶证)")).width(120),
+            C::text(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)")).width(120),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(60).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_Car::searchCondition() const {

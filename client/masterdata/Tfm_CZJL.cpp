@@ -39,18 +39,15 @@ Tfm_CZJL::Tfm_CZJL(QWidget* parent) : Tfm_TopUpList(parent) {
 }
 
 QList<ListColumn> Tfm_CZJL::listColumns() const {
-    ListColumn kind{QStringLiteral("YDNAME"), QStringLiteral("油电标识"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    kind.width = 90;
-    ListColumn amount{QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##"), ListColumn::Sum,
-                      QStringLiteral("0.00")};
-    return {kind,
-            {QStringLiteral("CODE"), QStringLiteral("油电卡号"), {}, ListColumn::NoFooter, {}, false, 120},
-            {QStringLiteral("OPTDATE"), QStringLiteral("充值日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("FKFS"), QStringLiteral("充值方式"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("ZKCODE"), QStringLiteral("主卡编号"), {}, ListColumn::NoFooter, {}, false, 120},
-            amount,
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200},
-            {QStringLiteral("OPTNAME"), QStringLiteral("操作员")}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("YDNAME"), QStringLiteral("油电标识")).width(90).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("CODE"), QStringLiteral("油电卡号")).width(120),
+            C::text(QStringLiteral("OPTDATE"), QStringLiteral("充值日期")).width(90),
+            C::text(QStringLiteral("FKFS"), QStringLiteral("充值方式")).width(90),
+            C::text(QStringLiteral("ZKCODE"), QStringLiteral("主卡编号")).width(120),
+            C::number(QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
+            C::text(QStringLiteral("OPTNAME"), QStringLiteral("操作员"))};
 }
 
 db::SqlWhere Tfm_CZJL::listStatement(const db::SqlWhere& conditions) const {

@@ -20,17 +20,14 @@ Tfm_ETC::Tfm_ETC(QWidget* parent) : Tfm_BaseSingle(parent) {
 }
 
 QList<ListColumn> Tfm_ETC::listColumns() const {
-    ListColumn code{QStringLiteral("CODE"), QStringLiteral("ETC卡号"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    code.width = 120;
-    ListColumn balance{QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##"), ListColumn::Sum,
-                       QStringLiteral("0.00")};
-    return {code,
-            {QStringLiteral("DTDATE"), QStringLiteral("发卡日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("HANDLER"), QStringLiteral("经手人")},
-            {QStringLiteral("DWNAME"), QStringLiteral("发卡单位"), {}, ListColumn::NoFooter, {}, false, 160},
-            balance,
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("发卡日期")).width(90),
+            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")),
+            C::text(QStringLiteral("DWNAME"), QStringLiteral("发卡单位")).width(160),
+            C::number(QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_ETC::searchCondition() const {

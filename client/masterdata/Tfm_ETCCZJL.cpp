@@ -14,15 +14,12 @@ Tfm_ETCCZJL::Tfm_ETCCZJL(QWidget* parent) : Tfm_TopUpList(parent) {
 }
 
 QList<ListColumn> Tfm_ETCCZJL::listColumns() const {
-    ListColumn code{QStringLiteral("CODE"), QStringLiteral("ETC卡号"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    code.width = 120;
-    ListColumn amount{QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##"), ListColumn::Sum,
-                      QStringLiteral("0.00")};
-    return {code,
-            {QStringLiteral("OPTDATE"), QStringLiteral("充值日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            amount,
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200},
-            {QStringLiteral("OPTNAME"), QStringLiteral("操作员")}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("OPTDATE"), QStringLiteral("充值日期")).width(90),
+            C::number(QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
+            C::text(QStringLiteral("OPTNAME"), QStringLiteral("操作员"))};
 }
 
 db::SqlWhere Tfm_ETCCZJL::conditions() const {

@@ -24,10 +24,11 @@ void Tfm_Role::applyListMode() {
 }
 
 QList<ListColumn> Tfm_Role::listColumns() const {
-    return {{QStringLiteral("CODE"), QStringLiteral("角色编码"), {}, ListColumn::Count},
-            {QStringLiteral("NAME"), QStringLiteral("角色名称"), {}, ListColumn::NoFooter, {}, false, 180},
-            {QStringLiteral("PY"), QStringLiteral("助记码")},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("角色编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("角色名称")).width(180),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
 }
 
 void Tfm_Role::editRights() {

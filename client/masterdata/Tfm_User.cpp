@@ -39,11 +39,12 @@ void Tfm_User::applyListMode() {
 }
 
 QList<ListColumn> Tfm_User::listColumns() const {
-    return {{QStringLiteral("CODE"), QStringLiteral("用户编码"), {}, ListColumn::Count},
-            {QStringLiteral("NAME"), QStringLiteral("用户名称"), {}, ListColumn::NoFooter, {}, false, 140},
-            {QStringLiteral("PY"), QStringLiteral("助记码")},
-            {QStringLiteral("ADMIN"), QStringLiteral("是否管理员"), {}, ListColumn::NoFooter, {}, true, 80},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("用户编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("用户名称")).width(140),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("ADMIN"), QStringLiteral("是否管理员")).width(80).check(),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
 }
 
 db::SqlWhere Tfm_User::searchCondition() const {

@@ -53,19 +53,16 @@ void Tfm_YCard::applyChooserKind(const QString& kind, const QString&) {
 }
 
 QList<ListColumn> Tfm_YCard::listColumns() const {
-    ListColumn kind{QStringLiteral("YDNAME"), QStringLiteral("油电标识"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    kind.width = 90;
-    ListColumn balance{QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##"), ListColumn::Sum,
-                       QStringLiteral("0.00")};
-    return {kind,
-            {QStringLiteral("CODE"), QStringLiteral("油电卡号"), {}, ListColumn::NoFooter, {}, false, 120},
-            {QStringLiteral("DTDATE"), QStringLiteral("发卡日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("DWNAME"), QStringLiteral("发卡单位"), {}, ListColumn::NoFooter, {}, false, 160},
-            {QStringLiteral("HANDLER"), QStringLiteral("持卡人")},
-            balance,
-            {QStringLiteral("ZKFLAG"), QStringLiteral("主卡"), {}, ListColumn::NoFooter, {}, true, 50},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("YDNAME"), QStringLiteral("油电标识")).width(90).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("CODE"), QStringLiteral("油电卡号")).width(120),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("发卡日期")).width(90),
+            C::text(QStringLiteral("DWNAME"), QStringLiteral("发卡单位")).width(160),
+            C::text(QStringLiteral("HANDLER"), QStringLiteral("持卡人")),
+            C::number(QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("ZKFLAG"), QStringLiteral("主卡")).width(50).check(),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_YCard::listStatement(const db::SqlWhere& conditions) const {
