@@ -8,22 +8,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace {
-
-// The search items of the register and the column each searches.
-const QList<QPair<QString, QString>>& searchItems() {
-    static const QList<QPair<QString, QString>> items = {
-        {QStringLiteral("按车牌号"), QStringLiteral("A.CODE")},      {QStringLiteral("按油卡号"), QStringLiteral("A.YCODE")},
-        {QStringLiteral("按电卡号"), QStringLiteral("A.DCODE")},     {QStringLiteral("按ETC卡号"), QStringLiteral("A.ETC")},
-        {QStringLiteral("按车辆品牌"), QStringLiteral("A.PPNAME")},  {QStringLiteral("按车辆型号"), QStringLiteral("A.SPEC")},
-        {QStringLiteral("按车辆类型"), QStringLiteral("C.NAME")},    {QStringLiteral("按供应商"), QStringLiteral("A.UNITNAME")},
-        {QStringLiteral("按所属部门"), QStringLiteral("A.DEPTNAME2")}, {QStringLiteral("按所属车主"), QStringLiteral("A.SSCZ")},
-        {QStringLiteral("按所属车队"), QStringLiteral("G.NAME")}};
-    return items;
-}
-
-}  // namespace
-
 // ---- register
 
 Tfm_Car::Tfm_Car(QWidget* parent)
@@ -34,9 +18,17 @@ Tfm_Car::Tfm_Car(QWidget* parent)
     setWindowTitle(QStringLiteral("车辆档案"));
     RightCode = QStringLiteral("0507");
     ReportCode = QStringLiteral("02006");
-    cmb_Query->clear();
-    for (const auto& item : searchItems())
-        cmb_Query->addItem(item.first);
+    setSearchItems({{QStringLiteral("按车牌号"), {QStringLiteral("A.CODE")}},
+                    {QStringLiteral("按油卡号"), {QStringLiteral("A.YCODE")}},
+                    {QStringLiteral("按电卡号"), {QStringLiteral("A.DCODE")}},
+                    {QStringLiteral("按ETC卡号"), {QStringLiteral("A.ETC")}},
+                    {QStringLiteral("按车辆品牌"), {QStringLiteral("A.PPNAME")}},
+                    {QStringLiteral("按车辆型号"), {QStringLiteral("A.SPEC")}},
+                    {QStringLiteral("按车辆类型"), {QStringLiteral("C.NAME")}},
+                    {QStringLiteral("按供应商"), {QStringLiteral("A.UNITNAME")}},
+                    {QStringLiteral("按所属部门"), {QStringLiteral("A.DEPTNAME2")}},
+                    {QStringLiteral("按所属车主"), {QStringLiteral("A.SSCZ")}},
+                    {QStringLiteral("按所属车队"), {QStringLiteral("G.NAME")}}});
     cmb_Status = addSearchBox(QStringLiteral("cmb_Status"), QStringLiteral("车辆状态："),
                               {QString(), QStringLiteral("可用"), QStringLiteral("出车"), QStringLiteral("维修"), QStringLiteral("其它")});
 }
@@ -77,14 +69,6 @@ QList<ListColumn> Tfm_Car::listColumns() const {
             C::text(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)")).width(120),
             C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(60).check(),
             C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
-}
-
-db::SqlWhere Tfm_Car::searchCondition() const {
-    const QString text = edt_Value->text().trimmed();
-    const int item = cmb_Query->currentIndex();
-    if (text.isEmpty() || item < 0 || item >= searchItems().size())
-        return {};
-    return db::SqlWhere(QStringLiteral(" AND ") + searchItems()[item].second + QStringLiteral(" containing ?"), {text});
 }
 
 db::SqlWhere Tfm_Car::conditions() const {

@@ -16,7 +16,6 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_Car"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_CarEdit"); }
-    db::SqlWhere searchCondition() const override;
     db::SqlWhere conditions() const override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
     void addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) override;

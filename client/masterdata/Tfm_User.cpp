@@ -27,6 +27,11 @@ Tfm_User::Tfm_User(QWidget* parent) : Tfm_AuthList(parent) {
     setWindowTitle(QStringLiteral("用户设置"));
     RightCode = QStringLiteral("0602");
     ReportCode = QStringLiteral("01002");
+    // The name and its initials are the staff member's.
+    setSearchItems({{QStringLiteral("按编码名称助记码"), {QStringLiteral("A.CODE"), QStringLiteral("B.NAME"), QStringLiteral("B.PY")}},
+                    {QStringLiteral("按编码"), {QStringLiteral("A.CODE")}},
+                    {QStringLiteral("按名称"), {QStringLiteral("B.NAME")}},
+                    {QStringLiteral("按助记码"), {QStringLiteral("B.PY")}}});
 }
 
 QList<ListColumn> Tfm_User::listColumns() const {
@@ -36,22 +41,6 @@ QList<ListColumn> Tfm_User::listColumns() const {
             C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
             C::text(QStringLiteral("ADMIN"), QStringLiteral("是否管理员")).width(80).check(),
             C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
-}
-
-db::SqlWhere Tfm_User::searchCondition() const {
-    const QString text = edt_Value->text().trimmed();
-    if (text.isEmpty())
-        return {};
-    switch (cmb_Query->currentIndex()) {
-    case 1:
-        return db::SqlWhere(QStringLiteral(" AND A.CODE containing ?"), {text});
-    case 2:
-        return db::SqlWhere(QStringLiteral(" AND B.NAME containing ?"), {text});
-    case 3:
-        return db::SqlWhere(QStringLiteral(" AND B.PY containing ?"), {text});
-    default:
-        return db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("B.NAME"), QStringLiteral("B.PY")}, text);
-    }
 }
 
 bool Tfm_User::beforeEdit() {

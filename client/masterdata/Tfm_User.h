@@ -14,7 +14,6 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_User"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_UserEdit"); }
-    db::SqlWhere searchCondition() const override;
     bool beforeEdit() override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
 };
