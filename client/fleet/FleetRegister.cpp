@@ -2,6 +2,7 @@
 
 #include "Msg.h"
 #include "SmsQueue.h"
+#include "Tfm_DM.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -70,6 +71,17 @@ void FleetRegister::applyListMode() {
     const bool choosing = ListMode == ChooseInUse || ListMode == ChooseAll;
     showButton(btn_Select2, choosing);
     showButton(btn_SMS, !choosing);
+}
+
+db::SqlWhere FleetRegister::conditions() const {
+    db::SqlWhere w = searchCondition();
+    w.add(filterConditions());
+    if (cmb_Status && !cmb_Status->currentText().isEmpty())
+        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
+    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
+    if (hidesStopped())
+        w.add(stopCondition());
+    return w;
 }
 
 int FleetRegister::markedCount() const {

@@ -1,11 +1,9 @@
 #include "Tfm_Car.h"
 
-#include "DateBox.h"
 #include "Msg.h"
 #include "References.h"
 #include "Tfm_DM.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 
 // ---- register
@@ -69,16 +67,6 @@ QList<ListColumn> Tfm_Car::listColumns() const {
             C::text(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)")).width(120),
             C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(60).check(),
             C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
-}
-
-db::SqlWhere Tfm_Car::conditions() const {
-    db::SqlWhere w = searchCondition();
-    if (!cmb_Status->currentText().isEmpty())
-        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
-    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
-    if (hidesStopped())
-        w.add(stopCondition());
-    return w;
 }
 
 bool Tfm_Car::CheckBeforeDelete(const QList<int>& rows) {
@@ -213,8 +201,6 @@ bool Tfm_CarEdit::validate() {
     // The plate is kept as it was checked: without leading or trailing blanks.
     if (value(QStringLiteral("CODE")).toString() != plate)
         setValue(QStringLiteral("CODE"), plate);
-    for (const QString& column : {QStringLiteral("GRDATE"), QStringLiteral("ZCRQ"), QStringLiteral("FZRQ")})
-        if (auto* box = qobject_cast<DateBox*>(field(column)))
-            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
+    takeDates({QStringLiteral("GRDATE"), QStringLiteral("ZCRQ"), QStringLiteral("FZRQ")});
     return true;
 }

@@ -1,6 +1,5 @@
 #include "Tfm_Driver.h"
 
-#include "DateBox.h"
 #include "Msg.h"
 #include "References.h"
 #include "Tfm_DM.h"
@@ -74,18 +73,12 @@ QList<ListColumn> Tfm_Driver::listColumns() const {
             C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
-db::SqlWhere Tfm_Driver::conditions() const {
-    db::SqlWhere w = searchCondition();
+db::SqlWhere Tfm_Driver::filterConditions() const {
     if (cmb_Kind->currentText() == kStaff)
-        w.add(QStringLiteral(" AND A.SJFLAG<>1"));
-    else if (cmb_Kind->currentText() == kDriver)
-        w.add(QStringLiteral(" AND A.SJFLAG=1"));
-    if (!cmb_Status->currentText().isEmpty())
-        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
-    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
-    if (hidesStopped())
-        w.add(stopCondition());
-    return w;
+        return db::SqlWhere(QStringLiteral(" AND A.SJFLAG<>1"));
+    if (cmb_Kind->currentText() == kDriver)
+        return db::SqlWhere(QStringLiteral(" AND A.SJFLAG=1"));
+    return {};
 }
 
 bool Tfm_Driver::CheckBeforeDelete(const QList<int>& rows) {
@@ -235,8 +228,6 @@ bool Tfm_DriversEdit::validate() {
         if (value(QStringLiteral("CODE")).toString() != code)
             setValue(QStringLiteral("CODE"), code);
     }
-    for (const QString& column : {QStringLiteral("BIRTHDAY"), QStringLiteral("RZDATE"), QStringLiteral("LZRQ"), QStringLiteral("DQRQ")})
-        if (auto* box = qobject_cast<DateBox*>(field(column)))
-            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
+    takeDates({QStringLiteral("BIRTHDAY"), QStringLiteral("RZDATE"), QStringLiteral("LZRQ"), QStringLiteral("DQRQ")});
     return true;
 }
