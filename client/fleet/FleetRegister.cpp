@@ -38,6 +38,7 @@ FleetRegister::FleetRegister(const Setup& setup, QWidget* parent) : Tfm_BaseSing
     btn_Select2->setAutoRaise(true);
     btn_Select2->setMinimumWidth(56);
     connect(btn_Select2, &QToolButton::clicked, this, &FleetRegister::choose);
+    showWhileChoosing(btn_Select2);
 
     // After "打印", before the framework's "选择".
     QAction* before = nullptr;
@@ -68,9 +69,7 @@ QComboBox* FleetRegister::addSearchBox(const QString& name, const QString& label
 
 void FleetRegister::applyListMode() {
     Tfm_BaseSingle::applyListMode();
-    const bool choosing = ListMode == ChooseInUse || ListMode == ChooseAll;
-    showButton(btn_Select2, choosing);
-    showButton(btn_SMS, !choosing);
+    showButton(btn_SMS, ListMode == Browse);
 }
 
 db::SqlWhere FleetRegister::conditions() const {

@@ -3,7 +3,6 @@
 #include "MasterDataSupport.h"
 #include "Msg.h"
 
-#include <QAction>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -12,12 +11,7 @@ Tfm_GBXX::Tfm_GBXX(QWidget* parent) : Tfm_BaseSingle(parent) {
     setWindowTitle(QStringLiteral("贵宾信息"));
     RightCode = QStringLiteral("0508");
     ReportCode = QStringLiteral("02007");
-    m_select2 = masterdata::addSecondSelectButton(this);
-}
-
-void Tfm_GBXX::applyListMode() {
-    Tfm_BaseSingle::applyListMode();
-    m_select2->setVisible(ListMode != Browse);
+    masterdata::addSecondSelectButton(this);
 }
 
 QList<ListColumn> Tfm_GBXX::listColumns() const {

@@ -3,7 +3,6 @@
 #include "MasterDataSupport.h"
 #include "Msg.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -13,7 +12,7 @@ Tfm_Units::Tfm_Units(QWidget* parent) : Tfm_BaseSingle(parent) {
     setWindowTitle(QStringLiteral("往来单位"));
     RightCode = QStringLiteral("0505");
     ReportCode = QStringLiteral("02005");
-    m_select2 = masterdata::addSecondSelectButton(this);
+    masterdata::addSecondSelectButton(this);
 }
 
 void Tfm_Units::applyChooserKind(const QString& kind, const QString& partnerType) {
@@ -22,11 +21,6 @@ void Tfm_Units::applyChooserKind(const QString& kind, const QString& partnerType
     bool ok = false;
     type.toInt(&ok);
     PartnerType = ok ? type : QString();
-}
-
-void Tfm_Units::applyListMode() {
-    Tfm_BaseSingle::applyListMode();
-    m_select2->setVisible(ListMode != Browse);
 }
 
 QList<ListColumn> Tfm_Units::listColumns() const {
