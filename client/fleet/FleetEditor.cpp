@@ -1,5 +1,6 @@
 #include "FleetEditor.h"
 
+#include "DateBox.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
 
@@ -189,6 +190,12 @@ void FleetEditor::setHint(const QString& text) {
 void FleetEditor::upperCaseField(const QString& column) {
     if (auto* e = qobject_cast<QLineEdit*>(field(column)))
         e->setValidator(new UpperCase(e));
+}
+
+void FleetEditor::takeDates(const QStringList& columns) {
+    for (const QString& column : columns)
+        if (auto* box = qobject_cast<DateBox*>(field(column)))
+            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
 }
 
 QGroupBox* FleetEditor::groupFields(const QString& title, const QString& name, const QStringList& columns) {

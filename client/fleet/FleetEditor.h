@@ -46,6 +46,9 @@ protected:
     void fitToFields();
     // Letters typed into the field are turned to upper case.
     void upperCaseField(const QString& column);
+    // The date boxes of these columns are taken into the record as they show now (an empty
+    // box as NULL); the last step of the checks before a save.
+    void takeDates(const QStringList& columns);
 
 private:
     void tabChanged(int index);

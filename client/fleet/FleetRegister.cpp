@@ -2,6 +2,7 @@
 
 #include "Msg.h"
 #include "SmsQueue.h"
+#include "Tfm_DM.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -37,6 +38,7 @@ FleetRegister::FleetRegister(const Setup& setup, QWidget* parent) : Tfm_BaseSing
     btn_Select2->setAutoRaise(true);
     btn_Select2->setMinimumWidth(56);
     connect(btn_Select2, &QToolButton::clicked, this, &FleetRegister::choose);
+    showWhileChoosing(btn_Select2);
 
     // After "打印", before the framework's "选择".
     QAction* before = nullptr;
@@ -67,9 +69,18 @@ QComboBox* FleetRegister::addSearchBox(const QString& name, const QString& label
 
 void FleetRegister::applyListMode() {
     Tfm_BaseSingle::applyListMode();
-    const bool choosing = ListMode == ChooseInUse || ListMode == ChooseAll;
-    showButton(btn_Select2, choosing);
-    showButton(btn_SMS, !choosing);
+    showButton(btn_SMS, ListMode == Browse);
+}
+
+db::SqlWhere FleetRegister::conditions() const {
+    db::SqlWhere w = searchCondition();
+    w.add(filterConditions());
+    if (cmb_Status && !cmb_Status->currentText().isEmpty())
+        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
+    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
+    if (hidesStopped())
+        w.add(stopCondition());
+    return w;
 }
 
 int FleetRegister::markedCount() const {

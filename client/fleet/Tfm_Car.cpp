@@ -1,42 +1,10 @@
 #include "Tfm_Car.h"
 
-#include "DateBox.h"
 #include "Msg.h"
 #include "References.h"
 #include "Tfm_DM.h"
 
-#include <QComboBox>
 #include <QLineEdit>
-
-namespace {
-
-ListColumn column(const QString& field, const QString& caption, int width = 90) {
-    ListColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    return c;
-}
-
-ListColumn checkColumn(const QString& field, const QString& caption, int width = 60) {
-    ListColumn c = column(field, caption, width);
-    c.check = true;
-    return c;
-}
-
-// The search items of the register and the column each searches.
-const QList<QPair<QString, QString>>& searchItems() {
-    static const QList<QPair<QString, QString>> items = {
-        {QStringLiteral("按车牌号"), QStringLiteral("A.CODE")},      {QStringLiteral("按油卡号"), QStringLiteral("A.YCODE")},
-        {QStringLiteral("按电卡号"), QStringLiteral("A.DCODE")},     {QStringLiteral("按ETC卡号"), QStringLiteral("A.ETC")},
-        {QStringLiteral("按车辆品牌"), QStringLiteral("A.PPNAME")},  {QStringLiteral("按车辆型号"), QStringLiteral("A.SPEC")},
-        {QStringLiteral("按车辆类型"), QStringLiteral("C.NAME")},    {QStringLiteral("按供应商"), QStringLiteral("A.UNITNAME")},
-        {QStringLiteral("按所属部门"), QStringLiteral("A.DEPTNAME2")}, {QStringLiteral("按所属车主"), QStringLiteral("A.SSCZ")},
-        {QStringLiteral("按所属车队"), QStringLiteral("G.NAME")}};
-    return items;
-}
-
-}  // namespace
 
 // ---- register
 
@@ -48,77 +16,57 @@ Tfm_Car::Tfm_Car(QWidget* parent)
     setWindowTitle(QStringLiteral("车辆档案"));
     RightCode = QStringLiteral("0507");
     ReportCode = QStringLiteral("02006");
-    cmb_Query->clear();
-    for (const auto& item : searchItems())
-        cmb_Query->addItem(item.first);
+    setSearchItems({{QStringLiteral("按车牌号"), {QStringLiteral("A.CODE")}},
+                    {QStringLiteral("按油卡号"), {QStringLiteral("A.YCODE")}},
+                    {QStringLiteral("按电卡号"), {QStringLiteral("A.DCODE")}},
+                    {QStringLiteral("按ETC卡号"), {QStringLiteral("A.ETC")}},
+                    {QStringLiteral("按车辆品牌"), {QStringLiteral("A.PPNAME")}},
+                    {QStringLiteral("按车辆型号"), {QStringLiteral("A.SPEC")}},
+                    {QStringLiteral("按车辆类型"), {QStringLiteral("C.NAME")}},
+                    {QStringLiteral("按供应商"), {QStringLiteral("A.UNITNAME")}},
+                    {QStringLiteral("按所属部门"), {QStringLiteral("A.DEPTNAME2")}},
+                    {QStringLiteral("按所属车主"), {QStringLiteral("A.SSCZ")}},
+                    {QStringLiteral("按所属车队"), {QStringLiteral("G.NAME")}}});
     cmb_Status = addSearchBox(QStringLiteral("cmb_Status"), QStringLiteral("车辆状态："),
                               {QString(), QStringLiteral("可用"), QStringLiteral("出车"), QStringLiteral("维修"), QStringLiteral("其它")});
 }
 
 QList<ListColumn> Tfm_Car::listColumns() const {
-    ListColumn sms = checkColumn(QStringLiteral("SMS"), QStringLiteral("短信"), 40);
-    sms.editable = true;
-    ListColumn plate = column(QStringLiteral("CODE"), QStringLiteral("车牌号"), 100);
-    plate.footer = ListColumn::Count;
-    ListColumn price = column(QStringLiteral("GRJG"), QStringLiteral("购入价格"));
-    price.footer = ListColumn::Sum;
-    price.footerFormat = QStringLiteral("0.####");
-    ListColumn bylc = column(QStringLiteral("BYLC"), QStringLiteral("保养里程"));
-    bylc.visible = false;
-    ListColumn byzq = column(QStringLiteral("BYZQ"), QStringLiteral("保养周期"));
-    byzq.visible = false;
-    return {sms,
-            plate,
-            column(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌")),
-            column(QStringLiteral("SPEC"), QStringLiteral("车辆型号")),
-            column(QStringLiteral("LXNAME"), QStringLiteral("车辆类型")),
-            column(QStringLiteral("COLOR"), QStringLiteral("颜色"), 60),
-            column(QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]"), 70),
-            column(QStringLiteral("SEAT"), QStringLiteral("座位数"), 60),
-            column(QStringLiteral("YH"), QStringLiteral("油耗"), 60),
-            column(QStringLiteral("INITLC"), QStringLiteral("初始里程")),
-            bylc,
-            byzq,
-            column(QStringLiteral("FDJH"), QStringLiteral("发动机号"), 110),
-            column(QStringLiteral("CJH"), QStringLiteral("车架号"), 130),
-            column(QStringLiteral("UNITNAME"), QStringLiteral("供应商"), 120),
-            price,
-            column(QStringLiteral("GRDATE"), QStringLiteral("购入日期")),
-            column(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员"), 80),
-            column(QStringLiteral("DRIVERPHONE"), QStringLiteral("驾驶员手机"), 110),
-            column(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门"), 110),
-            column(QStringLiteral("SSCZ"), QStringLiteral("所属车主"), 80),
-            column(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机"), 110),
-            column(QStringLiteral("CDNAME"), QStringLiteral("所属车队")),
-            column(QStringLiteral("YCODE"), QStringLiteral("油卡编号"), 110),
-            column(QStringLiteral("DCODE"), QStringLiteral("电卡编号"), 110),
-            column(QStringLiteral("ETC"), QStringLiteral("ETC卡号"), 110),
-            column(QStringLiteral("STATUS"), QStringLiteral("车辆状态"), 70),
-            column(QStringLiteral("DABH"), QStringLiteral("档案编号(行驶证)"), 120),
-            column(QStringLiteral("SYXZ"), QStringLiteral("使用性质(行驶证)"), 120),
-            column(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸(行驶证)"), 120),
-            column(QStringLiteral("ZCRQ"), QStringLiteral("注册日期(行驶证)"), 120),
-            column(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)"), 120),
-            checkColumn(QStringLiteral("STOP"), QStringLiteral("是否停用")),
-            column(QStringLiteral("MEMO"), QStringLiteral("备注"), 200)};
-}
-
-db::SqlWhere Tfm_Car::searchCondition() const {
-    const QString text = edt_Value->text().trimmed();
-    const int item = cmb_Query->currentIndex();
-    if (text.isEmpty() || item < 0 || item >= searchItems().size())
-        return {};
-    return db::SqlWhere(QStringLiteral(" AND ") + searchItems()[item].second + QStringLiteral(" containing ?"), {text});
-}
-
-db::SqlWhere Tfm_Car::conditions() const {
-    db::SqlWhere w = searchCondition();
-    if (!cmb_Status->currentText().isEmpty())
-        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
-    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
-    if (hidesStopped())
-        w.add(stopCondition());
-    return w;
+    using C = ListColumn;
+    return {C::text(QStringLiteral("SMS"), QStringLiteral("短信")).width(40).editable(),
+            C::text(QStringLiteral("CODE"), QStringLiteral("车牌号")).count(),
+            C::text(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌")).width(90),
+            C::text(QStringLiteral("SPEC"), QStringLiteral("车辆型号")).width(90),
+            C::text(QStringLiteral("LXNAME"), QStringLiteral("车辆类型")).width(90),
+            C::text(QStringLiteral("COLOR"), QStringLiteral("颜色")).width(60),
+            C::text(QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]")).width(70),
+            C::text(QStringLiteral("SEAT"), QStringLiteral("座位数")).width(60),
+            C::text(QStringLiteral("YH"), QStringLiteral("油耗")).width(60),
+            C::text(QStringLiteral("INITLC"), QStringLiteral("初始里程")).width(90),
+            C::text(QStringLiteral("BYLC"), QStringLiteral("保养里程")).width(90).hidden(),
+            C::text(QStringLiteral("BYZQ"), QStringLiteral("保养周期")).width(90).hidden(),
+            C::text(QStringLiteral("FDJH"), QStringLiteral("发动机号")).width(110),
+            C::text(QStringLiteral("CJH"), QStringLiteral("车架号")).width(130),
+            C::text(QStringLiteral("UNITNAME"), QStringLiteral("供应商")).width(120),
+            C::number(QStringLiteral("GRJG"), QStringLiteral("购入价格")).width(90).sum(QStringLiteral("0.####")),
+            C::text(QStringLiteral("GRDATE"), QStringLiteral("购入日期")).width(90),
+            C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).width(80),
+            C::text(QStringLiteral("DRIVERPHONE"), QStringLiteral("驾驶员手机")).width(110),
+            C::text(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门")).width(110),
+            C::text(QStringLiteral("SSCZ"), QStringLiteral("所属车主")).width(80),
+            C::text(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机")).width(110),
+            C::text(QStringLiteral("CDNAME"), QStringLiteral("所属车队")).width(90),
+            C::text(QStringLiteral("YCODE"), QStringLiteral("油卡编号")).width(110),
+            C::text(QStringLiteral("DCODE"), QStringLiteral("电卡编号")).width(110),
+            C::text(QStringLiteral("ETC"), QStringLiteral("ETC卡号")).width(110),
+            C::text(QStringLiteral("STATUS"), QStringLiteral("车辆状态")).width(70),
+            C::text(QStringLiteral("DABH"), QStringLiteral("档案编号(行驶证)")).width(120),
+            C::text(QStringLiteral("SYXZ"), QStringLiteral("使用性质(行驶证)")).width(120),
+            C::text(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸(行驶证)")).width(120),
+            C::text(QStringLiteral("ZCRQ"), QStringLiteral("注册日期(行驶证)")).width(120),
+            C::text(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)")).width(120),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(60).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 bool Tfm_Car::CheckBeforeDelete(const QList<int>& rows) {
@@ -253,8 +201,6 @@ bool Tfm_CarEdit::validate() {
     // The plate is kept as it was checked: without leading or trailing blanks.
     if (value(QStringLiteral("CODE")).toString() != plate)
         setValue(QStringLiteral("CODE"), plate);
-    for (const QString& column : {QStringLiteral("GRDATE"), QStringLiteral("ZCRQ"), QStringLiteral("FZRQ")})
-        if (auto* box = qobject_cast<DateBox*>(field(column)))
-            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
+    takeDates({QStringLiteral("GRDATE"), QStringLiteral("ZCRQ"), QStringLiteral("FZRQ")});
     return true;
 }

@@ -2,22 +2,16 @@
 #include "FleetEditor.h"
 #include "FleetRegister.h"
 
-class QComboBox;
-
 // "车辆档案": the vehicle register, also the vehicle chooser ("fm_Car").
 class Tfm_Car : public FleetRegister {
     Q_OBJECT
 public:
     explicit Tfm_Car(QWidget* parent = nullptr);
 
-    QComboBox* cmb_Status;
-
 protected:
     QString datasetName() const override { return QStringLiteral("dst_Car"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_CarEdit"); }
-    db::SqlWhere searchCondition() const override;
-    db::SqlWhere conditions() const override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
     void addExtraFieldSets(QList<ListPrintJob::FieldSet>& sets) override;
 };

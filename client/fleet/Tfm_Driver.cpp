@@ -1,6 +1,5 @@
 #include "Tfm_Driver.h"
 
-#include "DateBox.h"
 #include "Msg.h"
 #include "References.h"
 #include "Tfm_DM.h"
@@ -10,20 +9,6 @@
 #include <QLineEdit>
 
 namespace {
-
-ListColumn column(const QString& field, const QString& caption, int width = 90) {
-    ListColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    return c;
-}
-
-ListColumn checkColumn(const QString& field, const QString& caption, int width = 70) {
-    ListColumn c = column(field, caption, width);
-    c.check = true;
-    return c;
-}
 
 const QString kStaff = QStringLiteral("职员");
 const QString kDriver = QStringLiteral("驾驶员");
@@ -54,55 +39,46 @@ void Tfm_Driver::applyChooserKind(const QString& kind, const QString&) {
 }
 
 QList<ListColumn> Tfm_Driver::listColumns() const {
-    ListColumn sms = checkColumn(QStringLiteral("SMS"), QStringLiteral("短信"), 40);
-    sms.editable = true;
-    ListColumn code = column(QStringLiteral("CODE"), QStringLiteral("编码"));
-    code.footer = ListColumn::Count;
-    return {sms,
-            code,
-            column(QStringLiteral("NAME"), QStringLiteral("姓名"), 80),
-            column(QStringLiteral("PY"), QStringLiteral("助记码"), 70),
-            column(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门"), 110),
-            column(QStringLiteral("DUTYNAME"), QStringLiteral("职务"), 80),
-            column(QStringLiteral("SEX"), QStringLiteral("性别"), 40),
-            column(QStringLiteral("BIRTHDAY"), QStringLiteral("生日")),
-            column(QStringLiteral("MZNAME"), QStringLiteral("民族"), 60),
-            column(QStringLiteral("JGNAME"), QStringLiteral("籍贯"), 80),
-            column(QStringLiteral("CARD"), QStringLiteral("身份证号"), 150),
-            column(QStringLiteral("XLNAME"), QStringLiteral("学历"), 60),
-            column(QStringLiteral("BYYX"), QStringLiteral("毕业院校"), 120),
-            column(QStringLiteral("PHONE"), QStringLiteral("电话"), 100),
-            column(QStringLiteral("MOBILE"), QStringLiteral("手机"), 100),
-            column(QStringLiteral("EMAIL"), QStringLiteral("邮箱"), 120),
-            column(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址"), 160),
-            column(QStringLiteral("POST"), QStringLiteral("邮编"), 60),
-            column(QStringLiteral("RZDATE"), QStringLiteral("入职日期")),
-            column(QStringLiteral("CDNAME"), QStringLiteral("所属车队")),
-            checkColumn(QStringLiteral("SJFLAG"), QStringLiteral("是否驾驶员")),
-            column(QStringLiteral("DRIVECARD"), QStringLiteral("驾驶证号"), 150),
-            column(QStringLiteral("LZRQ"), QStringLiteral("领证日期")),
-            column(QStringLiteral("YXQ"), QStringLiteral("有效期限")),
-            column(QStringLiteral("ZJCX"), QStringLiteral("准驾车型"), 70),
-            column(QStringLiteral("FZJG"), QStringLiteral("发证机关"), 120),
-            column(QStringLiteral("JL"), QStringLiteral("驾龄"), 60),
-            column(QStringLiteral("DQRQ"), QStringLiteral("年审到期")),
-            column(QStringLiteral("STATUS"), QStringLiteral("状态"), 60),
-            checkColumn(QStringLiteral("STOP"), QStringLiteral("是否停用")),
-            column(QStringLiteral("MEMO"), QStringLiteral("备注"), 200)};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("SMS"), QStringLiteral("短信")).width(40).editable(),
+            C::text(QStringLiteral("CODE"), QStringLiteral("编码")).width(90).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("姓名")).width(80),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")).width(70),
+            C::text(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门")).width(110),
+            C::text(QStringLiteral("DUTYNAME"), QStringLiteral("职务")).width(80),
+            C::text(QStringLiteral("SEX"), QStringLiteral("性别")).width(40),
+            C::text(QStringLiteral("BIRTHDAY"), QStringLiteral("生日")).width(90),
+            C::text(QStringLiteral("MZNAME"), QStringLiteral("民族")).width(60),
+            C::text(QStringLiteral("JGNAME"), QStringLiteral("籍贯")).width(80),
+            C::text(QStringLiteral("CARD"), QStringLiteral("身份证号")).width(150),
+            C::text(QStringLiteral("XLNAME"), QStringLiteral("学历")).width(60),
+            C::text(QStringLiteral("BYYX"), QStringLiteral("毕业院校")).width(120),
+            C::text(QStringLiteral("PHONE"), QStringLiteral("电话")).width(100),
+            C::text(QStringLiteral("MOBILE"), QStringLiteral("手机")).width(100),
+            C::text(QStringLiteral("EMAIL"), QStringLiteral("邮箱")).width(120),
+            C::text(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址")).width(160),
+            C::text(QStringLiteral("POST"), QStringLiteral("邮编")).width(60),
+            C::text(QStringLiteral("RZDATE"), QStringLiteral("入职日期")).width(90),
+            C::text(QStringLiteral("CDNAME"), QStringLiteral("所属车队")).width(90),
+            C::text(QStringLiteral("SJFLAG"), QStringLiteral("是否驾驶员")).width(70).check(),
+            C::text(QStringLiteral("DRIVECARD"), QStringLiteral("驾驶证号")).width(150),
+            C::text(QStringLiteral("LZRQ"), QStringLiteral("领证日期")).width(90),
+            C::text(QStringLiteral("YXQ"), QStringLiteral("有效期限")).width(90),
+            C::text(QStringLiteral("ZJCX"), QStringLiteral("准驾车型")).width(70),
+            C::text(QStringLiteral("FZJG"), QStringLiteral("发证机关")).width(120),
+            C::text(QStringLiteral("JL"), QStringLiteral("驾龄")).width(60),
+            C::text(QStringLiteral("DQRQ"), QStringLiteral("年审到期")).width(90),
+            C::text(QStringLiteral("STATUS"), QStringLiteral("状态")).width(60),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
-db::SqlWhere Tfm_Driver::conditions() const {
-    db::SqlWhere w = searchCondition();
+db::SqlWhere Tfm_Driver::filterConditions() const {
     if (cmb_Kind->currentText() == kStaff)
-        w.add(QStringLiteral(" AND A.SJFLAG<>1"));
-    else if (cmb_Kind->currentText() == kDriver)
-        w.add(QStringLiteral(" AND A.SJFLAG=1"));
-    if (!cmb_Status->currentText().isEmpty())
-        w.add(QStringLiteral(" AND A.STATUS=?"), {cmb_Status->currentText()});
-    w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("A.SSCD")));
-    if (hidesStopped())
-        w.add(stopCondition());
-    return w;
+        return db::SqlWhere(QStringLiteral(" AND A.SJFLAG<>1"));
+    if (cmb_Kind->currentText() == kDriver)
+        return db::SqlWhere(QStringLiteral(" AND A.SJFLAG=1"));
+    return {};
 }
 
 bool Tfm_Driver::CheckBeforeDelete(const QList<int>& rows) {
@@ -252,8 +228,6 @@ bool Tfm_DriversEdit::validate() {
         if (value(QStringLiteral("CODE")).toString() != code)
             setValue(QStringLiteral("CODE"), code);
     }
-    for (const QString& column : {QStringLiteral("BIRTHDAY"), QStringLiteral("RZDATE"), QStringLiteral("LZRQ"), QStringLiteral("DQRQ")})
-        if (auto* box = qobject_cast<DateBox*>(field(column)))
-            setValue(column, box->date().isValid() ? QVariant(box->date()) : QVariant());
+    takeDates({QStringLiteral("BIRTHDAY"), QStringLiteral("RZDATE"), QStringLiteral("LZRQ"), QStringLiteral("DQRQ")});
     return true;
 }

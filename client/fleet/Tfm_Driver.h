@@ -13,7 +13,6 @@ public:
     explicit Tfm_Driver(QWidget* parent = nullptr);
 
     QComboBox* cmb_Kind;
-    QComboBox* cmb_Status;
 
     void applyChooserKind(const QString& kind, const QString& partnerType) override;
 
@@ -21,7 +20,8 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_Driver"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_DriversEdit"); }
-    db::SqlWhere conditions() const override;
+    // "类别：" staff (not drivers) or drivers.
+    db::SqlWhere filterConditions() const override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
 };
 

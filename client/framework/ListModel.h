@@ -23,7 +23,75 @@ struct ListColumn {
     // A check column the user may tick in the grid (the selection marks of group messages).
     // The ticks live only in the loaded list: every load starts from the fetched values.
     bool editable = false;
+
+    // Windows declare their columns in the style of FieldDef:
+    //   ListColumn::text("CODE", "编码").width(120).count("记录数：0")
+    //   ListColumn::number("YE", "当前余额", "0.##").sum("0.00")
+    //   ListColumn::text("STOP", "是否停用").width(70).check()
+    class Builder;
+    static Builder text(const QString& field, const QString& caption);
+    // A number shown with `format` ("0.##"); an empty format shows decimals as "0.####".
+    static Builder number(const QString& field, const QString& caption, const QString& format = QString());
 };
+
+// The fluent declaration of one column; it converts to the ListColumn it describes.
+class ListColumn::Builder {
+public:
+    explicit Builder(const ListColumn& column) : m_column(column) {}
+
+    Builder& width(int pixels) {
+        m_column.width = pixels;
+        return *this;
+    }
+    // Shown as a check box, ticked for 1.
+    Builder& check() {
+        m_column.check = true;
+        return *this;
+    }
+    // A check box the user may tick in the grid.
+    Builder& editable() {
+        m_column.check = true;
+        m_column.editable = true;
+        return *this;
+    }
+    // Starts hidden in the grid; the report's fields still have it.
+    Builder& hidden() {
+        m_column.visible = false;
+        return *this;
+    }
+    // The footer counts the rows: "记录数:N", or the number in `pattern` ("记录数：0").
+    Builder& count(const QString& pattern = QString()) {
+        m_column.footer = ListColumn::Count;
+        m_column.footerFormat = pattern;
+        return *this;
+    }
+    // The footer sums the column with `pattern` (".00##"); empty: "0.##".
+    Builder& sum(const QString& pattern = QString()) {
+        m_column.footer = ListColumn::Sum;
+        m_column.footerFormat = pattern;
+        return *this;
+    }
+
+    operator ListColumn() const { return m_column; }
+
+private:
+    ListColumn m_column;
+};
+
+inline ListColumn::Builder ListColumn::text(const QString& field, const QString& caption) {
+    ListColumn c;
+    c.field = field;
+    c.caption = caption;
+    return Builder(c);
+}
+
+inline ListColumn::Builder ListColumn::number(const QString& field, const QString& caption, const QString& format) {
+    ListColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.format = format;
+    return Builder(c);
+}
 
 // A read-only snapshot of one SELECT shown through the window's columns.
 class ListModel : public QAbstractTableModel {

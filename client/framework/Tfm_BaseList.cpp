@@ -217,6 +217,12 @@ void Tfm_BaseList::applyListMode() {
     for (QToolButton* b : {btn_Edit, btn_Delete, btn_View, btn_Show, btn_Print})
         showButton(b, !choosing);
     showButton(btn_Select, choosing);
+    for (QWidget* b : m_chooserButtons)
+        showButton(b, choosing);
+}
+
+void Tfm_BaseList::showWhileChoosing(QWidget* button) {
+    m_chooserButtons << button;
 }
 
 db::SqlWhere Tfm_BaseList::listStatement(const db::SqlWhere& conditions) const {

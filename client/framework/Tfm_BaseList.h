@@ -83,6 +83,8 @@ public:
     void showButton(QWidget* button, bool visible);
     // A button of the window's own, placed before the tool bar's entry number `before`.
     QToolButton* insertToolButton(const QString& name, const QString& text, int before);
+    // A button of the tool bar shown only while the list is a chooser (a second "选择").
+    void showWhileChoosing(QWidget* button);
     bool isButtonShown(QWidget* button) const;
 
     ListModel* model() const { return m_model; }
@@ -143,6 +145,7 @@ private:
     FooterBar* m_footer;
     QWidget* m_searchHolder;
     QMenu* m_addMenu = nullptr;
+    QList<QWidget*> m_chooserButtons;
     bool m_open = false;
     bool m_shownOnce = false;
     bool m_stateSaved = false;

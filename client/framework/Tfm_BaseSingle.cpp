@@ -61,21 +61,30 @@ bool Tfm_BaseSingle::hidesStopped() const {
     return !chk_ShowStop->isChecked();
 }
 
+void Tfm_BaseSingle::setSearchItems(const QList<SearchItem>& items) {
+    m_searchItems = items;
+    cmb_Query->clear();
+    for (const SearchItem& item : items)
+        cmb_Query->addItem(item.caption);
+}
+
 db::SqlWhere Tfm_BaseSingle::searchCondition() const {
     const QString text = edt_Value->text().trimmed();
     if (text.isEmpty())
         return {};
-    const QString p = searchPrefix();
-    switch (cmb_Query->currentIndex()) {
-    case 1:
-        return db::SqlWhere(QStringLiteral(" AND ") + p + QStringLiteral("CODE containing ?"), {text});
-    case 2:
-        return db::SqlWhere(QStringLiteral(" AND ") + p + QStringLiteral("NAME containing ?"), {text});
-    case 3:
-        return db::SqlWhere(QStringLiteral(" AND ") + p + QStringLiteral("PY containing ?"), {text});
-    default:
-        return db::SqlWhere::containingAny({p + QStringLiteral("CODE"), p + QStringLiteral("NAME"), p + QStringLiteral("PY")}, text);
+    QList<SearchItem> items = m_searchItems;
+    if (items.isEmpty()) {
+        const QString p = searchPrefix();
+        const QString code = p + QStringLiteral("CODE"), name = p + QStringLiteral("NAME"), py = p + QStringLiteral("PY");
+        items = {{QString(), {code, name, py}}, {QString(), {code}}, {QString(), {name}}, {QString(), {py}}};
     }
+    const int i = cmb_Query->currentIndex();
+    if (i < 0 || i >= items.size())
+        return {};
+    const QStringList& columns = items[i].columns;
+    if (columns.size() == 1)
+        return db::SqlWhere(QStringLiteral(" AND ") + columns.first() + QStringLiteral(" containing ?"), {text});
+    return db::SqlWhere::containingAny(columns, text);
 }
 
 db::SqlWhere Tfm_BaseSingle::conditions() const {

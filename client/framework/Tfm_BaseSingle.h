@@ -19,11 +19,20 @@ public:
     QCheckBox* chk_ShowStop;
     QWidget* pnl_Search;
 
+    // One entry of the search box: its caption and the columns the text is looked for in
+    // (in any of them when there are several).
+    struct SearchItem {
+        QString caption;
+        QStringList columns;
+    };
+
 protected:
-    // The standard conditions: the search item on CODE, NAME, PY of `prefix` (default "A."),
-    // then the stop condition.
+    // Replaces the search box's entries ("按编码名称助记码", "按编码", "按名称", "按助记码" on
+    // CODE, NAME, PY of searchPrefix()) with the window's own.
+    void setSearchItems(const QList<SearchItem>& items);
+    // The standard conditions: the search item, then the stop condition.
     db::SqlWhere conditions() const override;
-    // The search condition alone (windows with other items override it).
+    // The search condition alone: the typed text in the columns of the chosen item.
     virtual db::SqlWhere searchCondition() const;
     // " AND A.STOP=0" by default.
     virtual QString stopCondition() const { return QStringLiteral(" AND A.STOP=0"); }
@@ -34,4 +43,7 @@ protected:
     void applyListMode() override;
     void beforeFirstLoad() override;
     void saveWindowSettings() override;
+
+private:
+    QList<SearchItem> m_searchItems;  // empty: the standard items
 };

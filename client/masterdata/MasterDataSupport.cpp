@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace masterdata {
@@ -38,13 +37,11 @@ protected:
 };
 }  // namespace
 
-QAction* addSecondSelectButton(Tfm_BaseList* list) {
+QToolButton* addSecondSelectButton(Tfm_BaseList* list) {
     QToolButton* b = list->insertToolButton(QStringLiteral("btn_Select2"), QStringLiteral("选择"), -1);
     QObject::connect(b, &QToolButton::clicked, list, &Tfm_BaseList::choose);
-    for (QAction* a : list->tb_List->actions())
-        if (list->tb_List->widgetForAction(a) == b)
-            return a;
-    return nullptr;
+    list->showWhileChoosing(b);
+    return b;
 }
 
 void centreColumn(Tfm_BaseList* list, int column) {

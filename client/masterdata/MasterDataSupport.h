@@ -4,8 +4,8 @@
 
 #include <optional>
 
-class QAction;
 class QLineEdit;
+class QToolButton;
 class QWidget;
 class Tfm_BaseList;
 class Tfm_BaseSingleEdit;
@@ -18,9 +18,9 @@ QString plainNumber(const QVariant& value);
 // The line edit of an editor field by object name.
 QLineEdit* lineEdit(Tfm_BaseSingleEdit* editor, const QString& name);
 
-// Adds a second "选择" button ("btn_Select2") to a list's tool bar, bound to the select
-// command; the window shows it (through the returned action) when the framework's one shows.
-QAction* addSecondSelectButton(Tfm_BaseList* list);
+// Adds a second "选择" button ("btn_Select2") at the end of a list's tool bar, bound to the
+// select command and shown, as the framework's one, only while the list is a chooser.
+QToolButton* addSecondSelectButton(Tfm_BaseList* list);
 
 // Draws a grid column's cells centred.
 void centreColumn(Tfm_BaseList* list, int column);

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,8 +111,52 @@ QList<QPair<QString, int>> RightsTree::grants() const {
     return out;
 }
 
-Tfm_AuthEdit::Tfm_AuthEdit(const QString& infoCaption, const QString& authCaption, QWidget* parent)
-    : Tfm_BaseSingleEdit(parent) {
+void RightsTree::readGrants(db::Connection& con, const QString& key, int flag) {
+    const db::RowSet rows = con.select(QStringLiteral("SELECT * FROM TRUAUTH WHERE PID=? AND FLAG=?"), {key, flag});
+    for (int r = 0; r < rows.rowCount(); ++r)
+        setState(rows.value(r, QStringLiteral("AUTHCODE")).toString(), rows.value(r, QStringLiteral("STATEINDEX")).toInt());
+}
+
+void RightsTree::writeGrants(db::Connection& con, const QString& key, int flag) const {
+    const QList<QPair<QString, int>> all = grants();
+    con.execute(QStringLiteral("DELETE FROM TRUAUTH WHERE PID=? AND FLAG=?"), {key, flag});
+    for (const auto& [code, state] : all)
+        con.execute(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,?)"), {key, code, state, flag});
+}
+
+Tfm_AuthList::Tfm_AuthList(QWidget* parent) : Tfm_BaseSingle(parent) {
+    btn_Rights = insertToolButton(QStringLiteral("btn_Rights"), QStringLiteral("权限"), 4);
+    connect(btn_Rights, &QToolButton::clicked, this, &Tfm_AuthList::editRights);
+}
+
+void Tfm_AuthList::applyListMode() {
+    Tfm_BaseSingle::applyListMode();
+    showButton(btn_Rights, ListMode == Browse);
+}
+
+void Tfm_AuthList::editRights() {
+    if (!checkRight(QStringLiteral("08")))
+        return;
+    if (rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    const QVariant key = keyOf(currentRow());
+    m_rightsOnly = true;
+    OpenEditor(2, key.toString());
+    m_rightsOnly = false;
+    if (EditResult == QDialog::Accepted) {
+        LoadList();
+        selectKey(key);
+    }
+}
+
+void Tfm_AuthList::prepareEditor(Tfm_BaseSingleEdit* editor) {
+    if (auto* e = qobject_cast<Tfm_AuthEdit*>(editor))
+        e->RightsOnly = m_rightsOnly;
+}
+
+Tfm_AuthEdit::Tfm_AuthEdit(const Rights& rights, QWidget* parent) : Tfm_BaseSingleEdit(parent), m_rights(rights) {
     // The framework's form (fields, stretch, buttons) becomes the record tab; the walk buttons
     // move above the tabs.
     auto* top = qobject_cast<QVBoxLayout*>(layout());
@@ -121,8 +166,8 @@ Tfm_AuthEdit::Tfm_AuthEdit(const QString& infoCaption, const QString& authCaptio
     tab_Info->setObjectName(QStringLiteral("tab_Info"));
     tab_Auth = new QWidget;
     tab_Auth->setObjectName(QStringLiteral("tab_Auth"));
-    page_Edit->addTab(tab_Info, infoCaption);
-    page_Edit->addTab(tab_Auth, authCaption);
+    page_Edit->addTab(tab_Info, m_rights.infoCaption);
+    page_Edit->addTab(tab_Auth, m_rights.caption);
     auto* info = new QVBoxLayout(tab_Info);
     for (int i = 0; i < top->count(); ++i)
         if (QLayout* l = top->itemAt(i)->layout())
@@ -204,4 +249,40 @@ void Tfm_AuthEdit::afterShow() {
         loadRights();
     else if (!text(QStringLiteral("CODE")).isEmpty())
         focusField(QStringLiteral("NAME"));
+}
+
+void Tfm_AuthEdit::loadRights() {
+    if (!ensureTree() || !buildSide())
+        return;
+    tv_Auth->setRootCaption(m_rights.caption + QStringLiteral("〖") + text(QStringLiteral("NAME")) + QStringLiteral("〗"));
+    tv_Auth->uncheckAll();
+    clearSide();
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    try {
+        tv_Auth->readGrants(con, rightsKey(), m_rights.flag);
+        readSide(con);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取") + m_rights.caption + QStringLiteral("表失败!"));
+    }
+}
+
+void Tfm_AuthEdit::saveRights() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!dm.HasRight(dm.UserCode, m_rights.saveRight)) {
+        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+        return;
+    }
+    const QString key = rightsKey();
+    db::Connection& con = dm.sql_Con;
+    const Tfm_DM::TxResult r = dm.RunInTransaction([&] {
+        writeSide(con);
+        tv_Auth->writeGrants(con, key, m_rights.flag);
+    });
+    if (r == Tfm_DM::TxResult::Failed) {
+        Msg::info(QStringLiteral("对不起,设置") + m_rights.caption + QStringLiteral("失败!"));
+        return;
+    }
+    if (r == Tfm_DM::TxResult::Done)
+        Msg::info(QStringLiteral("设置") + m_rights.caption + QStringLiteral("成功!"));
+    done(QDialog::Accepted);
 }

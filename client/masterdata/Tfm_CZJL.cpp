@@ -39,18 +39,15 @@ Tfm_CZJL::Tfm_CZJL(QWidget* parent) : Tfm_TopUpList(parent) {
 }
 
 QList<ListColumn> Tfm_CZJL::listColumns() const {
-    ListColumn kind{QStringLiteral("YDNAME"), QStringLiteral("油电标识"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    kind.width = 90;
-    ListColumn amount{QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##"), ListColumn::Sum,
-                      QStringLiteral("0.00")};
-    return {kind,
-            {QStringLiteral("CODE"), QStringLiteral("油电卡号"), {}, ListColumn::NoFooter, {}, false, 120},
-            {QStringLiteral("OPTDATE"), QStringLiteral("充值日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("FKFS"), QStringLiteral("充值方式"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("ZKCODE"), QStringLiteral("主卡编号"), {}, ListColumn::NoFooter, {}, false, 120},
-            amount,
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200},
-            {QStringLiteral("OPTNAME"), QStringLiteral("操作员")}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("YDNAME"), QStringLiteral("油电标识")).width(90).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("CODE"), QStringLiteral("油电卡号")).width(120),
+            C::text(QStringLiteral("OPTDATE"), QStringLiteral("充值日期")).width(90),
+            C::text(QStringLiteral("FKFS"), QStringLiteral("充值方式")).width(90),
+            C::text(QStringLiteral("ZKCODE"), QStringLiteral("主卡编号")).width(120),
+            C::number(QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
+            C::text(QStringLiteral("OPTNAME"), QStringLiteral("操作员"))};
 }
 
 db::SqlWhere Tfm_CZJL::listStatement(const db::SqlWhere& conditions) const {
@@ -98,35 +95,24 @@ Tfm_CZJLEdit::Tfm_CZJLEdit(QWidget* parent) : Tfm_TopUpEdit(QStringLiteral("TYCA
 }
 
 void Tfm_CZJLEdit::topUp() {
-    // A number still being typed is settled first, as leaving the box would.
-    for (QLineEdit* box : {edt_Code, edt_ZCode})
-        if (box->isModified()) {
-            box->setModified(false);
-            if (resolveCard(box) && box == edt_Code)
-                checkCard();
-        }
+    // The main card's number, too, is settled when it is still being typed.
+    settleCode();
+    if (edt_ZCode->isModified()) {
+        edt_ZCode->setModified(false);
+        resolveCard(edt_ZCode);
+    }
+    if (!checkCodeAndDate(QStringLiteral("对不起,油电卡号不能为空!")))
+        return;
     const QString code = edt_Code->text().trimmed();
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,油电卡号不能为空!"));
-        edt_Code->setFocus();
-        return;
-    }
-    if (!dt_JYDate->date().isValid()) {
-        Msg::info(QStringLiteral("对不起,充值日期不能为空!"));
-        dt_JYDate->setFocus();
-        return;
-    }
     if (cmb_CZFS->currentIndex() <= 0) {
         Msg::info(QStringLiteral("对不起,充值方式不能为空!"));
         cmb_CZFS->setFocus();
         return;
     }
-    const db::Decimal fse = amount();
-    if (fse.isZero()) {
-        Msg::info(QStringLiteral("对不起,充值金额不能为空或零!"));
-        edt_FSE->setFocus();
+    const std::optional<db::Decimal> amount = checkedAmount();
+    if (!amount)
         return;
-    }
+    const db::Decimal fse = *amount;
     const QString method = cmb_CZFS->currentText();
     const bool fromMainCard = method == kMainCard;
     if (fromMainCard && edt_ZCode->text().trimmed().isEmpty()) {
@@ -143,67 +129,36 @@ void Tfm_CZJLEdit::topUp() {
         edt_MEMO->setFocus();
         return;
     }
-    db::Connection& con = Tfm_DM::instance().sql_Con;
-    db::RowSet card;
-    try {
-        card = con.select(QStringLiteral("SELECT ZKFLAG,STOP,YDFLAG FROM TYCARD WHERE CODE=?"), {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    const std::optional<db::RowSet> card = readCard(QStringLiteral("ZKFLAG,STOP,YDFLAG"), code,
+                                                    QStringLiteral("对不起,该油电卡号不存在!"), QStringLiteral("对不起,该油电卡号已停用!"));
+    if (!card)
         return;
-    }
-    if (card.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,该油电卡号不存在!"));
-        return;
-    }
-    if (card.value(0, QStringLiteral("STOP")).toInt() == 1) {
-        Msg::info(QStringLiteral("对不起,该油电卡号已停用!"));
-        return;
-    }
     if (fromMainCard) {
         if (code == mainCard) {
             Msg::info(QStringLiteral("油电卡号与主卡编号不能相同!"));
             return;
         }
-        if (card.value(0, QStringLiteral("ZKFLAG")).toInt() == 1) {
+        if (card->value(0, QStringLiteral("ZKFLAG")).toInt() == 1) {
             Msg::info(QStringLiteral("充值方式为\"主卡充副卡\"时,油电卡号只能是副卡编号!"));
             return;
         }
-        db::RowSet main;
-        try {
-            main = con.select(QStringLiteral("SELECT ZKFLAG,YE,STOP,YDFLAG FROM TYCARD WHERE CODE=?"), {mainCard});
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        const std::optional<db::RowSet> main = readCard(QStringLiteral("ZKFLAG,YE,STOP,YDFLAG"), mainCard,
+                                                        QStringLiteral("对不起,该主卡编号不存在!"), QStringLiteral("对不起,该主卡已停用!"));
+        if (!main)
             return;
-        }
-        if (main.isEmpty()) {
-            Msg::info(QStringLiteral("对不起,该主卡编号不存在!"));
-            return;
-        }
-        if (main.value(0, QStringLiteral("STOP")).toInt() == 1) {
-            Msg::info(QStringLiteral("对不起,该主卡已停用!"));
-            return;
-        }
-        if (main.value(0, QStringLiteral("ZKFLAG")).toInt() != 1) {
+        if (main->value(0, QStringLiteral("ZKFLAG")).toInt() != 1) {
             Msg::info(QStringLiteral("充值方式为\"主卡充副卡\"时,主卡编号只能是主卡的编号!"));
             return;
         }
         // Notices only: the top-up goes on.
-        if (main.value(0, QStringLiteral("YDFLAG")).toInt() != card.value(0, QStringLiteral("YDFLAG")).toInt())
+        if (main->value(0, QStringLiteral("YDFLAG")).toInt() != card->value(0, QStringLiteral("YDFLAG")).toInt())
             Msg::info(QStringLiteral("油电卡号与主卡的\"油电标识\"不一致!"));
-        const QVariant mainBalance = main.value(0, QStringLiteral("YE"));
+        const QVariant mainBalance = main->value(0, QStringLiteral("YE"));
         if (fse > Formats::toDecimal(mainBalance))
             Msg::info(QStringLiteral("主卡余额( ") + masterdata::plainNumber(mainBalance.isNull() ? QVariant(0) : mainBalance) +
                       QStringLiteral(" )不足!"));
     }
-    if (!Msg::ask(QStringLiteral("请确认是否充值")))
-        return;
-    try {
-        con.execute(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,MEMO,OPTNAME,OPTDATE,FKFS,ZKCODE) VALUES (?,?,?,?,?,?,?)"),
-                    {code, QVariant::fromValue(fse), memo, Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date(), method,
-                     mainCard});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,充值失败!"));
-        return;
-    }
-    finishTopUp(code);
+    recordTopUp(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,MEMO,OPTNAME,OPTDATE,FKFS,ZKCODE) VALUES (?,?,?,?,?,?,?)"),
+                {code, QVariant::fromValue(fse), memo, Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date(), method, mainCard},
+                code);
 }

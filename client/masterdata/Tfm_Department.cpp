@@ -13,13 +13,14 @@ Tfm_Department::Tfm_Department(QWidget* parent) : Tfm_BaseSingle(parent) {
 }
 
 QList<ListColumn> Tfm_Department::listColumns() const {
-    return {{QStringLiteral("CODE"), QStringLiteral("部门编码"), {}, ListColumn::Count},
-            {QStringLiteral("NAME"), QStringLiteral("部门名称"), {}, ListColumn::NoFooter, {}, false, 160},
-            {QStringLiteral("PY"), QStringLiteral("助记码")},
-            {QStringLiteral("EMPNAME"), QStringLiteral("负责人")},
-            {QStringLiteral("PHONE"), QStringLiteral("部门电话")},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("部门编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("部门名称")).width(160),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("EMPNAME"), QStringLiteral("负责人")),
+            C::text(QStringLiteral("PHONE"), QStringLiteral("部门电话")),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 bool Tfm_Department::CheckBeforeDelete(const QList<int>& rows) {

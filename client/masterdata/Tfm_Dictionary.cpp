@@ -69,11 +69,12 @@ void Tfm_Dictionary::applyChooserKind(const QString& kind, const QString&) {
 }
 
 QList<ListColumn> Tfm_Dictionary::listColumns() const {
-    return {{QStringLiteral("CODE"), QStringLiteral("编码"), {}, ListColumn::Count},
-            {QStringLiteral("NAME"), QStringLiteral("名称"), {}, ListColumn::NoFooter, {}, false, 180},
-            {QStringLiteral("PY"), QStringLiteral("助记码")},
-            {QStringLiteral("NUMFIELD"), QStringLiteral("数值"), QStringLiteral("0.####"), ListColumn::NoFooter, {}, false, 90, false},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("名称")).width(180),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::number(QStringLiteral("NUMFIELD"), QStringLiteral("数值"), QStringLiteral("0.####")).width(90).hidden(),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
 }
 
 db::SqlWhere Tfm_Dictionary::conditions() const {

@@ -1,6 +1,5 @@
 #pragma once
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "Cards.h"
 
 // "ETC信息": the prepaid cards of the electronic toll system.
 class Tfm_ETC : public Tfm_BaseSingle {
@@ -12,11 +11,10 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_ETC"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_ETCEdit"); }
-    db::SqlWhere searchCondition() const override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
 };
 
-class Tfm_ETCEdit : public Tfm_BaseSingleEdit {
+class Tfm_ETCEdit : public Tfm_CardEdit {
     Q_OBJECT
 public:
     explicit Tfm_ETCEdit(QWidget* parent = nullptr);
@@ -24,7 +22,6 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_ETCEdit"); }
     QList<FieldDef> fields() const override;
-    void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
     void afterSave() override { focusField(QStringLiteral("CODE")); }

@@ -1,7 +1,6 @@
 #include "Tfm_ETCCZJL.h"
 
 #include "DateBox.h"
-#include "Msg.h"
 #include "Tfm_DM.h"
 
 #include <QLineEdit>
@@ -14,15 +13,12 @@ Tfm_ETCCZJL::Tfm_ETCCZJL(QWidget* parent) : Tfm_TopUpList(parent) {
 }
 
 QList<ListColumn> Tfm_ETCCZJL::listColumns() const {
-    ListColumn code{QStringLiteral("CODE"), QStringLiteral("ETC卡号"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    code.width = 120;
-    ListColumn amount{QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##"), ListColumn::Sum,
-                      QStringLiteral("0.00")};
-    return {code,
-            {QStringLiteral("OPTDATE"), QStringLiteral("充值日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            amount,
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200},
-            {QStringLiteral("OPTNAME"), QStringLiteral("操作员")}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("OPTDATE"), QStringLiteral("充值日期")).width(90),
+            C::number(QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
+            C::text(QStringLiteral("OPTNAME"), QStringLiteral("操作员"))};
 }
 
 db::SqlWhere Tfm_ETCCZJL::conditions() const {
@@ -43,53 +39,17 @@ Tfm_ETCCZJLEdit::Tfm_ETCCZJLEdit(QWidget* parent) : Tfm_TopUpEdit(QStringLiteral
 }
 
 void Tfm_ETCCZJLEdit::topUp() {
-    if (edt_Code->isModified()) {
-        edt_Code->setModified(false);
-        if (resolveCard(edt_Code))
-            checkCard();
-    }
+    settleCode();
+    if (!checkCodeAndDate(QStringLiteral("对不起,ETC卡号不能为空!")))
+        return;
+    const std::optional<db::Decimal> fse = checkedAmount();
+    if (!fse)
+        return;
     const QString code = edt_Code->text().trimmed();
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,ETC卡号不能为空!"));
-        edt_Code->setFocus();
+    if (!readCard(QStringLiteral("STOP"), code, QStringLiteral("对不起,该卡号不存在!"), QStringLiteral("对不起,该卡号已停用!")))
         return;
-    }
-    if (!dt_JYDate->date().isValid()) {
-        Msg::info(QStringLiteral("对不起,充值日期不能为空!"));
-        dt_JYDate->setFocus();
-        return;
-    }
-    const db::Decimal fse = amount();
-    if (fse.isZero()) {
-        Msg::info(QStringLiteral("对不起,充值金额不能为空或零!"));
-        edt_FSE->setFocus();
-        return;
-    }
-    db::Connection& con = Tfm_DM::instance().sql_Con;
-    db::RowSet card;
-    try {
-        card = con.select(QStringLiteral("SELECT STOP FROM TETC WHERE CODE=?"), {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
-        return;
-    }
-    if (card.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,该卡号不存在!"));
-        return;
-    }
-    if (card.value(0, 0).toInt() == 1) {
-        Msg::info(QStringLiteral("对不起,该卡号已停用!"));
-        return;
-    }
-    if (!Msg::ask(QStringLiteral("请确认是否充值")))
-        return;
-    try {
-        con.execute(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE,MEMO,OPTNAME,OPTDATE) VALUES (?,?,?,?,?)"),
-                    {code, QVariant::fromValue(fse), edt_MEMO->text().trimmed(), Tfm_DM::instance().UserName.trimmed(),
-                     dt_JYDate->date()});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,充值失败!"));
-        return;
-    }
-    finishTopUp(code);
+    recordTopUp(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE,MEMO,OPTNAME,OPTDATE) VALUES (?,?,?,?,?)"),
+                {code, QVariant::fromValue(*fse), edt_MEMO->text().trimmed(), Tfm_DM::instance().UserName.trimmed(),
+                 dt_JYDate->date()},
+                code);
 }

@@ -3,7 +3,6 @@
 #include "MasterDataSupport.h"
 #include "Msg.h"
 
-#include <QAction>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -12,48 +11,31 @@ Tfm_GBXX::Tfm_GBXX(QWidget* parent) : Tfm_BaseSingle(parent) {
     setWindowTitle(QStringLiteral("贵宾信息"));
     RightCode = QStringLiteral("0508");
     ReportCode = QStringLiteral("02007");
-    m_select2 = masterdata::addSecondSelectButton(this);
-}
-
-void Tfm_GBXX::applyListMode() {
-    Tfm_BaseSingle::applyListMode();
-    m_select2->setVisible(ListMode != Browse);
+    masterdata::addSecondSelectButton(this);
 }
 
 QList<ListColumn> Tfm_GBXX::listColumns() const {
-    auto col = [](const char* f, const QString& caption, int width = 100) {
-        ListColumn c;
-        c.field = QLatin1String(f);
-        c.caption = caption;
-        c.width = width;
-        return c;
-    };
-    ListColumn code = col("CODE", QStringLiteral("编码"));
-    code.footer = ListColumn::Count;
-    ListColumn dept = col("DEPTNAME", QStringLiteral("所在部门"));
-    dept.visible = false;
-    ListColumn stop = col("STOP", QStringLiteral("是否停用"), 70);
-    stop.check = true;
-    return {code,
-            col("NAME", QStringLiteral("姓名")),
-            col("PY", QStringLiteral("助记码")),
-            dept,
-            col("DUTYNAME", QStringLiteral("职务")),
-            col("SEX", QStringLiteral("性别"), 50),
-            col("BIRTHDAY", QStringLiteral("生日"), 90),
-            col("MZNAME", QStringLiteral("民族"), 70),
-            col("JGNAME", QStringLiteral("籍贯")),
-            col("CARD", QStringLiteral("身份证号"), 150),
-            col("XLNAME", QStringLiteral("学历"), 70),
-            col("BYYX", QStringLiteral("毕业院校"), 140),
-            col("PHONE", QStringLiteral("电话")),
-            col("MOBILE", QStringLiteral("手机")),
-            col("EMAIL", QStringLiteral("邮箱"), 140),
-            col("ADDRESS", QStringLiteral("家庭住址"), 180),
-            col("POST", QStringLiteral("邮编"), 70),
-            col("RZDATE", QStringLiteral("入职日期"), 90),
-            stop,
-            col("MEMO", QStringLiteral("备注"), 200)};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("姓名")),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门")).hidden(),
+            C::text(QStringLiteral("DUTYNAME"), QStringLiteral("职务")),
+            C::text(QStringLiteral("SEX"), QStringLiteral("性别")).width(50),
+            C::text(QStringLiteral("BIRTHDAY"), QStringLiteral("生日")).width(90),
+            C::text(QStringLiteral("MZNAME"), QStringLiteral("民族")).width(70),
+            C::text(QStringLiteral("JGNAME"), QStringLiteral("籍贯")),
+            C::text(QStringLiteral("CARD"), QStringLiteral("身份证号")).width(150),
+            C::text(QStringLiteral("XLNAME"), QStringLiteral("学历")).width(70),
+            C::text(QStringLiteral("BYYX"), QStringLiteral("毕业院校")).width(140),
+            C::text(QStringLiteral("PHONE"), QStringLiteral("电话")),
+            C::text(QStringLiteral("MOBILE"), QStringLiteral("手机")),
+            C::text(QStringLiteral("EMAIL"), QStringLiteral("邮箱")).width(140),
+            C::text(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址")).width(180),
+            C::text(QStringLiteral("POST"), QStringLiteral("邮编")).width(70),
+            C::text(QStringLiteral("RZDATE"), QStringLiteral("入职日期")).width(90),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 Tfm_GBXXEdit::Tfm_GBXXEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {

@@ -2,8 +2,6 @@
 #include "Tfm_BaseSingle.h"
 #include "Tfm_BaseSingleEdit.h"
 
-class QAction;
-
 // "贵宾信息": visitors who travel in the organisation's vehicles.
 class Tfm_GBXX : public Tfm_BaseSingle {
     Q_OBJECT
@@ -14,10 +12,6 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_GBXX"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_GBXXEdit"); }
-    void applyListMode() override;
-
-private:
-    QAction* m_select2;
 };
 
 class Tfm_GBXXEdit : public Tfm_BaseSingleEdit {

@@ -14,14 +14,15 @@ Tfm_PJ::Tfm_PJ(QWidget* parent) : Tfm_BaseSingle(parent) {
 }
 
 QList<ListColumn> Tfm_PJ::listColumns() const {
-    return {{QStringLiteral("CODE"), QStringLiteral("配件编码"), {}, ListColumn::Count},
-            {QStringLiteral("NAME"), QStringLiteral("配件名称"), {}, ListColumn::NoFooter, {}, false, 160},
-            {QStringLiteral("PY"), QStringLiteral("助记码")},
-            {QStringLiteral("SPEC"), QStringLiteral("规格型号"), {}, ListColumn::NoFooter, {}, false, 140},
-            {QStringLiteral("DW"), QStringLiteral("计量单位"), {}, ListColumn::NoFooter, {}, false, 70},
-            {QStringLiteral("PRICE"), QStringLiteral("默认价格"), QStringLiteral("0.####"), ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("配件编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("配件名称")).width(160),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("SPEC"), QStringLiteral("规格型号")).width(140),
+            C::text(QStringLiteral("DW"), QStringLiteral("计量单位")).width(70),
+            C::number(QStringLiteral("PRICE"), QStringLiteral("默认价格"), QStringLiteral("0.####")).width(90),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 Tfm_PJEdit::Tfm_PJEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {

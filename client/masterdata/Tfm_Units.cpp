@@ -3,7 +3,6 @@
 #include "MasterDataSupport.h"
 #include "Msg.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -13,7 +12,7 @@ Tfm_Units::Tfm_Units(QWidget* parent) : Tfm_BaseSingle(parent) {
     setWindowTitle(QStringLiteral("往来单位"));
     RightCode = QStringLiteral("0505");
     ReportCode = QStringLiteral("02005");
-    m_select2 = masterdata::addSecondSelectButton(this);
+    masterdata::addSecondSelectButton(this);
 }
 
 void Tfm_Units::applyChooserKind(const QString& kind, const QString& partnerType) {
@@ -24,38 +23,23 @@ void Tfm_Units::applyChooserKind(const QString& kind, const QString& partnerType
     PartnerType = ok ? type : QString();
 }
 
-void Tfm_Units::applyListMode() {
-    Tfm_BaseSingle::applyListMode();
-    m_select2->setVisible(ListMode != Browse);
-}
-
 QList<ListColumn> Tfm_Units::listColumns() const {
-    auto col = [](const char* f, const QString& caption, int width = 100) {
-        ListColumn c;
-        c.field = QLatin1String(f);
-        c.caption = caption;
-        c.width = width;
-        return c;
-    };
-    ListColumn code = col("CODE", QStringLiteral("单位编码"));
-    code.footer = ListColumn::Count;
-    ListColumn stop = col("STOP", QStringLiteral("是否停用"), 70);
-    stop.check = true;
-    return {code,
-            col("NAME", QStringLiteral("单位名称"), 180),
-            col("PY", QStringLiteral("助记码")),
-            col("TYPENAME", QStringLiteral("单位类型"), 80),
-            col("ADDRESS", QStringLiteral("单位地址"), 180),
-            col("POST", QStringLiteral("邮编"), 70),
-            col("PHONE", QStringLiteral("电话")),
-            col("FAX", QStringLiteral("传真")),
-            col("CONTACT", QStringLiteral("联系人")),
-            col("ACCOUNT", QStringLiteral("银行帐号"), 140),
-            col("BANK", QStringLiteral("开户银行"), 140),
-            col("WWW", QStringLiteral("单位网站"), 140),
-            col("EMAIL", QStringLiteral("邮箱"), 140),
-            stop,
-            col("MEMO", QStringLiteral("备注"), 200)};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("单位编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("单位名称")).width(180),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("TYPENAME"), QStringLiteral("单位类型")).width(80),
+            C::text(QStringLiteral("ADDRESS"), QStringLiteral("单位地址")).width(180),
+            C::text(QStringLiteral("POST"), QStringLiteral("邮编")).width(70),
+            C::text(QStringLiteral("PHONE"), QStringLiteral("电话")),
+            C::text(QStringLiteral("FAX"), QStringLiteral("传真")),
+            C::text(QStringLiteral("CONTACT"), QStringLiteral("联系人")),
+            C::text(QStringLiteral("ACCOUNT"), QStringLiteral("银行帐号")).width(140),
+            C::text(QStringLiteral("BANK"), QStringLiteral("开户银行")).width(140),
+            C::text(QStringLiteral("WWW"), QStringLiteral("单位网站")).width(140),
+            C::text(QStringLiteral("EMAIL"), QStringLiteral("邮箱")).width(140),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_Units::conditions() const {

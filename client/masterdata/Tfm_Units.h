@@ -2,8 +2,6 @@
 #include "Tfm_BaseSingle.h"
 #include "Tfm_BaseSingleEdit.h"
 
-class QAction;
-
 // "往来单位": the business partners, each of one partner type.
 class Tfm_Units : public Tfm_BaseSingle {
     Q_OBJECT
@@ -19,10 +17,6 @@ protected:
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_UnitEdit"); }
     db::SqlWhere conditions() const override;
-    void applyListMode() override;
-
-private:
-    QAction* m_select2;
 };
 
 class Tfm_UnitEdit : public Tfm_BaseSingleEdit {

@@ -12,8 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,42 +22,25 @@ bool isAdminCode(const QString& code) {
 const QString kStaffKey = QStringLiteral("STAFFID");
 }  // namespace
 
-Tfm_User::Tfm_User(QWidget* parent) : Tfm_BaseSingle(parent) {
+Tfm_User::Tfm_User(QWidget* parent) : Tfm_AuthList(parent) {
     setObjectName(QStringLiteral("fm_User"));
     setWindowTitle(QStringLiteral("用户设置"));
     RightCode = QStringLiteral("0602");
     ReportCode = QStringLiteral("01002");
-    btn_Rights = insertToolButton(QStringLiteral("btn_Rights"), QStringLiteral("权限"), 4);
-    connect(btn_Rights, &QToolButton::clicked, this, &Tfm_User::editRights);
-}
-
-void Tfm_User::applyListMode() {
-    Tfm_BaseSingle::applyListMode();
-    showButton(btn_Rights, ListMode == Browse);
+    // The name and its initials are the staff member's.
+    setSearchItems({{QStringLiteral("按编码名称助记码"), {QStringLiteral("A.CODE"), QStringLiteral("B.NAME"), QStringLiteral("B.PY")}},
+                    {QStringLiteral("按编码"), {QStringLiteral("A.CODE")}},
+                    {QStringLiteral("按名称"), {QStringLiteral("B.NAME")}},
+                    {QStringLiteral("按助记码"), {QStringLiteral("B.PY")}}});
 }
 
 QList<ListColumn> Tfm_User::listColumns() const {
-    return {{QStringLiteral("CODE"), QStringLiteral("用户编码"), {}, ListColumn::Count},
-            {QStringLiteral("NAME"), QStringLiteral("用户名称"), {}, ListColumn::NoFooter, {}, false, 140},
-            {QStringLiteral("PY"), QStringLiteral("助记码")},
-            {QStringLiteral("ADMIN"), QStringLiteral("是否管理员"), {}, ListColumn::NoFooter, {}, true, 80},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70}};
-}
-
-db::SqlWhere Tfm_User::searchCondition() const {
-    const QString text = edt_Value->text().trimmed();
-    if (text.isEmpty())
-        return {};
-    switch (cmb_Query->currentIndex()) {
-    case 1:
-        return db::SqlWhere(QStringLiteral(" AND A.CODE containing ?"), {text});
-    case 2:
-        return db::SqlWhere(QStringLiteral(" AND B.NAME containing ?"), {text});
-    case 3:
-        return db::SqlWhere(QStringLiteral(" AND B.PY containing ?"), {text});
-    default:
-        return db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("B.NAME"), QStringLiteral("B.PY")}, text);
-    }
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CODE"), QStringLiteral("用户编码")).count(),
+            C::text(QStringLiteral("NAME"), QStringLiteral("用户名称")).width(140),
+            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+            C::text(QStringLiteral("ADMIN"), QStringLiteral("是否管理员")).width(80).check(),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
 }
 
 bool Tfm_User::beforeEdit() {
@@ -68,28 +49,6 @@ bool Tfm_User::beforeEdit() {
         return false;
     }
     return true;
-}
-
-void Tfm_User::editRights() {
-    if (!checkRight(QStringLiteral("08")))
-        return;
-    if (rowCount() == 0) {
-        Msg::info(QStringLiteral("对不起,当前无数据!"));
-        return;
-    }
-    const QVariant key = keyOf(currentRow());
-    m_rightsOnly = true;
-    OpenEditor(2, key.toString());
-    m_rightsOnly = false;
-    if (EditResult == QDialog::Accepted) {
-        LoadList();
-        selectKey(key);
-    }
-}
-
-void Tfm_User::prepareEditor(Tfm_BaseSingleEdit* editor) {
-    if (auto* e = qobject_cast<Tfm_UserEdit*>(editor))
-        e->RightsOnly = m_rightsOnly;
 }
 
 bool Tfm_User::CheckBeforeDelete(const QList<int>& rows) {
@@ -117,7 +76,7 @@ bool Tfm_User::CheckBeforeDelete(const QList<int>& rows) {
 }
 
 Tfm_UserEdit::Tfm_UserEdit(QWidget* parent)
-    : Tfm_AuthEdit(QStringLiteral("用户信息"), QStringLiteral("用户权限"), parent) {
+    : Tfm_AuthEdit({QStringLiteral("用户信息"), QStringLiteral("用户权限"), QStringLiteral("060208"), 2}, parent) {
     setObjectName(QStringLiteral("fm_UserEdit"));
     setWindowTitle(QStringLiteral("用户设置"));
     lst_Role = new QListWidget(tab_Auth);
@@ -254,9 +213,7 @@ void Tfm_UserEdit::afterSave() {
     focusField(QStringLiteral("NAME"));
 }
 
-bool Tfm_UserEdit::ensureLists() {
-    if (!ensureTree())
-        return false;
+bool Tfm_UserEdit::buildSide() {
     if (m_listsBuilt)
         return true;
     db::Connection& con = Tfm_DM::instance().sql_Con;
@@ -280,38 +237,23 @@ bool Tfm_UserEdit::ensureLists() {
     return true;
 }
 
-void Tfm_UserEdit::loadRights() {
-    if (!ensureLists())
-        return;
-    tv_Auth->setRootCaption(QStringLiteral("用户权限〖") + text(QStringLiteral("NAME")) + QStringLiteral("〗"));
-    tv_Auth->uncheckAll();
+void Tfm_UserEdit::clearSide() {
     for (QListWidget* l : {lst_Role, lst_Fleet})
         for (int i = 0; i < l->count(); ++i)
             l->item(i)->setCheckState(Qt::Unchecked);
-    db::Connection& con = Tfm_DM::instance().sql_Con;
-    try {
-        const db::RowSet grants = con.select(QStringLiteral("SELECT * FROM TRUAUTH WHERE PID=? AND FLAG=2"), {m_code});
-        for (int r = 0; r < grants.rowCount(); ++r)
-            tv_Auth->setState(grants.value(r, QStringLiteral("AUTHCODE")).toString(),
-                              grants.value(r, QStringLiteral("STATEINDEX")).toInt());
-        const db::RowSet roles = con.select(QStringLiteral("SELECT ROLEID FROM TUSERROLE WHERE CODE=?"), {m_code});
-        const db::RowSet fleets = con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=?"), {m_code});
-        for (const auto& [list, rows] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
-            for (int r = 0; r < rows->rowCount(); ++r)
-                for (int i = 0; i < list->count(); ++i)
-                    if (list->item(i)->data(Qt::UserRole).toString() == rows->value(r, 0).toString())
-                        list->item(i)->setCheckState(Qt::Checked);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取用户权限表失败!"));
-    }
 }
 
-void Tfm_UserEdit::saveRights() {
-    Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("060208"))) {
-        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
-        return;
-    }
+void Tfm_UserEdit::readSide(db::Connection& con) {
+    const db::RowSet roles = con.select(QStringLiteral("SELECT ROLEID FROM TUSERROLE WHERE CODE=?"), {m_code});
+    const db::RowSet fleets = con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=?"), {m_code});
+    for (const auto& [list, rows] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->data(Qt::UserRole).toString() == rows->value(r, 0).toString())
+                    list->item(i)->setCheckState(Qt::Checked);
+}
+
+void Tfm_UserEdit::writeSide(db::Connection& con) {
     auto ticked = [](QListWidget* l) {
         QVariantList keys;
         for (int i = 0; i < l->count(); ++i)
@@ -319,28 +261,10 @@ void Tfm_UserEdit::saveRights() {
                 keys << l->item(i)->data(Qt::UserRole);
         return keys;
     };
-    const QVariantList roles = ticked(lst_Role);
-    const QVariantList fleets = ticked(lst_Fleet);
-    const QList<QPair<QString, int>> grants = tv_Auth->grants();
-    const QString code = m_code;
-    db::Connection& con = dm.sql_Con;
-    const Tfm_DM::TxResult r = dm.RunInTransaction([&] {
-        con.execute(QStringLiteral("DELETE FROM TUSERROLE WHERE CODE=?"), {code});
-        con.execute(QStringLiteral("DELETE FROM TRUCDAUTH WHERE CODE=?"), {code});
-        con.execute(QStringLiteral("DELETE FROM TRUAUTH WHERE PID=? AND FLAG=2"), {code});
-        for (const QVariant& role : roles)
-            con.execute(QStringLiteral("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES (?,?)"), {code, role});
-        for (const QVariant& fleet : fleets)
-            con.execute(QStringLiteral("INSERT INTO TRUCDAUTH (CODE,SSCD) VALUES (?,?)"), {code, fleet});
-        for (const auto& [right, state] : grants)
-            con.execute(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,2)"),
-                        {code, right, state});
-    });
-    if (r == Tfm_DM::TxResult::Failed) {
-        Msg::info(QStringLiteral("对不起,设置用户权限失败!"));
-        return;
-    }
-    if (r == Tfm_DM::TxResult::Done)
-        Msg::info(QStringLiteral("设置用户权限成功!"));
-    done(QDialog::Accepted);
+    con.execute(QStringLiteral("DELETE FROM TUSERROLE WHERE CODE=?"), {m_code});
+    con.execute(QStringLiteral("DELETE FROM TRUCDAUTH WHERE CODE=?"), {m_code});
+    for (const QVariant& role : ticked(lst_Role))
+        con.execute(QStringLiteral("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES (?,?)"), {m_code, role});
+    for (const QVariant& fleet : ticked(lst_Fleet))
+        con.execute(QStringLiteral("INSERT INTO TRUCDAUTH (CODE,SSCD) VALUES (?,?)"), {m_code, fleet});
 }

@@ -1,32 +1,21 @@
 #pragma once
 #include "RightsTree.h"
-#include "Tfm_BaseSingle.h"
 
 class QCheckBox;
 class QListWidget;
 
 // "用户设置": the staff members who may sign in, and the built-in "ADMIN".
-class Tfm_User : public Tfm_BaseSingle {
+class Tfm_User : public Tfm_AuthList {
     Q_OBJECT
 public:
     explicit Tfm_User(QWidget* parent = nullptr);
-
-    QToolButton* btn_Rights;
-    // "权限": the current user's rights tab alone.
-    void editRights();
 
 protected:
     QString datasetName() const override { return QStringLiteral("dst_User"); }
     QList<ListColumn> listColumns() const override;
     QString editorClass() const override { return QStringLiteral("Tfm_UserEdit"); }
-    db::SqlWhere searchCondition() const override;
     bool beforeEdit() override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
-    void prepareEditor(Tfm_BaseSingleEdit* editor) override;
-    void applyListMode() override;
-
-private:
-    bool m_rightsOnly = false;
 };
 
 class Tfm_UserEdit : public Tfm_AuthEdit {
@@ -50,12 +39,16 @@ protected:
     bool validate() override;
     void fieldEdited(const QString& column) override;
     void afterSave() override;
-    void loadRights() override;
-    void saveRights() override;
+    // Rights are kept under the user code as stored.
+    QString rightsKey() const override { return m_code; }
+    // The roles and fleets beside the tree.
+    bool buildSide() override;
+    void clearSide() override;
+    void readSide(db::Connection& con) override;
+    void writeSide(db::Connection& con) override;
     void walked() override { rememberCode(); }
 
 private:
-    bool ensureLists();
     void rememberCode();
     QString m_code;       // the user code as stored (rights are kept under it)
     QString m_typedCode;  // the code last taken from a staff record

@@ -1,6 +1,5 @@
 #include "Tfm_YCard.h"
 
-#include "DateBox.h"
 #include "MasterDataSupport.h"
 #include "Msg.h"
 #include "References.h"
@@ -10,7 +9,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 
 namespace {
@@ -23,8 +21,7 @@ Tfm_YCard::Tfm_YCard(QWidget* parent) : Tfm_BaseSingle(parent) {
     setWindowTitle(QStringLiteral("油卡电卡信息"));
     RightCode = QStringLiteral("0510");
     ReportCode = QStringLiteral("02009");
-    cmb_Query->clear();
-    cmb_Query->addItems({QStringLiteral("按卡号单位"), QStringLiteral("按卡号"), QStringLiteral("按单位")});
+    setSearchItems(masterdata::cardSearchItems());
     cmb_Flag = new QComboBox(pnl_Search);
     cmb_Flag->setObjectName(QStringLiteral("cmb_Flag"));
     cmb_Flag->addItems({QString(), QStringLiteral("油卡"), QStringLiteral("电卡")});
@@ -53,19 +50,16 @@ void Tfm_YCard::applyChooserKind(const QString& kind, const QString&) {
 }
 
 QList<ListColumn> Tfm_YCard::listColumns() const {
-    ListColumn kind{QStringLiteral("YDNAME"), QStringLiteral("油电标识"), {}, ListColumn::Count, QStringLiteral("记录数：0")};
-    kind.width = 90;
-    ListColumn balance{QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##"), ListColumn::Sum,
-                       QStringLiteral("0.00")};
-    return {kind,
-            {QStringLiteral("CODE"), QStringLiteral("油电卡号"), {}, ListColumn::NoFooter, {}, false, 120},
-            {QStringLiteral("DTDATE"), QStringLiteral("发卡日期"), {}, ListColumn::NoFooter, {}, false, 90},
-            {QStringLiteral("DWNAME"), QStringLiteral("发卡单位"), {}, ListColumn::NoFooter, {}, false, 160},
-            {QStringLiteral("HANDLER"), QStringLiteral("持卡人")},
-            balance,
-            {QStringLiteral("ZKFLAG"), QStringLiteral("主卡"), {}, ListColumn::NoFooter, {}, true, 50},
-            {QStringLiteral("STOP"), QStringLiteral("是否停用"), {}, ListColumn::NoFooter, {}, true, 70},
-            {QStringLiteral("MEMO"), QStringLiteral("备注"), {}, ListColumn::NoFooter, {}, false, 200}};
+    using C = ListColumn;
+    return {C::text(QStringLiteral("YDNAME"), QStringLiteral("油电标识")).width(90).count(QStringLiteral("记录数：0")),
+            C::text(QStringLiteral("CODE"), QStringLiteral("油电卡号")).width(120),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("发卡日期")).width(90),
+            C::text(QStringLiteral("DWNAME"), QStringLiteral("发卡单位")).width(160),
+            C::text(QStringLiteral("HANDLER"), QStringLiteral("持卡人")),
+            C::number(QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(QStringLiteral("ZKFLAG"), QStringLiteral("主卡")).width(50).check(),
+            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_YCard::listStatement(const db::SqlWhere& conditions) const {
@@ -74,20 +68,6 @@ db::SqlWhere Tfm_YCard::listStatement(const db::SqlWhere& conditions) const {
     w.add(conditions);
     w.add(QStringLiteral(" ORDER BY A.AutoID"));
     return w;
-}
-
-db::SqlWhere Tfm_YCard::searchCondition() const {
-    const QString text = edt_Value->text().trimmed();
-    if (text.isEmpty())
-        return {};
-    switch (cmb_Query->currentIndex()) {
-    case 1:
-        return db::SqlWhere(QStringLiteral(" AND A.CODE containing ?"), {text});
-    case 2:
-        return db::SqlWhere(QStringLiteral(" AND A.DWNAME containing ?"), {text});
-    default:
-        return db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("A.DWNAME")}, text);
-    }
 }
 
 db::SqlWhere Tfm_YCard::conditions() const {
@@ -111,29 +91,22 @@ bool Tfm_YCard::CheckBeforeDelete(const QList<int>& rows) {
     return refuseIfUsed(rows, QStringLiteral("油电卡号:"), uses);
 }
 
-Tfm_YCardEdit::Tfm_YCardEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+Tfm_YCardEdit::Tfm_YCardEdit(QWidget* parent) : Tfm_CardEdit(QStringLiteral("TYCARD"), parent) {
     setObjectName(QStringLiteral("fm_YCardEdit"));
     setWindowTitle(QStringLiteral("油卡电卡信息"));
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QList<FieldDef> Tfm_YCardEdit::fields() const {
     // The kind box is not bound to the record: the window maps it to YDFLAG.
     FieldDef kind = FieldDef::of(FieldDef::FixedList, QString(), QStringLiteral("油电标识："), QStringLiteral("cmb_flag")).must();
     kind.items = QStringList{QString(), QStringLiteral("油卡"), QStringLiteral("电卡")};
-    FieldDef issuer = FieldDef::chooserField(QStringLiteral("DWNAME"), QStringLiteral("发卡单位："), QStringLiteral("fm_Units"),
-                                             false, {}, {}, QStringLiteral("edt_DWNAME"));
-    issuer.partnerType = QStringLiteral("2");
     return {kind,
             FieldDef::text(QStringLiteral("CODE"), QStringLiteral("油电卡号："), QStringLiteral("edt_Code")).must(),
             FieldDef::of(FieldDef::Date, QStringLiteral("DTDATE"), QStringLiteral("发卡日期："), QStringLiteral("dt_Date")).must(),
             FieldDef::chooserField(QStringLiteral("HANDLER"), QStringLiteral("持卡人："), QStringLiteral("fm_Driver"), false, {},
                                    {}, QStringLiteral("edt_HANDLER")),
-            issuer,
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("YE"), QStringLiteral("当前余额："), QStringLiteral("edt_YE"))
-                .decimals(2)
-                .readonly()
-                .noTab(),
+            issuerField(),
+            balanceField(),
             FieldDef::of(FieldDef::Check, QStringLiteral("ZKFLAG"), QStringLiteral("主卡"), QStringLiteral("chk_ZK")),
             FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
             FieldDef::of(FieldDef::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo"))};
@@ -144,11 +117,8 @@ QComboBox* Tfm_YCardEdit::cmb_flag() const {
 }
 
 void Tfm_YCardEdit::onNewRecord() {
-    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TYCARD")));
-    setValue(QStringLiteral("STOP"), 0);
+    Tfm_CardEdit::onNewRecord();
     setValue(QStringLiteral("ZKFLAG"), 0);
-    // A new card is issued today unless the user says otherwise.
-    setValue(QStringLiteral("DTDATE"), Tfm_DM::instance().today());
 }
 
 void Tfm_YCardEdit::showKind() {
@@ -182,27 +152,9 @@ bool Tfm_YCardEdit::validate() {
         cmb_flag()->setFocus();
         return false;
     }
-    const QString code = text(QStringLiteral("CODE"));
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,油电卡号不能为空!"));
-        focusField(QStringLiteral("CODE"));
+    if (!checkCard(QStringLiteral("对不起,油电卡号不能为空!"), QStringLiteral("对不起,该油卡编号已存在!")))
         return false;
-    }
-    const QDate issued = qobject_cast<DateBox*>(field(QStringLiteral("dt_Date")))->date();
-    if (!issued.isValid()) {
-        Msg::info(QStringLiteral("对不起,发卡日期不能为空!"));
-        focusField(QStringLiteral("DTDATE"));
-        return false;
-    }
-    const std::optional<bool> exists = codeExists(QStringLiteral("TYCARD"), code);
-    if (!exists)
-        return false;
-    if (EditMode == Add && *exists) {
-        Msg::info(QStringLiteral("对不起,该油卡编号已存在!"));
-        return false;
-    }
     setValue(QStringLiteral("YDFLAG"), kind - 1);
-    setValue(QStringLiteral("DTDATE"), issued);
     Tfm_DM::instance().LastCardKind = kind;
     return true;
 }

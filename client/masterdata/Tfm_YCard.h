@@ -1,6 +1,5 @@
 #pragma once
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "Cards.h"
 
 class QComboBox;
 
@@ -22,11 +21,10 @@ protected:
     QString editorClass() const override { return QStringLiteral("Tfm_YCardEdit"); }
     db::SqlWhere listStatement(const db::SqlWhere& conditions) const override;
     db::SqlWhere conditions() const override;
-    db::SqlWhere searchCondition() const override;
     bool CheckBeforeDelete(const QList<int>& rows) override;
 };
 
-class Tfm_YCardEdit : public Tfm_BaseSingleEdit {
+class Tfm_YCardEdit : public Tfm_CardEdit {
     Q_OBJECT
 public:
     explicit Tfm_YCardEdit(QWidget* parent = nullptr);

@@ -253,3 +253,68 @@ void Tfm_TopUpEdit::finishTopUp(const QString& code) {
         e->clear();
     edt_Code->setFocus();
 }
+
+void Tfm_TopUpEdit::settleCode() {
+    if (!edt_Code->isModified())
+        return;
+    edt_Code->setModified(false);
+    if (resolveCard(edt_Code))
+        checkCard();
+}
+
+bool Tfm_TopUpEdit::checkCodeAndDate(const QString& emptyText) {
+    if (edt_Code->text().trimmed().isEmpty()) {
+        Msg::info(emptyText);
+        edt_Code->setFocus();
+        return false;
+    }
+    if (!dt_JYDate->date().isValid()) {
+        Msg::info(QStringLiteral("对不起,充值日期不能为空!"));
+        dt_JYDate->setFocus();
+        return false;
+    }
+    return true;
+}
+
+std::optional<db::Decimal> Tfm_TopUpEdit::checkedAmount() {
+    const db::Decimal fse = amount();
+    if (fse.isZero()) {
+        Msg::info(QStringLiteral("对不起,充值金额不能为空或零!"));
+        edt_FSE->setFocus();
+        return std::nullopt;
+    }
+    return fse;
+}
+
+std::optional<db::RowSet> Tfm_TopUpEdit::readCard(const QString& columns, const QString& code, const QString& missingText,
+                                                  const QString& stoppedText) {
+    db::RowSet card;
+    try {
+        card = Tfm_DM::instance().sql_Con.select(
+            QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE CODE=?"), {code});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return std::nullopt;
+    }
+    if (card.isEmpty()) {
+        Msg::info(missingText);
+        return std::nullopt;
+    }
+    if (card.value(0, QStringLiteral("STOP")).toInt() == 1) {
+        Msg::info(stoppedText);
+        return std::nullopt;
+    }
+    return card;
+}
+
+void Tfm_TopUpEdit::recordTopUp(const QString& insert, const QVariantList& values, const QString& code) {
+    if (!Msg::ask(QStringLiteral("请确认是否充值")))
+        return;
+    try {
+        Tfm_DM::instance().sql_Con.execute(insert, values);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,充值失败!"));
+        return;
+    }
+    finishTopUp(code);
+}

@@ -1,7 +1,10 @@
 #pragma once
 #include "Decimal.h"
+#include "RowSet.h"
 #include "Tfm_BaseForm.h"
 #include "Tfm_BaseSingle.h"
+
+#include <optional>
 
 class DateBox;
 class QGridLayout;
@@ -76,6 +79,20 @@ protected:
     // Reads the card's balance after a top-up and tells it; the entries for the next top-up
     // are emptied.
     void finishTopUp(const QString& code);
+
+    // The steps of "充值(&S)" that every card kind takes:
+    // a number still being typed into edt_Code is settled first, as leaving the box would;
+    void settleCode();
+    // the number (`emptyText` when it is empty) and the date must be there;
+    bool checkCodeAndDate(const QString& emptyText);
+    // the amount must not be zero ("对不起,充值金额不能为空或零!");
+    std::optional<db::Decimal> checkedAmount();
+    // `columns` of the card `code` are read; a card that is missing or stopped is refused
+    // with the window's texts;
+    std::optional<db::RowSet> readCard(const QString& columns, const QString& code, const QString& missingText,
+                                       const QString& stoppedText);
+    // after "请确认是否充值" the top-up row is inserted, and the new balance told.
+    void recordTopUp(const QString& insert, const QVariantList& values, const QString& code);
 
     QString m_table;
     QString m_chooser;

@@ -23,8 +23,8 @@ public:
     }
     QString datasetName() const override { return "dst_JYGL"; }
     QList<ListColumn> listColumns() const override {
-        return {{"CARNO", QStringLiteral("车牌号"), {}, ListColumn::Count}, {"DTDATE", QStringLiteral("日期")},
-                {"MONEY", QStringLiteral("金额"), "0.00##;-0.00##", ListColumn::Sum, ".00##"}};
+        return {ListColumn::text("CARNO", QStringLiteral("车牌号")).count(), ListColumn::text("DTDATE", QStringLiteral("日期")),
+                ListColumn::number("MONEY", QStringLiteral("金额"), "0.00##;-0.00##").sum(".00##")};
     }
     Tfm_BaseFilter* createQueryDialog() override {
         return new Tfm_BaseFilter(windowTitle(), {{QStringLiteral("油 气 站："), Tfm_BaseFilter::Criterion::Contains,

@@ -81,13 +81,8 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_Driver"); }
     QList<ListColumn> listColumns() const override {
-        ListColumn code;
-        code.field = QStringLiteral("CODE");
-        code.caption = QStringLiteral("编码");
-        ListColumn name;
-        name.field = QStringLiteral("NAME");
-        name.caption = QStringLiteral("姓名");
-        return {code, name};
+        return {ListColumn::text(QStringLiteral("CODE"), QStringLiteral("编码")),
+                ListColumn::text(QStringLiteral("NAME"), QStringLiteral("姓名"))};
     }
 };
 

@@ -22,7 +22,7 @@ class CarList : public Tfm_BaseSingle {
 public:
     explicit CarList(QWidget* p) : Tfm_BaseSingle(p) { RightCode = "0507"; }
     QString datasetName() const override { return "dst_Car"; }
-    QList<ListColumn> listColumns() const override { return {{"CODE", QStringLiteral("车牌号"), {}, ListColumn::Count}}; }
+    QList<ListColumn> listColumns() const override { return {ListColumn::text("CODE", QStringLiteral("车牌号")).count()}; }
     db::SqlWhere conditions() const override {
         db::SqlWhere w = Tfm_BaseSingle::conditions();
         w.add(Tfm_DM::instance().FleetCondition());

@@ -2,6 +2,9 @@
 #include "MasterDataFixture.h"
 #include "TRefer.h"
 
+#include <QToolBar>
+#include <QToolButton>
+
 // Every list of the master-data registers: its window name, caption, rights and report codes,
 // and the print job it hands to the report engine (its template code and its grid's rows
 // under "报表字段" with the grid's captions).
@@ -101,6 +104,31 @@ private slots:
             TRefer::Release(chooser);
             QVERIFY(!refer.Key.isEmpty());
             QCOMPARE(refer.Text, TRefer::textColumn(chooser) == "CODE" ? code : QStringLiteral("A"));
+        }
+    }
+
+    // The partner and guest lists have a second "选择" at the end of the tool bar: hidden while
+    // browsing, shown with the framework's one in chooser mode, where it picks the row.
+    void secondSelectFollowsTheMode() {
+        for (const QString cls : {"Tfm_Units", "Tfm_GBXX"}) {
+            for (const int mode : {int(Tfm_BaseList::Browse), int(Tfm_BaseList::ChooseInUse), int(Tfm_BaseList::ChooseAll)}) {
+                const QByteArray what = (cls + " mode " + QString::number(mode)).toUtf8();
+                std::unique_ptr<Tfm_BaseForm> form(Windows::create(cls));
+                auto* list = qobject_cast<Tfm_BaseList*>(form.get());
+                QVERIFY2(list, what);
+                list->ListMode = mode;
+                list->show();
+                auto* select2 = list->findChild<QToolButton*>("btn_Select2");
+                QVERIFY2(select2, what);
+                QVERIFY2(list->tb_List->widgetForAction(list->tb_List->actions().last()) == select2, what);
+                const bool choosing = mode != Tfm_BaseList::Browse;
+                QVERIFY2(list->isButtonShown(select2) == choosing, what);
+                QVERIFY2(list->isButtonShown(list->btn_Select) == choosing, what);
+                if (choosing) {
+                    select2->click();
+                    QVERIFY2(list->result() == QDialog::Accepted, what);
+                }
+            }
         }
     }
 

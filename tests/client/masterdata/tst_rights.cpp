@@ -307,6 +307,29 @@ private slots:
         QCOMPARE(con().scalar("SELECT SSCD FROM TRUCDAUTH WHERE CODE='ADMIN'").toLongLong(), fleet);
     }
 
+    // The user list searches the user code and the staff member's name and initials.
+    void userSearchItems() {
+        addStaff("S1", QStringLiteral("王五"));
+        addStaff("S2", QStringLiteral("赵六"));
+        addUser("S1");
+        addUser("S2");
+        Tfm_User w;
+        w.show();
+        QCOMPARE(w.cmb_Query->count(), 4);
+        QCOMPARE(w.cmb_Query->itemText(0), QStringLiteral("按编码名称助记码"));
+        const QList<std::tuple<int, QString, QStringList>> searches = {
+            {0, "S1", {"S1"}},       {0, QStringLiteral("赵"), {"S2"}}, {0, "2PY", {"S2"}},
+            {1, "S2", {"S2"}},       {1, QStringLiteral("赵"), {}},     {2, QStringLiteral("王五"), {"S1"}},
+            {2, "S1", {}},           {3, "S2PY", {"S2"}},               {3, QStringLiteral("王"), {}},
+            {0, "", {"ADMIN", "S1", "S2"}}};
+        for (const auto& [item, text, expected] : searches) {
+            w.cmb_Query->setCurrentIndex(item);
+            w.edt_Value->setText(text);
+            w.LoadList();
+            QCOMPARE(fixture::column(w, "CODE"), expected);
+        }
+    }
+
     void addUsersForStaff() {
         addStaff("S101", QStringLiteral("张三"));
         addStaff("S202", QStringLiteral("李四"));
