@@ -18,17 +18,14 @@ struct DatasetDef {
     QString editName;   // its one-row twin, e.g. "dst_CarEdit" (may be empty)
     QString table;      // e.g. "TCAR"
     QString select;     // "SELECT A.*, ... FROM TCAR A LEFT JOIN ..." without WHERE and ORDER BY
-    // The list's own statement when it differs from the one-row statement (a list that shows
-    // only the beginning of a long text); empty: `select`.
-    QString listSelect;
     QString orderBy = QStringLiteral(" ORDER BY A.AutoID");
     QStringList displayOnly;
     QStringList required;
     QString key = QStringLiteral("AUTOID");
 
-    // (listSelect or select) + " WHERE 1=1 " + conditions + orderBy
+    // select + " WHERE 1=1 " + conditions + orderBy
     db::SqlWhere listStatement(const db::SqlWhere& conditions = {}) const {
-        db::SqlWhere w((listSelect.isEmpty() ? select : listSelect) + QStringLiteral(" WHERE 1=1 "));
+        db::SqlWhere w(select + QStringLiteral(" WHERE 1=1 "));
         w.add(conditions);
         w.add(orderBy);
         return w;
