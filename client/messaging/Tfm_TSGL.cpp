@@ -40,7 +40,7 @@ void Tfm_TSGL::resendRow(const QVariant& key) {
 Tfm_TSGLEdit::Tfm_TSGLEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
     setObjectName(QStringLiteral("fm_TSGLEdit"));
     setWindowTitle(QStringLiteral("推送记录"));
-    resize(560, 400);
+    resize(560, 320);
 }
 
 QList<FieldDef> Tfm_TSGLEdit::fields() const {
