@@ -39,7 +39,7 @@ void Tfm_SMS::resendRow(const QVariant& key) {
 Tfm_SMSEdit::Tfm_SMSEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
     setObjectName(QStringLiteral("fm_SMSEdit"));
     setWindowTitle(QStringLiteral("短信管理"));
-    resize(560, 300);
+    resize(560, 240);
 }
 
 QList<FieldDef> Tfm_SMSEdit::fields() const {
