@@ -325,8 +325,13 @@ QList<DatasetDef> build() {
     }
 
     // ---- message queues
-    d << make(QStringLiteral("dst_SMS"), QStringLiteral("dst_SMSEdit"), QStringLiteral("TSMSTASK"),
-              QStringLiteral("SELECT * FROM TSMSTASK AS A"));
+    // The message queues. The SMS text is a blob: the list reads its first characters in the
+    // same statement (no blob read per row); the editor reads the whole text.
+    d << make(QStringLiteral("dst_SMS"), QString(), QStringLiteral("TSMSTASK"),
+              QStringLiteral("SELECT A.AUTOID, A.PHONE, CAST(SUBSTRING(A.MSG FROM 1 FOR 200) AS VARCHAR(200)) AS MSG, A.DTDATE,"
+                             " A.OPTNAME, A.SENDFLAG, A.SENDCOUNT, A.SENDDATE, A.MEMO FROM TSMSTASK AS A"),
+              {QStringLiteral("MSG")});
+    d << make(QStringLiteral("dst_SMSEdit"), QString(), QStringLiteral("TSMSTASK"), QStringLiteral("SELECT * FROM TSMSTASK AS A"));
     d << make(QStringLiteral("dst_TSGL"), QStringLiteral("dst_TSGLEdit"), QStringLiteral("TAPPTS"),
               QStringLiteral("SELECT * FROM TAPPTS AS A"));
 

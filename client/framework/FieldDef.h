@@ -4,15 +4,17 @@
 
 // One field of an edit window, declared by the window and built by the framework.
 struct FieldDef {
-    enum Kind { Text, Memo, Integer, Decimal, Date, Time, Check, FixedList, Chooser, Password };
+    // Radio: one radio button per entry of `items`; the column holds the entry's index (an
+    // empty value shows the first entry).
+    enum Kind { Text, Memo, Integer, Decimal, Date, Time, Check, FixedList, Chooser, Password, Radio };
     QString column;  // the record's column ("NAME"); empty for a field not bound to the record
     QString label;   // "部门名称："
     Kind kind = Text;
     QString name;    // object name ("edt_Name"); default "edt_" + column
     int places = 2;  // Decimal: places shown and kept
-    QStringList items;  // FixedList entries (the text is stored)
+    QStringList items;  // FixedList entries (the text is stored); Radio buttons (the index is stored)
     bool tabStop = true;
-    bool readOnly = false;
+    bool readOnly = false;  // shown only: never typed into, never read back
     bool hidden = false;
     bool required = false;  // label drawn in maroon
     // Chooser fields: the chooser's list window ("fm_Driver"), its kind, whether free text is
@@ -23,6 +25,7 @@ struct FieldDef {
     QString keyColumn;
     QString partnerType;
     bool wide = false;  // spans both columns of the form
+    QString tip;        // the field's hint (tool tip and, in an empty text field, its placeholder)
 
     static FieldDef text(const QString& column, const QString& label, const QString& name = QString()) {
         FieldDef f;
@@ -65,6 +68,14 @@ struct FieldDef {
     }
     FieldDef& decimals(int n) {
         places = n;
+        return *this;
+    }
+    FieldDef& entries(const QStringList& list) {
+        items = list;
+        return *this;
+    }
+    FieldDef& hint(const QString& text) {
+        tip = text;
         return *this;
     }
     FieldDef& spanning() {

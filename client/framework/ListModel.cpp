@@ -284,6 +284,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         if (ri < 0 || col.check)
             return QVariant();
+        if (!col.valueTexts.isEmpty())
+            return col.valueTexts.value(m_rows.value(index.row(), ri).toInt());
         return Formats::display(m_rows.value(index.row(), ri), col.format);
     case Qt::CheckStateRole:
         if (!col.check || ri < 0)
@@ -296,6 +298,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
             return QBrush(Qt::red);
         return QVariant();
     case Qt::TextAlignmentRole: {
+        if (col.align)
+            return int(col.align | Qt::AlignVCenter);
         const QVariant v = ri >= 0 ? m_rows.value(index.row(), ri) : QVariant();
         if (Formats::isNumber(v))
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -340,6 +344,8 @@ QString ListModel::computeFooter(int column) const {
         return c.footerFormat.isEmpty()
                    ? QStringLiteral("记录数:") + QString::number(m_rows.rowCount())
                    : Formats::number(db::Decimal::fromInt(m_rows.rowCount()), c.footerFormat);  // "记录数：0"
+    if (c.footer == ListColumn::Label)
+        return c.footerFormat;
     if (c.footer == ListColumn::Sum) {
         const int ri = m_resultIndex.value(column, -1);
         db::Decimal sum;

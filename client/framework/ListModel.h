@@ -11,7 +11,8 @@
 
 // One grid column of a list window.
 struct ListColumn {
-    enum Footer { NoFooter, Count, Sum };
+    // Label: the footer shows footerFormat as it stands ("记录数：" beside a count of its own).
+    enum Footer { NoFooter, Count, Sum, Label };
     QString field;      // result column, e.g. "CODE"
     QString caption;    // header and report field label
     QString format;     // number pattern ("0.00##;-0.00##"); empty: "0.####" for decimals
@@ -23,6 +24,10 @@ struct ListColumn {
     // A check column the user may tick in the grid (the selection marks of group messages).
     // The ticks live only in the loaded list: every load starts from the fetched values.
     bool editable = false;
+    // A code shown as its text: value n shows valueTexts[n] (an empty value counts as 0).
+    QStringList valueTexts;
+    // Cell alignment; none: numbers to the right, the rest to the left.
+    Qt::Alignment align = {};
 
     // Windows declare their columns in the style of FieldDef:
     //   ListColumn::text("CODE", "编码").width(120).count("记录数：0")
@@ -69,6 +74,21 @@ public:
     Builder& sum(const QString& pattern = QString()) {
         m_column.footer = ListColumn::Sum;
         m_column.footerFormat = pattern;
+        return *this;
+    }
+    // The footer shows `text` as it stands ("记录数：" beside a count of its own).
+    Builder& label(const QString& text) {
+        m_column.footer = ListColumn::Label;
+        m_column.footerFormat = text;
+        return *this;
+    }
+    // A code shown as its text: value n shows texts[n] (an empty value counts as 0).
+    Builder& texts(const QStringList& texts) {
+        m_column.valueTexts = texts;
+        return *this;
+    }
+    Builder& align(Qt::Alignment alignment) {
+        m_column.align = alignment;
         return *this;
     }
 

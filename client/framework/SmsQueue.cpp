@@ -9,8 +9,10 @@
 namespace SmsQueue {
 namespace {
 
-// How a batch ends early; caught by queue().
-struct ReadFailure {};
+// How a batch ends early; caught by queue() and queueWithin().
+struct ReadFailure {
+    QString message;
+};
 struct WriteFailure {
     QString message;
 };
@@ -22,8 +24,8 @@ const QString kSysSet = QStringLiteral("SysSet");
 db::RowSet Batch::read(const QString& sql, const QVariantList& params) {
     try {
         return Tfm_DM::instance().sql_Con.select(sql, params);
-    } catch (const db::DbError&) {
-        throw ReadFailure{};
+    } catch (const db::DbError& e) {
+        throw ReadFailure{e.message()};
     }
 }
 
@@ -42,16 +44,20 @@ bool Batch::add(const QString& phone, const QString& message) {
     return true;
 }
 
+QDateTime stamp() {
+    QDateTime t = Tfm_DM::instance().serverNow();
+    if (!t.isValid())
+        throw db::DbError(QStringLiteral("no server time"));
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));  // "yyyy-mm-dd hh:nn:ss"
+    return t;
+}
+
 Outcome queue(const std::function<void(Batch&)>& produce) {
     Tfm_DM& dm = Tfm_DM::instance();
     db::Connection& con = dm.sql_Con;
     Batch batch;
     try {
-        QDateTime t = dm.serverNow();
-        if (!t.isValid())
-            throw db::DbError(QStringLiteral("no server time"));
-        t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));  // "yyyy-mm-dd hh:nn:ss"
-        batch.m_time = t;
+        batch.m_time = stamp();
     } catch (const db::DbError&) {
         Msg::info(QStringLiteral("对不起,读取数据表失败!"));
         return Outcome::TimeFailed;
@@ -89,6 +95,47 @@ Outcome queue(const QList<Message>& messages) {
         for (const Message& m : messages)
             b.add(m.phone, m.text);
     });
+}
+
+int queueWithin(const std::function<void(Batch&)>& produce) {
+    Tfm_DM& dm = Tfm_DM::instance();
+    db::Connection& con = dm.sql_Con;
+    Batch batch;
+    batch.m_time = stamp();
+    batch.m_optName = dm.UserName.trimmed();
+    const bool own = !con.inTransaction();
+    if (own)
+        con.startTransaction();
+    try {
+        produce(batch);
+        if (own)
+            con.commit();
+    } catch (const WriteFailure& f) {
+        if (own)
+            con.rollback();
+        throw db::DbError(f.message);
+    } catch (const ReadFailure& f) {
+        if (own)
+            con.rollback();
+        throw db::DbError(f.message);
+    } catch (...) {
+        if (own)
+            con.rollback();
+        throw;
+    }
+    return batch.count();
+}
+
+int queueWithin(const QList<Message>& messages) {
+    return queueWithin([&messages](Batch& b) {
+        for (const Message& m : messages)
+            b.add(m.phone, m.text);
+    });
+}
+
+void resend(const QVariant& key) {
+    Tfm_DM::instance().sql_Con.execute(
+        QStringLiteral("UPDATE TSMSTASK SET SENDFLAG=0,SENDCOUNT=0,SENDDATE=null,MEMO=null WHERE AUTOID=?"), {key});
 }
 
 QString fillOnce(const QString& text, const QString& placeholder, const QString& value) {

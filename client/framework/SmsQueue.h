@@ -45,11 +45,15 @@ public:
 
 private:
     friend Outcome queue(const std::function<void(Batch&)>& produce);
+    friend int queueWithin(const std::function<void(Batch&)>& produce);
     Batch() = default;
     QDateTime m_time;
     QString m_optName;
     int m_count = 0;
 };
+
+// The server's time as a queued row carries it ("yyyy-mm-dd hh:nn:ss"). Throws db::DbError.
+QDateTime stamp();
 
 // Runs one batch by the rule above on the data module's connection and shows its message.
 Outcome queue(const std::function<void(Batch&)>& produce);
@@ -60,6 +64,21 @@ struct Message {
 };
 // A batch of prepared messages.
 Outcome queue(const QList<Message>& messages);
+
+// The silent form, for a window that queues messages as part of its own write: the rows are
+// written inside the transaction the caller holds (one of their own when none is open), so
+// they stand or fall with the caller's rows. The same rows as above (one server time for the
+// batch, empty numbers skipped, bound values), but no message box is shown — a box must not
+// wait for the user while the caller's transaction holds its locks. Any failure throws
+// db::DbError with the server's message and leaves the rolling back to the caller (a
+// transaction of its own is rolled back here). Returns the number of rows written.
+int queueWithin(const std::function<void(Batch&)>& produce);
+int queueWithin(const QList<Message>& messages);
+
+// The re-send rule: the row waits again, with no attempts, no send time and no error; its
+// creation time and creator stay. Runs in the connection's open transaction when there is one.
+// Throws db::DbError.
+void resend(const QVariant& key);
 
 // ---- shared by the windows that queue messages from a template
 

@@ -15,7 +15,9 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
     pnl_Search->setObjectName(QStringLiteral("pnl_Search"));
     auto* h = new QHBoxLayout(pnl_Search);
     h->setContentsMargins(4, 2, 4, 2);
-    h->addWidget(new QLabel(QStringLiteral("车牌号："), pnl_Search));
+    lbl_CarNo = new QLabel(QStringLiteral("车牌号："), pnl_Search);
+    lbl_CarNo->setObjectName(QStringLiteral("lbl_CarNo"));
+    h->addWidget(lbl_CarNo);
     edt_CarNo = new QLineEdit(pnl_Search);
     edt_CarNo->setObjectName(QStringLiteral("edt_CarNo"));
     h->addWidget(edt_CarNo);
@@ -24,7 +26,9 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
     btn_CarNo->setText(QStringLiteral("查询"));
     h->addWidget(btn_CarNo);
     h->addSpacing(12);
-    h->addWidget(new QLabel(QStringLiteral("查询："), pnl_Search));
+    lbl_Date = new QLabel(QStringLiteral("查询："), pnl_Search);
+    lbl_Date->setObjectName(QStringLiteral("lbl_Date"));
+    h->addWidget(lbl_Date);
     dt_Begin = new DateBox(pnl_Search);
     dt_Begin->setObjectName(QStringLiteral("dt_Begin"));
     dt_End = new DateBox(pnl_Search);
@@ -43,6 +47,26 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
     onEnter(edt_CarNo, [this] { searchPlate(); });
     connect(btn_CarNo, &QToolButton::clicked, this, &Tfm_BaseOperate::searchPlate);
     connect(btn_Query, &QToolButton::clicked, this, &Tfm_BaseOperate::openQueryDialog);
+}
+
+void Tfm_BaseOperate::hidePlate() {
+    for (QWidget* w : {static_cast<QWidget*>(lbl_CarNo), static_cast<QWidget*>(edt_CarNo), static_cast<QWidget*>(btn_CarNo)})
+        w->hide();
+}
+
+void Tfm_BaseOperate::addSearchItem(const QString& label, QWidget* item) {
+    auto* h = static_cast<QHBoxLayout*>(pnl_Search->layout());
+    const int at = h->count() - 1;  // before the closing stretch
+    h->insertSpacing(at, 12);
+    if (!label.isEmpty()) {
+        auto* l = new QLabel(label, pnl_Search);
+        l->setObjectName(QStringLiteral("lbl_") + item->objectName().section(u'_', 1));
+        l->setBuddy(item);
+        h->insertWidget(at + 1, l);
+        h->insertWidget(at + 2, item);
+    } else {
+        h->insertWidget(at + 1, item);
+    }
 }
 
 void Tfm_BaseOperate::applyListMode() {

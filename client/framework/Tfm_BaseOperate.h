@@ -2,6 +2,7 @@
 #include "Tfm_BaseList.h"
 
 class DateBox;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class Tfm_BaseFilter;
@@ -13,10 +14,12 @@ class Tfm_BaseOperate : public Tfm_BaseList {
 public:
     explicit Tfm_BaseOperate(QWidget* parent = nullptr);
 
+    QLabel* lbl_CarNo;
     QLineEdit* edt_CarNo;
     QToolButton* btn_CarNo;
     DateBox* dt_Begin;
     DateBox* dt_End;
+    QLabel* lbl_Date;  // "查询：" before the dates
     QWidget* pnl_Search;
 
     db::SqlWhere PanelFilter;
@@ -39,4 +42,8 @@ protected:
     // The caption the query dialog carries ("费用管理").
     QString listCaption() const { return windowTitle(); }
     void applyListMode() override;
+    // Lists over records without a vehicle drop the plate box.
+    void hidePlate();
+    // A search item of the window's own after the dates (with its label when not empty).
+    void addSearchItem(const QString& label, QWidget* item);
 };

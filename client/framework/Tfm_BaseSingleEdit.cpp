@@ -11,6 +11,7 @@
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -155,6 +157,23 @@ void Tfm_BaseSingleEdit::buildFields() {
             w = c;
             break;
         }
+        case FieldDef::Radio: {
+            auto* holder = new QWidget(this);
+            auto* h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* group = new QButtonGroup(holder);
+            group->setObjectName(QStringLiteral("grp_") + f.objectName().section(u'_', 1));
+            for (int i = 0; i < f.items.size(); ++i) {
+                auto* r = new QRadioButton(f.items[i], holder);
+                r->setObjectName(f.objectName() + QString::number(i));
+                group->addButton(r, i);
+                h->addWidget(r);
+            }
+            h->addStretch();
+            connect(group, &QButtonGroup::idClicked, this, [this, f] { readField(f); });
+            w = holder;
+            break;
+        }
         case FieldDef::Date: {
             auto* d = new DateBox(this);
             connect(d, &DateBox::dateChanged, this, [this, f] { readField(f); });
@@ -189,6 +208,10 @@ void Tfm_BaseSingleEdit::buildFields() {
                 }
             });
             holder->setFocusProxy(e);
+            if (f.readOnly) {
+                e->setReadOnly(true);
+                b->setVisible(false);
+            }
             m_widgets.insert(f.objectName(), e);
             m_labels.insert(f.objectName(), label);
             if (!f.tabStop)
@@ -226,6 +249,13 @@ void Tfm_BaseSingleEdit::buildFields() {
         w->setObjectName(f.objectName());
         if (!f.tabStop)
             w->setFocusPolicy(Qt::ClickFocus);
+        if (!f.tip.isEmpty()) {
+            w->setToolTip(f.tip);
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                e->setPlaceholderText(f.tip);
+        }
+        if (f.readOnly)
+            makeReadOnly(w);
         w->setVisible(!f.hidden);
         label->setVisible(!f.hidden);
         m_widgets.insert(f.objectName(), w);
@@ -244,6 +274,17 @@ void Tfm_BaseSingleEdit::buildFields() {
     }
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
+}
+
+void Tfm_BaseSingleEdit::makeReadOnly(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setReadOnly(true);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        m->setReadOnly(true);
+    else if (auto* d = qobject_cast<DateBox*>(w))
+        d->setReadOnly(true);
+    else
+        w->setEnabled(false);
 }
 
 void Tfm_BaseSingleEdit::rebuildFields() {
@@ -307,12 +348,15 @@ void Tfm_BaseSingleEdit::showField(const FieldDef& f) {
     } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
         const QSignalBlocker b(t);
         t->setTime(v.toTime());
+    } else if (auto* g = w->findChild<QButtonGroup*>()) {
+        if (QAbstractButton* r = g->button(v.toInt()))
+            r->setChecked(true);
     }
     m_showing = false;
 }
 
 void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
-    if (m_showing || EditMode == View || f.column.isEmpty())
+    if (m_showing || EditMode == View || f.column.isEmpty() || f.readOnly)
         return;
     QWidget* w = m_widgets.value(f.objectName());
     QVariant v;
@@ -352,6 +396,8 @@ void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
         v = d->date().isValid() ? QVariant(d->date()) : QVariant();  // an empty box is saved as null
     } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
         v = t->time();
+    } else if (auto* g = w->findChild<QButtonGroup*>()) {
+        v = g->checkedId() < 0 ? QVariant() : QVariant(g->checkedId());
     }
     m_record.setValue(f.column, v);
     // The mnemonic follows the name while the record is added or edited.

@@ -95,6 +95,7 @@ private:
     void chooseFor(const FieldDef& f);
     void lookupFor(const FieldDef& f);
     void navigate(int walk);
+    static void makeReadOnly(QWidget* w);
     bool checkRequired();
     int gbkLimit(const QString& column) const;
 

@@ -3,6 +3,7 @@
 #include "BoardWindows.h"
 #include "FleetWindows.h"
 #include "MasterDataWindows.h"
+#include "MessagingWindows.h"
 
 void registerSettingsWindows();
 
@@ -11,5 +12,6 @@ void registerClientWindows() {
     registerMasterDataWindows();
     registerFleetWindows();
     registerBoardWindows();
+    registerMessagingWindows();
     // Each module adds its windows here as it lands.
 }

@@ -233,6 +233,8 @@ private slots:
         QSet<QString> expected = table;
         if (name == QLatin1String("dst_SGCL"))
             expected.remove(QStringLiteral("PHOTO"));
+        if (name == QLatin1String("dst_SMS"))
+            expected.remove(QStringLiteral("MSG"));  // only its beginning, as a display column
         QCOMPARE(joined(fromTable), joined(expected));
     }
 

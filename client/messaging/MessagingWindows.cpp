@@ -1,0 +1,19 @@
+#include "MessagingWindows.h"
+
+#include "Tfm_SMS.h"
+#include "Tfm_TSGL.h"
+#include "WindowRegistry.h"
+
+namespace {
+template <typename T>
+void add(const char* name) {
+    Windows::registerWindow(QString::fromLatin1(name), [](QWidget* parent) -> Tfm_BaseForm* { return new T(parent); });
+}
+}  // namespace
+
+void registerMessagingWindows() {
+    add<Tfm_SMS>("Tfm_SMS");
+    add<Tfm_SMSEdit>("Tfm_SMSEdit");
+    add<Tfm_TSGL>("Tfm_TSGL");
+    add<Tfm_TSGLEdit>("Tfm_TSGLEdit");
+}
