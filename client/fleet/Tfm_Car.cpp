@@ -108,7 +108,7 @@ db::SqlWhere Tfm_Car::searchCondition() const {
     const int item = cmb_Query->currentIndex();
     if (text.isEmpty() || item < 0 || item >= searchItems().size())
         return {};
-    return db::SqlWhere(QStringLiteral(" AND ") + searchItems()[item].second + QStringLiteral(" containing ?"), {text});
+    return db::SqlWhere::containing(searchItems()[item].second, text);
 }
 
 db::SqlWhere Tfm_Car::conditions() const {

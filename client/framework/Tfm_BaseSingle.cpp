@@ -68,11 +68,11 @@ db::SqlWhere Tfm_BaseSingle::searchCondition() const {
     const QString p = searchPrefix();
     switch (cmb_Query->currentIndex()) {
     case 1:
-        return db::SqlWhere(QStringLiteral(" AND ") + p + QStringLiteral("CODE containing ?"), {text});
+        return db::SqlWhere::containing(p + QStringLiteral("CODE"), text);
     case 2:
-        return db::SqlWhere(QStringLiteral(" AND ") + p + QStringLiteral("NAME containing ?"), {text});
+        return db::SqlWhere::containing(p + QStringLiteral("NAME"), text);
     case 3:
-        return db::SqlWhere(QStringLiteral(" AND ") + p + QStringLiteral("PY containing ?"), {text});
+        return db::SqlWhere::containing(p + QStringLiteral("PY"), text);
     default:
         return db::SqlWhere::containingAny({p + QStringLiteral("CODE"), p + QStringLiteral("NAME"), p + QStringLiteral("PY")}, text);
     }

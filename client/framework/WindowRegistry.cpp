@@ -21,6 +21,12 @@ bool isAvailable(const QString& className) {
     return factories().contains(className);
 }
 
+QStringList registeredClasses() {
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 Tfm_BaseForm* create(const QString& className, QWidget* parent) {
     const auto it = factories().constFind(className);
     if (it == factories().constEnd())

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -15,6 +16,8 @@ using Factory = std::function<Tfm_BaseForm*(QWidget* parent)>;
 
 void registerWindow(const QString& className, Factory factory);
 bool isAvailable(const QString& className);
+// The class names registered so far, sorted.
+QStringList registeredClasses();
 // A new window of that class, or nullptr when no module provides it.
 Tfm_BaseForm* create(const QString& className, QWidget* parent = nullptr);
 

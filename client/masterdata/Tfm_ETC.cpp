@@ -39,9 +39,9 @@ db::SqlWhere Tfm_ETC::searchCondition() const {
         return {};
     switch (cmb_Query->currentIndex()) {
     case 1:
-        return db::SqlWhere(QStringLiteral(" AND A.CODE containing ?"), {text});
+        return db::SqlWhere::containing(QStringLiteral("A.CODE"), text);
     case 2:
-        return db::SqlWhere(QStringLiteral(" AND A.DWNAME containing ?"), {text});
+        return db::SqlWhere::containing(QStringLiteral("A.DWNAME"), text);
     default:
         return db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("A.DWNAME")}, text);
     }

@@ -52,11 +52,11 @@ db::SqlWhere Tfm_User::searchCondition() const {
         return {};
     switch (cmb_Query->currentIndex()) {
     case 1:
-        return db::SqlWhere(QStringLiteral(" AND A.CODE containing ?"), {text});
+        return db::SqlWhere::containing(QStringLiteral("A.CODE"), text);
     case 2:
-        return db::SqlWhere(QStringLiteral(" AND B.NAME containing ?"), {text});
+        return db::SqlWhere::containing(QStringLiteral("B.NAME"), text);
     case 3:
-        return db::SqlWhere(QStringLiteral(" AND B.PY containing ?"), {text});
+        return db::SqlWhere::containing(QStringLiteral("B.PY"), text);
     default:
         return db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("B.NAME"), QStringLiteral("B.PY")}, text);
     }
