@@ -2,7 +2,9 @@
 #include "ScriptedMessages.h"
 #include "ShellWindows.h"
 #include "TestDb.h"
+#include "Tfm_BaseFilter.h"
 #include "Tfm_BaseList.h"
+#include "Tfm_BaseOperate.h"
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -13,9 +15,43 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// The business-record lists (Tfm_BaseOperate) have no registered window yet; this one over the
+// fuel records, with a query dialog of every criterion kind, is registered by the test so that
+// the family's plate box, date boxes and query dialog are covered too.
+class FuelRecords : public Tfm_BaseOperate {
+public:
+    explicit FuelRecords(QWidget* parent = nullptr) : Tfm_BaseOperate(parent) {
+        setObjectName(QStringLiteral("fm_TestFuelRecords"));
+        setWindowTitle(QStringLiteral("加油充电"));
+        RightCode = QStringLiteral("0202");
+    }
+
+protected:
+    QString datasetName() const override { return QStringLiteral("dst_JYGL"); }
+    QList<ListColumn> listColumns() const override {
+        return {{QStringLiteral("CARNO"), QStringLiteral("车牌号"), {}, ListColumn::Count},
+                {QStringLiteral("DTDATE"), QStringLiteral("日期")},
+                {QStringLiteral("UNITNAME"), QStringLiteral("油气站")},
+                {QStringLiteral("HANDLER"), QStringLiteral("经手人")}};
+    }
+    Tfm_BaseFilter* createQueryDialog() override {
+        using C = Tfm_BaseFilter::Criterion;
+        return new Tfm_BaseFilter(listCaption(),
+                                  {{QStringLiteral("油 气 站："), C::Contains, QStringLiteral("A.UNITNAME"), QStringLiteral("edt_Unit")},
+                                   {QStringLiteral("经 手 人："), C::Equals, QStringLiteral("A.HANDLER"), QStringLiteral("edt_Handler")},
+                                   {QStringLiteral("车 牌 号："), C::Plate, QString(), QStringLiteral("edt_Plate")},
+                                   {QStringLiteral("车    辆："), C::ChooserKey, QStringLiteral("A.CARID"), QStringLiteral("edt_Car"),
+                                    QStringLiteral("fm_Car")}},
+                                  dateColumn(), this);
+    }
+};
+}  // namespace
 
 // Hostile input in every registered window: each search box of every list window and each
 // text field of every record editor gets text that a careless window mishandles (SQL quotes,
@@ -187,6 +223,45 @@ class TestHostileInput : public QObject {
 
     // ---- list windows
 
+    // Each criterion of the query dialog in turn, with the dialog's default dates: no database
+    // error, the list is read again, and a text criterion lists only rows holding the text (a
+    // chooser criterion takes a chosen key, so typed text alone adds no condition).
+    void queryDialogIsLiteral(Tfm_BaseOperate* list, const QString& input, ScriptedMessages& msgs, QSignalSpy& reloads,
+                              int& literalChecks) {
+        int count = -1;
+        for (int i = 0; count < 0 || i < count; ++i) {
+            bool literal = false;
+            QString where = QStringLiteral("query dialog");
+            const qsizetype before = reloads.size();
+            DialogWatch watch(list, [&](QDialog* d) {
+                auto* f = qobject_cast<Tfm_BaseFilter*>(d);
+                if (!f)
+                    return;
+                count = int(f->criteria().size());
+                if (i >= count)
+                    return;
+                const Tfm_BaseFilter::Criterion& c = f->criteria()[i];
+                where += u'/' + c.label;
+                literal = c.kind != Tfm_BaseFilter::Criterion::ChooserKey;
+                type(f->criterionField(i), input);
+                f->btn_OK->click();
+            });
+            list->openQueryDialog();
+            QVERIFY2(watch.seen() == QStringList{QStringLiteral("Tfm_BaseFilter")}, qPrintable(watch.seen().join(u',')));
+            if (count == 0)
+                return;
+            QVERIFY2(msgs.texts().isEmpty(), qPrintable(where + ": " + msgs.texts().join(" | ")));
+            QVERIFY2(reloads.size() > before, qPrintable(where + ": the list was not read again"));
+            if (!literal)
+                continue;
+            const db::RowSet& rows = list->model()->rows();
+            for (int r = 0; r < rows.rowCount(); ++r)
+                QVERIFY2(rowHolds(rows, r, input),
+                         qPrintable(where + ": lists a row that does not hold the text: key " + list->keyOf(r).toString()));
+            ++literalChecks;
+        }
+    }
+
     // The boxes a user types a search into: line edits of the search panel.
     static QList<QLineEdit*> searchBoxes(Tfm_BaseList* list) {
         QList<QLineEdit*> boxes;
@@ -356,6 +431,10 @@ class TestHostileInput : public QObject {
                                   ") VALUES (" + db::SqlWhere::placeholders(values.size()) + ")",
                               values.values());
             }
+        // A fuel record of every seeded vehicle: station and handler hold its plate.
+        con().execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,UNITNAME,HANDLER,YDFLAG) "
+                                     "SELECT AUTOID,?,'站'||CODE,CODE,0 FROM TCAR"),
+                      {m_today.date()});
     }
 
 private slots:
@@ -364,6 +443,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerClientWindows();
+        Windows::registerWindow(QStringLiteral("Tfm_TestFuelRecords"), [](QWidget* p) -> Tfm_BaseForm* { return new FuelRecords(p); });
         m_dm = std::make_unique<Tfm_DM>();
         m_dm->sql_Con.open(m_db.params());
         m_dm->UserCode = QStringLiteral("ADMIN");
@@ -482,6 +562,8 @@ private slots:
                                                       "; add its table to the seeds"));
             }
         }
+        if (auto* operate = qobject_cast<Tfm_BaseOperate*>(list); operate && list->isButtonShown(list->btn_Query))
+            queryDialogIsLiteral(operate, input, msgs, reloads, literalChecks);
         QVERIFY(literalChecks > 0);
         list->close();
     }
