@@ -27,10 +27,11 @@ struct SqlWhere {
     friend SqlWhere operator+(SqlWhere a, const SqlWhere& b) { return a.add(b); }
     // Typed text compared with a column. A bare '?' takes the column's declared type, so text
     // longer than the column fails with "string right truncation" instead of matching nothing;
-    // the text is therefore passed as a text of its own length (up to kTextParamLength
-    // characters; nothing in the database holds longer text, so longer text matches nothing).
+    // the text is therefore passed as a text of its own length, up to kTextParamLength
+    // characters (the most a UTF8 VARCHAR holds; no searched column is that long, so longer text
+    // matches nothing).
     static constexpr int kTextParamLength = 8191;
-    static QString textParam() { return QStringLiteral("CAST(? AS VARCHAR(8191))"); }
+    static QString textParam() { return QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kTextParamLength); }
     // " AND col containing ?": the rows whose column holds the text, ignoring case. Literal:
     // containing knows no wildcards, so '%', '_' and '\' are matched as themselves.
     static SqlWhere containing(const QString& column, const QString& value) {

@@ -92,9 +92,9 @@ class TestHostileInput : public QObject {
             {"Tfm_ChangePWD", "a password is hashed, never searched or stored as typed"},
             {"Tfm_Company", "one settings row (the organisation's name), not a record register"},
             {"Tfm_ExecSQL", "the administrator's SQL console: its text is SQL by design"},
-            {"Tfm_SysSet", "workstation options and numeric system parameters"},
+            {"Tfm_SysSet", "settings dialog: workstation options and the GPS parameters, no record register"},
             {"Tfm_ReportCenter", "runs report templates; it has no search box or record fields"},
-            {"Tfm_UpReport", "uploads a report template file under a code"},
+            {"Tfm_UpReport", "uploads a report template file; its code and name boxes have fixed maximum lengths"},
             {"Tfm_CarSMS", "a message template sent to ticked rows, not a record"},
             {"Tfm_DriverSMS", "a message template sent to ticked rows, not a record"},
             {"Tfm_ShowPic", "a picture viewer"},
@@ -174,8 +174,9 @@ class TestHostileInput : public QObject {
         return nullptr;
     }
 
-    // The width of a character in GBK bytes as the system counts it: 1 for ASCII, 2 for the
-    // Chinese characters of GBK, 4 for a character GBK cannot hold. The inputs use no others.
+    // The longest prefix of `text` within `limit` GBK bytes, each character counted as the
+    // system counts it: 1 for ASCII, 2 for a Chinese character of GBK, 4 for a character GBK
+    // cannot hold. The inputs use no other characters.
     static QString within(const QString& text, int limit) {
         int used = 0;
         QString out;
