@@ -1,5 +1,7 @@
 #include "Gbk.h"
 
+#include <QList>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -92,24 +94,36 @@ QString decode(const QByteArray& bytes) {
     return QString::fromUtf8(convert(fromGbk(), bytes, QByteArray("\xEF\xBF\xBD"), false));
 }
 
+namespace {
+// GBK bytes of one character; 4 (its GB18030 length) when GBK cannot hold it.
+int widthOf(char32_t cp) {
+    if (cp < 0x80)
+        return 1;
+    if (cp > 0xFFFF)
+        return 4;
+    const QByteArray b = convert(toGbk(), QString(QChar(static_cast<char16_t>(cp))).toUtf8(), QByteArray(), true);
+    return b.isEmpty() ? 4 : int(b.size());
+}
+}  // namespace
+
 int byteLength(const QString& text) {
-    return encode(text).size();
+    if (isAscii(text))
+        return int(text.size());
+    int n = 0;
+    for (const char32_t cp : text.toUcs4())
+        n += widthOf(cp);
+    return n;
 }
 
 QString truncated(const QString& text, int maxBytes) {
     int n = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        int len = 1;
-        int step = 1;
-        const char16_t u = text.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size())
-            step = 2;
-        else if (u >= 0x80)
-            len = encode(QString(QChar(u))).size();
-        if (n + len > maxBytes)
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t cp = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        n += widthOf(cp);
+        if (n > maxBytes)
             return text.left(i);
-        n += len;
-        i += step - 1;
+        i += pair ? 2 : 1;
     }
     return text;
 }

@@ -104,19 +104,22 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
         return QDialog::Accepted;
     Tfm_DM& dm = Tfm_DM::instance();
     db::SqlWhere sql;
-    const QString anyOf = QStringLiteral(" AND (CODE containing ? OR NAME containing ? OR PY containing ?)");
-    const QVariantList three{typed, typed, typed};
+    const db::SqlWhere anyOf =
+        db::SqlWhere::containingAny({QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("PY")}, typed);
     if (listName == QStringLiteral("fm_YCard")) {
         sql.add(QStringLiteral("SELECT AUTOID,CODE FROM TYCARD WHERE STOP=0 "));
         if (!kind.isEmpty())
             sql.add(kind == QStringLiteral("电卡") ? QStringLiteral(" AND coalesce(YDFLAG,0)=1") : QStringLiteral(" AND coalesce(YDFLAG,0)=0"));
-        sql.add(QStringLiteral(" AND (CODE containing ?)"), {typed});
+        sql.add(db::SqlWhere::containing(QStringLiteral("CODE"), typed));
     } else if (listName == QStringLiteral("fm_ETC")) {
-        sql.add(QStringLiteral("SELECT AUTOID,CODE FROM TETC WHERE STOP=0 AND (CODE containing ?)"), {typed});
+        sql.add(QStringLiteral("SELECT AUTOID,CODE FROM TETC WHERE STOP=0 "));
+        sql.add(db::SqlWhere::containing(QStringLiteral("CODE"), typed));
     } else if (listName == QStringLiteral("fm_Department")) {
-        sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TDEPARTMENT WHERE STOP=0") + anyOf, three);
+        sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TDEPARTMENT WHERE STOP=0"));
+        sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_PJ")) {
-        sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TPJ WHERE STOP=0") + anyOf, three);
+        sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TPJ WHERE STOP=0"));
+        sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_Dictionary")) {
         sql.add(QStringLiteral("SELECT AUTOID,NAME,NUMFIELD FROM TDICTIONARY WHERE coalesce(STOP,0)<>1 "));
         if (kind == QStringLiteral("020") && dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
@@ -131,9 +134,10 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
             }
         }
         sql.add(QStringLiteral(" AND CCODE=?"), {kind});
-        sql.add(anyOf, three);
+        sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_GBXX")) {
-        sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TGBXX WHERE STOP=0") + anyOf, three);
+        sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TGBXX WHERE STOP=0"));
+        sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_Driver")) {
         sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TDRIVER WHERE STOP=0 "));
         sql.add(dm.FleetCondition(QStringLiteral("SSCD")));
@@ -141,19 +145,19 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
             sql.add(QStringLiteral(" AND coalesce(SJFLAG,0)<>1"));
         else if (kind == QStringLiteral("驾驶员"))
             sql.add(QStringLiteral(" AND SJFLAG=1"));
-        sql.add(anyOf, three);
+        sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_Units")) {
         sql.add(QStringLiteral("SELECT AUTOID,NAME FROM TUNIT WHERE STOP=0"));
         bool ok = false;
         const int type = kind.toInt(&ok);
         if (ok)
             sql.add(QStringLiteral(" AND (CCODE=0 OR CCODE=?)"), {type});
-        sql.add(anyOf, three);
+        sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_Car")) {
         sql.add(QStringLiteral("SELECT AUTOID,CODE FROM TCAR WHERE STOP=0 "));
         sql.add(dm.FleetCondition(QStringLiteral("SSCD")));
         sql.add(extra);
-        sql.add(QStringLiteral(" AND CODE containing ?"), {typed});
+        sql.add(db::SqlWhere::containing(QStringLiteral("CODE"), typed));
     } else if (listName == QStringLiteral("fm_UseDJList")) {
         bool ok = false;
         const qint64 bill = typed.toLongLong(&ok);

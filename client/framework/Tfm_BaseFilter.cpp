@@ -102,13 +102,13 @@ void Tfm_BaseFilter::ok() {
             continue;
         switch (c.kind) {
         case Criterion::Contains:
-            w.add(QStringLiteral(" AND ") + c.column + QStringLiteral(" containing ?"), {text});
+            w.add(db::SqlWhere::containing(c.column, text));
             break;
         case Criterion::Equals:
-            w.add(QStringLiteral(" AND ") + c.column + QStringLiteral(" = ?"), {text});
+            w.add(db::SqlWhere::equalsText(c.column, text));
             break;
         case Criterion::Plate:
-            w.add(QStringLiteral(" AND B.CODE containing ?"), {text});
+            w.add(db::SqlWhere::containing(QStringLiteral("B.CODE"), text));
             break;
         case Criterion::ChooserKey:
             if (!m_keys[i].isEmpty())

@@ -39,6 +39,9 @@ public:
     QPushButton* btn_OK;
     QPushButton* btn_Exit;
     QLineEdit* criterionField(const QString& name) const;
+    // The criteria as declared, in the order of their fields.
+    const QList<Criterion>& criteria() const { return m_criteria; }
+    QLineEdit* criterionField(int index) const { return m_fields.value(index); }
 
     db::SqlWhere FilterConditions;
 

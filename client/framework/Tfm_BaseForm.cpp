@@ -48,6 +48,11 @@ Tfm_BaseForm::~Tfm_BaseForm() {
     qApp->removeEventFilter(this);
     for (const auto& c : m_enterWatch)
         disconnect(c);
+    // Deleting the widgets moves the focus out of them, and a field that loses the focus
+    // finishes its edit (editingFinished, a date box's dateChanged). By then the window's own
+    // members are gone, so nothing of its widgets may reach it any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 const QColor& Tfm_BaseForm::formColor() {

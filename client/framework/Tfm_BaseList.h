@@ -67,17 +67,19 @@ public:
     enum Walk { First, Prior, Next, Last };
     int walk(Walk w);
 
-    QTableView* gd_List;
-    QToolBar* tb_List;
-    QToolButton* btn_Add;
-    QToolButton* btn_Edit;
-    QToolButton* btn_Delete;
-    QToolButton* btn_View;
-    QToolButton* btn_Query;
-    QToolButton* btn_Show;
-    QToolButton* btn_Print;
-    QToolButton* btn_Select;
-    QToolButton* btn_Exit;
+    // The widgets are made in the constructor; until then (the application-wide key filter sees
+    // the first child events already) they are null.
+    QTableView* gd_List = nullptr;
+    QToolBar* tb_List = nullptr;
+    QToolButton* btn_Add = nullptr;
+    QToolButton* btn_Edit = nullptr;
+    QToolButton* btn_Delete = nullptr;
+    QToolButton* btn_View = nullptr;
+    QToolButton* btn_Query = nullptr;
+    QToolButton* btn_Show = nullptr;
+    QToolButton* btn_Print = nullptr;
+    QToolButton* btn_Select = nullptr;
+    QToolButton* btn_Exit = nullptr;
     QMenu* addMenu();  // the add button's drop-down (created on first use)
     // Shows or hides a button of the tool bar (a tool bar hides its widgets through their actions).
     void showButton(QWidget* button, bool visible);

@@ -81,7 +81,7 @@ db::SqlWhere Tfm_BaseOperate::panelConditions() const {
     if (hasVehicle()) {
         const QString plate = edt_CarNo->text().trimmed();
         if (!plate.isEmpty())
-            w.add(QStringLiteral(" AND B.CODE containing ?"), {plate});
+            w.add(db::SqlWhere::containing(QStringLiteral("B.CODE"), plate));
         w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("B.SSCD")));
     }
     return w;

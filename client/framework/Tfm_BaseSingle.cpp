@@ -83,7 +83,7 @@ db::SqlWhere Tfm_BaseSingle::searchCondition() const {
         return {};
     const QStringList& columns = items[i].columns;
     if (columns.size() == 1)
-        return db::SqlWhere(QStringLiteral(" AND ") + columns.first() + QStringLiteral(" containing ?"), {text});
+        return db::SqlWhere::containing(columns.first(), text);
     return db::SqlWhere::containingAny(columns, text);
 }
 

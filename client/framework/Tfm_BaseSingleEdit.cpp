@@ -7,6 +7,7 @@
 #include "NextCode.h"
 #include "Pinyin.h"
 #include "TRefer.h"
+#include "TextWidth.h"
 #include "Tfm_BaseList.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -125,6 +126,11 @@ int Tfm_BaseSingleEdit::gbkLimit(const QString& column) const {
     return c->length;
 }
 
+QString Tfm_BaseSingleEdit::fitted(const QString& column, const QString& text) const {
+    const int limit = gbkLimit(column);
+    return limit > 0 ? gbk::truncated(text, limit) : text;
+}
+
 void Tfm_BaseSingleEdit::buildFields() {
     m_fields = fields();
     int row = 0, col = 0;
@@ -194,6 +200,7 @@ void Tfm_BaseSingleEdit::buildFields() {
             h->setSpacing(0);
             auto* e = new QLineEdit(holder);
             e->setObjectName(f.objectName());
+            TextWidth::limit(e, gbkLimit(f.column));
             auto* b = new QToolButton(holder);
             b->setObjectName(QStringLiteral("btn_") + f.objectName().section(u'_', 1));
             b->setText(f.mustPick ? QStringLiteral("◎") : QStringLiteral("…"));
@@ -414,7 +421,7 @@ void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
         return;
     TRefer refer;
     if (refer.Choose(f.chooser, f.chooserKind, QString(), f.partnerType) == QDialog::Accepted) {
-        setValue(f.column, refer.Text);
+        setValue(f.column, fitted(f.column, refer.Text));
         if (!f.keyColumn.isEmpty())
             setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
         fieldEdited(f.column);
@@ -435,7 +442,7 @@ void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
         e->setFocus();
         return;
     }
-    setValue(f.column, refer.Text.isEmpty() ? QVariant() : QVariant(refer.Text));
+    setValue(f.column, refer.Text.isEmpty() ? QVariant() : QVariant(fitted(f.column, refer.Text)));
     if (!f.keyColumn.isEmpty())
         setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
     fieldEdited(f.column);

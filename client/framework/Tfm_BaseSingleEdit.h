@@ -34,6 +34,8 @@ public:
     void setValue(const QString& column, const QVariant& v);
     // The widget of a field by object name ("edt_Name") or by column.
     QWidget* field(const QString& nameOrColumn) const;
+    // The fields as the window declared them (empty until the window was first shown).
+    const QList<FieldDef>& fieldDefs() const { return m_fields; }
     QString text(const QString& column) const;  // trimmed text of a column's value
 
     QPushButton* btn_Save;
@@ -98,6 +100,8 @@ private:
     static void makeReadOnly(QWidget* w);
     bool checkRequired();
     int gbkLimit(const QString& column) const;
+    // A chosen or looked-up text as the column can hold it.
+    QString fitted(const QString& column, const QString& text) const;
 
     EditRecord m_record;
     QList<FieldDef> m_fields;

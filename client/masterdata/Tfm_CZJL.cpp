@@ -4,6 +4,7 @@
 #include "Formats.h"
 #include "MasterDataSupport.h"
 #include "Msg.h"
+#include "TextWidth.h"
 #include "Tfm_DM.h"
 
 #include <QComboBox>
@@ -65,7 +66,7 @@ db::SqlWhere Tfm_CZJL::conditions() const {
     if (cmb_CZFS->currentIndex() > 0)
         w.add(QStringLiteral(" AND A.FKFS=?"), {cmb_CZFS->currentText()});
     const QString card = edt_Value->text().trimmed();
-    w.add(QStringLiteral(" AND (A.CODE containing ? OR A.ZKCODE containing ?)"), {card, card});
+    w.add(db::SqlWhere::containingAny({QStringLiteral("A.CODE"), QStringLiteral("A.ZKCODE")}, card));
     return w;
 }
 
@@ -85,6 +86,7 @@ Tfm_CZJLEdit::Tfm_CZJLEdit(QWidget* parent) : Tfm_TopUpEdit(QStringLiteral("TYCA
     addRow(QStringLiteral("充值金额："), edt_FSE, true);
     addRow(QStringLiteral("备    注："), edt_MEMO, false);
     finishLayout();
+    TextWidth::limit(edt_MEMO, TextWidth::ofColumn(QStringLiteral("TCZJL"), QStringLiteral("MEMO")));
     connect(edt_ZCode, &QLineEdit::editingFinished, this, [this] {
         if (!edt_ZCode->isModified())
             return;

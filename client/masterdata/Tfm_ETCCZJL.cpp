@@ -1,6 +1,8 @@
 #include "Tfm_ETCCZJL.h"
 
 #include "DateBox.h"
+#include "Msg.h"
+#include "TextWidth.h"
 #include "Tfm_DM.h"
 
 #include <QLineEdit>
@@ -23,7 +25,7 @@ QList<ListColumn> Tfm_ETCCZJL::listColumns() const {
 
 db::SqlWhere Tfm_ETCCZJL::conditions() const {
     db::SqlWhere w = dateCondition();
-    w.add(QStringLiteral(" AND (A.CODE containing ?)"), {edt_Value->text().trimmed()});
+    w.add(db::SqlWhere::containing(QStringLiteral("A.CODE"), edt_Value->text().trimmed()));
     return w;
 }
 
@@ -36,6 +38,7 @@ Tfm_ETCCZJLEdit::Tfm_ETCCZJLEdit(QWidget* parent) : Tfm_TopUpEdit(QStringLiteral
     addRow(QStringLiteral("充值金额："), edt_FSE, true);
     addRow(QStringLiteral("备    注："), edt_MEMO, false);
     finishLayout();
+    TextWidth::limit(edt_MEMO, TextWidth::ofColumn(QStringLiteral("TETCCZJL"), QStringLiteral("MEMO")));
 }
 
 void Tfm_ETCCZJLEdit::topUp() {

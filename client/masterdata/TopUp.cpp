@@ -5,6 +5,7 @@
 #include "MasterDataSupport.h"
 #include "Msg.h"
 #include "TRefer.h"
+#include "TextWidth.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
 
@@ -124,6 +125,7 @@ Tfm_TopUpEdit::Tfm_TopUpEdit(const QString& table, const QString& chooser, QWidg
 QLineEdit* Tfm_TopUpEdit::cardField(const QString& name, QToolButton** button) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
+    TextWidth::limit(e, TextWidth::ofColumn(m_table, QStringLiteral("CODE")));
     auto* b = new QToolButton(this);
     b->setObjectName(QStringLiteral("btn_") + name.section(u'_', 1));
     b->setText(QStringLiteral("◎"));

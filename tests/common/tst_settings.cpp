@@ -182,6 +182,18 @@ private slots:
         QCOMPARE(gbk::truncated(QStringLiteral("a车辆"), 2), QStringLiteral("a"));
         QCOMPARE(gbk::decode(gbk::encode(QStringLiteral("景辕ABC123"))), QStringLiteral("景辕ABC123"));
     }
+
+    void charactersOutsideGbkCountFourBytes() {
+        // A rare character of CJK Extension B, an emoji and a character of no GBK form in the
+        // basic plane count as their GB18030 form; they are never split or counted as '?'.
+        QCOMPARE(gbk::byteLength(QStringLiteral("𠀀")), 4);
+        QCOMPARE(gbk::byteLength(QStringLiteral("车😀a")), 7);
+        QCOMPARE(gbk::byteLength(QStringLiteral("\u0E01")), 4);  // Thai ko kai
+        QCOMPARE(gbk::truncated(QStringLiteral("a𠀀b"), 4), QStringLiteral("a"));
+        QCOMPARE(gbk::truncated(QStringLiteral("a𠀀b"), 5), QStringLiteral("a𠀀"));
+        QCOMPARE(gbk::truncated(QStringLiteral("a𠀀b"), 6), QStringLiteral("a𠀀b"));
+        QCOMPARE(gbk::encode(QStringLiteral("a𠀀")), QByteArray("a?"));  // Config.ini keeps its '?'
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSettings)

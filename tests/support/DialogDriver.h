@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -40,3 +41,42 @@ inline void onNextDialog(std::function<void(QDialog*)> action, QWidget* current 
     });
     timer->start();
 }
+
+// While it lives, every modal dialog other than `owner` that becomes active is handed to
+// `action`, which should close it; a dialog the action leaves open is rejected. Unlike
+// onNextDialog it never outlives the step that armed it, so a dialog that does not come
+// leaves nothing behind to catch a later one.
+class DialogWatch : public QObject {
+public:
+    DialogWatch(QWidget* owner, std::function<void(QDialog*)> action) : m_owner(owner), m_action(std::move(action)) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start();
+    }
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    void setAction(std::function<void(QDialog*)> action) { m_action = std::move(action); }
+    // Class names of the dialogs handled so far, in order.
+    const QStringList& seen() const { return m_seen; }
+
+private:
+    void poll() {
+        if (m_busy)
+            return;
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg || dlg == m_owner || !dlg->isVisible())
+            return;
+        m_busy = true;
+        m_seen << QString::fromLatin1(dlg->metaObject()->className());
+        QPointer<QDialog> guard(dlg);
+        if (m_action)
+            m_action(dlg);
+        if (guard && guard->isVisible())
+            guard->reject();
+        m_busy = false;
+    }
+    QPointer<QWidget> m_owner;
+    std::function<void(QDialog*)> m_action;
+    QTimer m_timer;
+    QStringList m_seen;
+    bool m_busy = false;
+};

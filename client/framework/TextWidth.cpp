@@ -1,0 +1,34 @@
+#include "TextWidth.h"
+
+#include "Gbk.h"
+#include "Tfm_DM.h"
+
+#include <QLineEdit>
+
+namespace TextWidth {
+
+void limit(QLineEdit* box, int bytes) {
+    if (bytes <= 0)
+        return;
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, bytes](const QString& text) {
+        if (gbk::byteLength(text) <= bytes)
+            return;
+        const int cursor = box->cursorPosition();
+        box->setText(gbk::truncated(text, bytes));
+        box->setCursorPosition(std::min<int>(cursor, int(box->text().size())));
+        box->setModified(true);  // setText clears it; the text is still the user's
+    });
+}
+
+int ofColumn(const QString& table, const QString& column) {
+    try {
+        const db::RowSet r =
+            Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+                                              QStringLiteral(" WHERE 1=0"));
+        return r.columnCount() == 1 && r.columns()[0].type == db::ColumnType::Text ? r.columns()[0].length : 0;
+    } catch (const db::DbError&) {
+        return 0;
+    }
+}
+
+}  // namespace TextWidth
