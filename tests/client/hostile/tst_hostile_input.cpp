@@ -299,7 +299,7 @@ class TestHostileInput : public QObject {
         QVariant key;
         DatasetDef def;
         QString shown;  // the field's text when the save was asked for
-        QStringList choosers;
+        QStringList choosers;  // chooser windows the typed text opened
         QStringList messages;
         QString detail;  // what went wrong before the save
     };
@@ -606,6 +606,7 @@ private slots:
                     if (f.objectName() == name)
                         def = f;
                 QWidget* w = e->field(name);
+                const qsizetype prepared = choosers.seen().size();  // choosers of required fields
                 const QStringList before = msgs.texts();
                 if (!before.isEmpty())
                     out.detail = "while preparing: " + before.join(" | ");
@@ -616,9 +617,7 @@ private slots:
                 out.saved = e->result() == QDialog::Accepted && !e->isVisible();
                 out.key = e->record().key();
                 out.def = e->record().definition();
-                out.choosers = choosers.seen();
-                if (def.kind != FieldDef::Chooser)
-                    out.choosers.clear();
+                out.choosers = choosers.seen().mid(prepared);
             });
             if (QTest::currentTestFailed())
                 return;
