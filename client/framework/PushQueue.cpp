@@ -26,12 +26,19 @@ std::optional<Receiver> receiverWhere(const QString& condition, const QVariant& 
 
 }  // namespace
 
+// Typed text of any length: wider than the column it names nobody, instead of failing.
+static std::optional<Receiver> receiverByText(const QString& column, const QString& text) {
+    if (text.size() > db::SqlWhere::kTextParamLength)
+        return std::nullopt;
+    return receiverWhere(column + QStringLiteral("=") + db::SqlWhere::textParam(), text);
+}
+
 std::optional<Receiver> receiverByCode(const QString& code) {
-    return receiverWhere(QStringLiteral("D.CODE=?"), code.trimmed());
+    return receiverByText(QStringLiteral("D.CODE"), code.trimmed());
 }
 
 std::optional<Receiver> receiverByName(const QString& name) {
-    return receiverWhere(QStringLiteral("D.NAME=?"), name.trimmed());
+    return receiverByText(QStringLiteral("D.NAME"), name.trimmed());
 }
 
 std::optional<Receiver> receiverByKey(const QVariant& key) {

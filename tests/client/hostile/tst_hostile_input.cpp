@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <optional>
+
 #include <memory>
 
 namespace {
@@ -149,6 +151,19 @@ class TestHostileInput : public QObject {
             {"Tfm_DriversEdit", {"chk_Driver"}},  // the licence fields are open for drivers only
         };
         return t.value(editor);
+    }
+
+    // Required fields whose value must name an existing record (a push receiver must be a staff
+    // member with a device): the valid value the preparation types, and the clear refusal a
+    // typed name that names no such record gets ("%1": the typed text).
+    struct NamedField {
+        QString valid;
+        QString refusal;
+    };
+    static std::optional<NamedField> namedField(const QString& editor, const QString& column) {
+        if (editor == QLatin1String("Tfm_TSGLEdit") && column == QLatin1String("JSR"))
+            return NamedField{QStringLiteral("推送测试员"), QStringLiteral("对不起,接收人〖%1〗未登记手机设备,无法推送!")};
+        return std::nullopt;
     }
 
     // Entry forms that save typed text but are not record editors of the framework: the
@@ -384,7 +399,11 @@ class TestHostileInput : public QObject {
             if (!f.required || f.objectName() == skip)
                 continue;
             QWidget* w = e->field(f.objectName());
-            if (f.kind == FieldDef::Text && !qobject_cast<QLineEdit*>(w)->isReadOnly()) {
+            if (const auto named = namedField(cls, f.column)) {
+                type(w, named->valid);
+            } else if (f.kind == FieldDef::Text && !qobject_cast<QLineEdit*>(w)->isReadOnly()) {
+                type(w, fresh());
+            } else if (f.kind == FieldDef::Memo) {
                 type(w, fresh());
             } else if (f.kind == FieldDef::FixedList) {
                 auto* c = qobject_cast<QComboBox*>(w);
@@ -422,6 +441,9 @@ class TestHostileInput : public QObject {
     }
 
     void seed() {
+        // A staff member with a device, to receive hand-written push notices.
+        con().execute("INSERT INTO TDRIVER (CODE,NAME,STOP) VALUES ('HPUSH',?,0)", {QStringLiteral("推送测试员")});
+        con().execute("INSERT INTO TUSER (CODE,CID) VALUES ('HPUSH','device-hostile')");
         for (const Seed& s : seeds())
             for (const QString& code : seedCodes()) {
                 QVariantMap values = s.fixed;
@@ -626,6 +648,11 @@ private slots:
             QVERIFY2(out.detail.isEmpty(), qPrintable(where + out.detail));
             for (const QString& t : out.messages)
                 QVERIFY2(!isFailureText(t), qPrintable(where + t));
+            if (const auto named = namedField(window, def.column); named && !out.saved) {
+                // A name of nobody is refused with its own message, and nothing is written.
+                QCOMPARE(out.messages, QStringList{named->refusal.arg(out.shown.trimmed())});
+                continue;
+            }
             if (def.kind != FieldDef::Chooser)
                 QVERIFY2(out.saved && out.messages == QStringList{QStringLiteral("操作成功!")},
                          qPrintable(where + "not saved: " + out.messages.join(" | ")));
@@ -641,7 +668,7 @@ private slots:
             const QString stored = row.value(0, c).toString();
             const int width = row.columns()[c].length;
             const QString typed = upperCased(window, def.column) ? input.toUpper() : input;
-            const QString expected = within(typed, width);
+            const QString expected = width > 0 ? within(typed, width) : typed;  // a text blob has no width
             if (def.kind == FieldDef::Chooser) {
                 QVERIFY2(within(stored, width) == stored, qPrintable(where + "stored text wider than its column"));
                 const bool asTyped = stored == expected;
