@@ -561,16 +561,8 @@ void Tfm_BaseSingleEdit::applyMode() {
         btn_Save->setEnabled(false);
         btn_Continue->setEnabled(false);
         pnl_Navigate->setVisible(true);
-        for (QWidget* w : m_widgets) {
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->setReadOnly(true);
-            else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-                m->setReadOnly(true);
-            else if (auto* d = qobject_cast<DateBox*>(w))
-                d->setReadOnly(true);
-            else
-                w->setEnabled(false);
-        }
+        for (QWidget* w : m_widgets)
+            makeReadOnly(w);
         break;
     case Add:
         if (ForVehicle)

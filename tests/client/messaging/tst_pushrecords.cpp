@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "Typing.h"
+
 #include <QtTest>
 
 // Push notices: the service that writes them (receiver and device by staff code, name or key;
@@ -51,13 +53,7 @@ class TestPushRecords : public QObject {
         return out;
     }
     int notices() { return con().scalar("SELECT COUNT(*) FROM TAPPTS").toInt(); }
-    static void type(QWidget* w, const QString& text) {
-        auto* e = qobject_cast<QLineEdit*>(w);
-        QVERIFY(e);
-        e->setFocus();
-        e->selectAll();
-        e->insert(text);
-    }
+    static void type(QWidget* w, const QString& text) { typing::type(w, text); }
 
 private slots:
     void initTestCase() {

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "Typing.h"
+
 #include <QtTest>
 
 // The SMS queue window: its filters (creation date, number or text, status with an empty flag
@@ -55,13 +57,7 @@ class TestSmsQueueWindow : public QObject {
         addRow("E", QStringLiteral("年检到期"), at(2, 28, 23), 2, 1, {}, QStringLiteral("超时"));
         addRow("F,G", QStringLiteral("保险到期"), at(3, 31, 8), 1, 2, at(3, 31, 9));
     }
-    static void type(QWidget* w, const QString& text) {
-        auto* e = qobject_cast<QLineEdit*>(w);
-        QVERIFY(e);
-        e->setFocus();
-        e->selectAll();
-        e->insert(text);
-    }
+    static void type(QWidget* w, const QString& text) { typing::type(w, text); }
 
 private slots:
     void initTestCase() {

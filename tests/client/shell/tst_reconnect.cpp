@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "Typing.h"
+
 #include <QtTest>
 
 class TestReconnect : public QObject {
@@ -33,14 +35,7 @@ class TestReconnect : public QObject {
         c.close();
         return n;
     }
-    static void type(QWidget* w, const QString& text) {
-        auto* e = qobject_cast<QLineEdit*>(w);
-        QVERIFY(e);
-        e->setFocus();
-        e->selectAll();
-        e->insert(text);
-        emit e->editingFinished();  // the field is left
-    }
+    static void type(QWidget* w, const QString& text) { typing::typeAndLeave(w, text); }
 
 private slots:
     void initTestCase() {
