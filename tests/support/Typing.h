@@ -10,7 +10,10 @@ inline void type(QWidget* w, const QString& text) {
     QVERIFY2(e, "not a line edit");
     e->setFocus();
     e->selectAll();
-    e->insert(text);
+    if (text.isEmpty())
+        e->del();
+    else
+        e->insert(text);
 }
 
 // Types and leaves the box (its commit hook runs).

@@ -5,6 +5,8 @@
 #include "DialogDriver.h"
 #include "MasterDataWindows.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
+#include "Typing.h"
 #include "TestDb.h"
 #include "Tfm_BaseSingle.h"
 #include "Tfm_BaseSingleEdit.h"
@@ -21,32 +23,11 @@
 namespace fixture {
 
 inline std::unique_ptr<Tfm_DM> signIn(TestDb& db) {
-    auto dm = std::make_unique<Tfm_DM>();
-    dm->sql_Con.open(db.params());
-    dm->UserCode = QStringLiteral("ADMIN");
-    dm->UserName = QStringLiteral("管理员");
-    dm->IsAdmin = true;
-    dm->FleetFilter = QStringLiteral("ALL");
-    return dm;
+    return signInAdmin(db.params());
 }
 
-// Types into a line edit as a user would (textEdited, modified flag).
-inline void type(QWidget* w, const QString& text) {
-    auto* e = qobject_cast<QLineEdit*>(w);
-    QVERIFY2(e, "not a line edit");
-    e->setFocus();
-    e->selectAll();
-    if (text.isEmpty())
-        e->del();
-    else
-        e->insert(text);
-}
-
-// Types and leaves the box.
-inline void typeAndLeave(QLineEdit* e, const QString& text) {
-    type(e, text);
-    emit e->editingFinished();
-}
+using typing::type;
+using typing::typeAndLeave;
 
 inline QString textOf(QWidget* w) {
     auto* e = qobject_cast<QLineEdit*>(w);

@@ -3,6 +3,7 @@
 #include "MessagingWindows.h"
 #include "PushQueue.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_TSGL.h"
@@ -61,12 +62,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMessagingWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(m_now);
         // 李四 has an account with a device, 王五 an account without one, 赵六 no account; a
         // second 赵六 has a device.

@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "MessagingWindows.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_MainNew.h"
@@ -34,12 +35,7 @@ private slots:
         ini.writeBool("SysSet", "ShowCarStatus", false);
         ini.writeBool("SysSet", "XDSY", false);
         registerMessagingWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = "ADMIN";
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
         for (const char* phone : {"111", "222", "333"})
             con().execute("INSERT INTO TSMSTASK (PHONE,MSG,DTDATE,OPTNAME,SENDFLAG,SENDCOUNT) VALUES (?,?,?,'A',0,0)",

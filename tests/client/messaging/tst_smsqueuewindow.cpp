@@ -2,6 +2,7 @@
 #include "DialogDriver.h"
 #include "MessagingWindows.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -65,12 +66,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMessagingWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(m_now);
     }
 

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "MainWindowIni.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_MainNew.h"
@@ -51,11 +52,8 @@ private slots:
 
     void databaseShutDownUnderTheTimers() {
         ScriptedMessages msgs;
-        Tfm_DM dm;
-        dm.sql_Con.open(m_params);
-        dm.UserCode = dm.UserName = QStringLiteral("ADMIN");
-        dm.IsAdmin = true;
-        dm.FleetFilter = QStringLiteral("ALL");
+        auto signedIn = signInAdmin(m_params);
+        Tfm_DM& dm = *signedIn;
         Tfm_MainNew w(dm, m_ini);
         w.setUp();
         w.checkNewRequests();

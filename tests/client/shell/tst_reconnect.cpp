@@ -9,6 +9,7 @@
 #include "MasterDataWindows.h"
 #include "PrivateFbServer.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "Tfm_DM.h"
 #include "Tfm_Department.h"
 #include "Tfm_MainNew.h"
@@ -52,11 +53,7 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         m_ini = writeMainWindowIni(m_dir.path());
         registerMasterDataWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_params);
-        m_dm->UserCode = m_dm->UserName = "ADMIN";
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_params);
     }
 
     void serverRestartCostsOneMessageAndNoSignIn() {
