@@ -17,7 +17,7 @@ FleetRegister::FleetRegister(const Setup& setup, QWidget* parent) : Tfm_BaseSing
     QMenu* add = addMenu();
     add->addAction(QStringLiteral("基本信息"), this, &FleetRegister::addRecord)->setObjectName(QStringLiteral("act_AddBase"));
     add->addAction(QStringLiteral("图片资料"), this, &FleetRegister::addPhoto)->setObjectName(QStringLiteral("act_AddPhoto"));
-    add->addAction(QStringLiteral("批量导入"), this, &FleetRegister::importRecords)->setObjectName(QStringLiteral("act_Import"));
+    addImportCommand(m_setup.importClass);
 
     btn_SMS = new QToolButton(this);
     btn_SMS->setObjectName(QStringLiteral("btn_SMS"));
@@ -133,12 +133,3 @@ void FleetRegister::addPhoto() {
                         currentValue(m_setup.nameColumn).toString().trimmed());
 }
 
-void FleetRegister::importRecords() {
-    // The import window checks its own right; the list is not reloaded afterwards.
-    if (Tfm_BaseForm* f = Windows::create(m_setup.importClass, this)) {
-        f->exec();
-        delete f;
-    } else {
-        Msg::info(QStringLiteral("对不起,批量导入功能暂不可用!"));
-    }
-}

@@ -27,7 +27,6 @@ public:
     // "图片资料": a photo for the current row.
     void addPhoto();
     // "批量导入".
-    void importRecords();
 
 protected:
     struct Setup {

@@ -296,6 +296,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (m_stopIndex >= 0 && m_rows.value(index.row(), m_stopIndex).toInt() == 1)
             return QBrush(Qt::red);
+        if (m_rowColour)
+            if (const QColor c = m_rowColour(*this, index.row()); c.isValid())
+                return QBrush(c);
         return QVariant();
     case Qt::TextAlignmentRole: {
         if (col.align)

@@ -2,11 +2,13 @@
 #include "RowSet.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QVector>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // One grid column of a list window.
@@ -127,6 +129,10 @@ public:
 
     // Rows whose STOP is 1 are drawn in red (when the list has a STOP column).
     void setStopColumn(const QString& field) { m_stopField = field; }
+    // A window's own text colour of a row (an invalid colour: the default). A stopped row
+    // stays red whatever the rule says.
+    using RowColour = std::function<QColor(const ListModel& model, int row)>;
+    void setRowColour(RowColour rule) { m_rowColour = std::move(rule); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -161,6 +167,7 @@ private:
     db::RowSet m_rows;
     QString m_stopField;
     int m_stopIndex = -1;
+    RowColour m_rowColour;
     QHash<int, QVector<int>> m_marks;  // result column of an editable check column → tick per row
     void resetMarks();
 

@@ -198,6 +198,20 @@ QMenu* Tfm_BaseList::addMenu() {
     return m_addMenu;
 }
 
+void Tfm_BaseList::addImportCommand(const QString& importClass) {
+    addMenu()
+        ->addAction(QStringLiteral("批量导入"), this,
+                    [this, importClass] {
+                        if (Tfm_BaseForm* f = Windows::create(importClass, this)) {
+                            f->exec();
+                            delete f;
+                        } else {
+                            Msg::info(QStringLiteral("对不起,批量导入功能暂不可用!"));
+                        }
+                    })
+        ->setObjectName(QStringLiteral("act_Import"));
+}
+
 void Tfm_BaseList::setSearchPanel(QWidget* panel) {
     m_searchHolder->layout()->addWidget(panel);
 }

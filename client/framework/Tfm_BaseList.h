@@ -81,6 +81,9 @@ public:
     QToolButton* btn_Select = nullptr;
     QToolButton* btn_Exit = nullptr;
     QMenu* addMenu();  // the add button's drop-down (created on first use)
+    // "批量导入" in the add button's drop-down: opens the import window of that class modally
+    // (it checks its own right; the list is not reloaded afterwards).
+    void addImportCommand(const QString& importClass);
     // Shows or hides a button of the tool bar (a tool bar hides its widgets through their actions).
     void showButton(QWidget* button, bool visible);
     // A button of the window's own, placed before the tool bar's entry number `before`.

@@ -639,7 +639,11 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
     SaveMessage.clear();
     bool connectionLost = false;
     try {
-        m_record.save(Tfm_DM::instance().sql_Con);
+        writeRecord(Tfm_DM::instance().sql_Con);
+    } catch (const SaveRefusal& refusal) {
+        SaveOK = false;
+        Msg::info(refusal.message);
+        return;
     } catch (const db::DbError& e) {
         SaveOK = false;
         SaveMessage = e.message();

@@ -63,6 +63,16 @@ protected:
     // After the navigation bar moved to another record of the list and it was shown.
     virtual void afterWalk() {}
 
+    // Writes the record (after validate and the required columns). A window whose save writes
+    // more than its row (messages, other rows) or must re-check the row under a lock overrides
+    // this and runs its own transaction. Throwing SaveRefusal stops the save with the window's
+    // own message (shown by the base once the window's transaction is over); the window stays
+    // open with what was typed. A db::DbError is reported as a failed write.
+    struct SaveRefusal {
+        QString message;
+    };
+    virtual void writeRecord(db::Connection& con) { m_record.save(con); }
+
     // The standard checks of master data: code, name, and (when adding) a code that exists.
     // `kind` makes "对不起,"+kind+"编码不能为空!"; an empty kind gives "对不起,编码不能为空!".
     bool checkCodeAndName(const QString& kind, const QString& table, const QString& extraWhere = QString(),

@@ -41,14 +41,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget* parent) : Tfm_BaseSingle(parent) {
             LoadList();
     });
     // The import hangs off the add button; it opens without a right check.
-    addMenu()->addAction(QStringLiteral("批量导入"), this, [this] {
-        if (Tfm_BaseForm* f = Windows::create(QStringLiteral("Tfm_DicInport"), this)) {
-            f->exec();
-            delete f;
-        } else {
-            Msg::info(QStringLiteral("对不起,批量导入功能暂不可用!"));
-        }
-    })->setObjectName(QStringLiteral("act_Import"));
+    addImportCommand(QStringLiteral("Tfm_DicInport"));
 }
 
 QString Tfm_Dictionary::categoryCode() const {

@@ -1,6 +1,7 @@
 #include "ShellWindows.h"
 
 #include "BoardWindows.h"
+#include "DispatchWindows.h"
 #include "FleetWindows.h"
 #include "MasterDataWindows.h"
 #include "MessagingWindows.h"
@@ -13,5 +14,6 @@ void registerClientWindows() {
     registerFleetWindows();
     registerBoardWindows();
     registerMessagingWindows();
+    registerDispatchWindows();
     // Each module adds its windows here as it lands.
 }

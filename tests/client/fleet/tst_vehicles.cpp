@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(entries, (QStringList{QStringLiteral("基本信息"), QStringLiteral("图片资料"), QStringLiteral("批量导入")}));
         // The import is not there yet.
         msgs.clear();
-        w.importRecords();
+        w.btn_Add->menu()->actions().last()->trigger();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,批量导入功能暂不可用!")});
         // Adding a photo needs the add right.
         grant("U1", {"050704"});

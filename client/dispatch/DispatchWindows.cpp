@@ -1,0 +1,17 @@
+#include "DispatchWindows.h"
+
+#include "Tfm_UseDJ.h"
+#include "Tfm_UseDJList.h"
+#include "WindowRegistry.h"
+
+namespace {
+template <typename T>
+void add(const char* name) {
+    Windows::registerWindow(QString::fromLatin1(name), [](QWidget* parent) -> Tfm_BaseForm* { return new T(parent); });
+}
+}  // namespace
+
+void registerDispatchWindows() {
+    add<Tfm_UseDJ>("Tfm_UseDJ");
+    add<Tfm_UseDJList>("Tfm_UseDJList");
+}

@@ -1,0 +1,463 @@
+#include "Tfm_UseDJ.h"
+
+#include "DateBox.h"
+#include "IniFile.h"
+#include "ListPrinting.h"
+#include "Msg.h"
+#include "PushQueue.h"
+#include "SmsQueue.h"
+#include "Tfm_DM.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSysSet = QStringLiteral("SysSet");
+// The staff key a chosen requester leaves in the record; never written.
+const QString kStaffKey = QStringLiteral("STAFFID");
+
+// The leader's stamp on an agreed request: a red seal with "同意".
+QPixmap stampPicture() {
+    QPixmap pm(76, 76);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor red(200, 30, 30);
+    p.translate(38, 38);
+    p.rotate(-12);
+    p.setPen(QPen(red, 3));
+    p.drawEllipse(QPointF(0, 0), 34, 34);
+    p.setPen(QPen(red, 1));
+    p.drawEllipse(QPointF(0, 0), 29, 29);
+    QFont f = p.font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(-30, -16, 60, 32), Qt::AlignCenter, QStringLiteral("同意"));
+    return pm;
+}
+
+QDateTime toSecond(const QDateTime& t) {
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+}  // namespace
+
+Tfm_UseDJ::Tfm_UseDJ(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+    setObjectName(QStringLiteral("fm_UseDJ"));
+    setWindowTitle(QStringLiteral("用车申请单"));
+    // Opened alone (the main window, the status board) the window starts a new request.
+    EditMode = Add;
+    ForVehicle = true;
+    resize(640, 520);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("pnl_Header"));
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(0, 0, 0, 0);
+    lbl_BillNo = new QLabel(header);
+    lbl_BillNo->setObjectName(QStringLiteral("lbl_BillNo"));
+    lbl_BillNo->setStyleSheet(QStringLiteral("color: teal; font-weight: bold; font-size: 14px;"));
+    h->addWidget(lbl_BillNo);
+    h->addStretch();
+    pnl_Stamp = new QLabel(header);
+    pnl_Stamp->setObjectName(QStringLiteral("pnl_Stamp"));
+    static_cast<QLabel*>(pnl_Stamp)->setPixmap(stampPicture());
+    pnl_Stamp->setVisible(false);
+    h->addWidget(pnl_Stamp);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, header);
+
+    btn_Print = new QToolButton(this);
+    btn_Print->setObjectName(QStringLiteral("btn_Print"));
+    btn_Print->setText(QStringLiteral("打单"));
+    btn_Print->setPopupMode(QToolButton::MenuButtonPopup);
+    btn_Print->setAutoRaise(false);
+    mnu_Print = new QMenu(btn_Print);
+    mnu_Print->addAction(QStringLiteral(" 单据打印"), this, &Tfm_UseDJ::printRequest);
+    mnu_Print->addAction(QStringLiteral(" 单据下载"), this, &Tfm_UseDJ::downloadTemplate);
+    // Designing and uploading templates belong to the report centre.
+    mnu_Print->addAction(QStringLiteral(" 单据设计"))->setEnabled(false);
+    mnu_Print->addAction(QStringLiteral(" 单据上传"))->setEnabled(false);
+    btn_Print->setMenu(mnu_Print);
+    connect(btn_Print, &QToolButton::clicked, this, &Tfm_UseDJ::printRequest);
+    // Before the save buttons, after the navigation panel.
+    auto* v = static_cast<QVBoxLayout*>(layout());
+    if (auto* buttons = qobject_cast<QHBoxLayout*>(v->itemAt(v->count() - 1)->layout()))
+        buttons->insertWidget(2, btn_Print);
+}
+
+DateBox* Tfm_UseDJ::useDate() const {
+    return qobject_cast<DateBox*>(field(QStringLiteral("edt_UseDate")));
+}
+
+QTimeEdit* Tfm_UseDJ::useTime() const {
+    return qobject_cast<QTimeEdit*>(field(QStringLiteral("edt_UseTime")));
+}
+
+QCheckBox* Tfm_UseDJ::chk_SMS() const {
+    return qobject_cast<QCheckBox*>(field(QStringLiteral("chk_SMS")));
+}
+
+QCheckBox* Tfm_UseDJ::chk_Push() const {
+    return qobject_cast<QCheckBox*>(field(QStringLiteral("chk_Push")));
+}
+
+void Tfm_UseDJ::showEvent(QShowEvent* e) {
+    // What the user may change depends on rights read once, before the fields are made.
+    Tfm_DM& dm = Tfm_DM::instance();
+    m_mayPickPerson = dm.IsAdmin || dm.HasRight(dm.UserCode, QStringLiteral("021015"));
+    m_mayNotify = dm.HasRight(dm.UserCode, QStringLiteral("021014"));
+    if (ApprovalMode == Decide)
+        setWindowTitle(QStringLiteral("用车申请单〖领导审批〗"));
+    Tfm_BaseSingleEdit::showEvent(e);
+}
+
+QList<FieldDef> Tfm_UseDJ::fields() const {
+    using F = FieldDef;
+    const bool changing = EditMode == Add || EditMode == Edit;
+    const bool deciding = ApprovalMode == Decide;
+    // Department and person: chosen freely by administrators and holders of 021015 while entering.
+    const bool identity = changing && m_mayPickPerson && !deciding;
+    // The request itself is the requester's: fixed while a leader decides.
+    const bool request = changing && !deciding;
+
+    F dept = F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
+                             QStringLiteral("DEPTID"), {}, QStringLiteral("edt_DeptName"));
+    F person = F::chooserField(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), true,
+                               kStaffKey, QStringLiteral("职员"), QStringLiteral("edt_UseName"));
+    F model = F::chooserField(QStringLiteral("CARNO"), QStringLiteral("申请车型："), QStringLiteral("fm_Dictionary"), true,
+                              QStringLiteral("CARID"), QStringLiteral("008"), QStringLiteral("edt_CarNo"));
+    F destination = F::chooserField(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("fm_Dictionary"),
+                                    false, {}, QStringLiteral("017"), QStringLiteral("edt_Destination"));
+    F cause = F::chooserField(QStringLiteral("CAUSE"), QStringLiteral("用车事由："), QStringLiteral("fm_Dictionary"), false, {},
+                              QStringLiteral("021"), QStringLiteral("edt_Cause"));
+    F date = F::of(F::Date, QString(), QStringLiteral("用车日期："), QStringLiteral("edt_UseDate")).must();
+    F time = F::of(F::Time, QString(), QStringLiteral("用车时间："), QStringLiteral("edt_UseTime")).must();
+    F length = F::text(QStringLiteral("USELEN"), QStringLiteral("估计用时："), QStringLiteral("edt_UseLen"));
+    F count = F::text(QStringLiteral("PCOUNT"), QStringLiteral("随车人数："), QStringLiteral("edt_PCount"));
+    F memo = F::of(F::Memo, QStringLiteral("CMEMO"), QStringLiteral("用车备注："), QStringLiteral("edt_CMemo"));
+    F agreed = F::of(F::Check, QStringLiteral("DDCHECK"), QStringLiteral("领导同意："), QStringLiteral("chk_DDCheck"));
+    F leader = F::text(QStringLiteral("DDNAME"), QStringLiteral("领导姓名："), QStringLiteral("edt_DDName")).readonly().noTab();
+    F remark = F::of(F::Memo, QStringLiteral("DDMEMO"), QStringLiteral("领导备注："), QStringLiteral("edt_DDMemo"));
+    F sms = F::of(F::Check, QString(),
+                  deciding ? QStringLiteral("给申请人回复审核短信：") : QStringLiteral("给领导发送用车申请短信："),
+                  QStringLiteral("chk_SMS"));
+    F push = F::of(F::Check, QString(), QStringLiteral("推送："), QStringLiteral("chk_Push"));
+    F maker = F::text(QStringLiteral("OPTNAME"), QStringLiteral("制 单 人："), QStringLiteral("edt_OptName")).readonly().noTab();
+    F made = F::text(QStringLiteral("MKDATE"), QStringLiteral("申请时间："), QStringLiteral("edt_MkDate")).readonly().noTab();
+
+    if (!identity) {
+        dept.readonly();
+        person.readonly();
+    }
+    if (!request) {
+        for (F* f : {&model, &destination, &cause, &date, &time, &length, &count, &memo})
+            f->readonly();
+    }
+    if (!(changing && deciding)) {
+        agreed.readonly();
+        remark.readonly();
+    }
+    dept.must();
+    person.must();
+    cause.must();
+    return {dept, person, date, time, destination.spanning(), cause.spanning(), model, length, count,
+            memo, agreed, leader, remark.spanning(),
+            sms, push, maker, made};
+}
+
+void Tfm_UseDJ::onNewRecord() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
+    setValue(QStringLiteral("CTFLAG"), 1);
+    setValue(QStringLiteral("USERCODE"), dm.UserCode);
+    setValue(QStringLiteral("USENAME"), dm.UserName);
+    setValue(QStringLiteral("DEPTID"), dm.UserDeptID.isEmpty() ? QVariant() : QVariant(dm.UserDeptID.toLongLong()));
+    setValue(QStringLiteral("DEPTNAME"), dm.UserDeptName);
+    setValue(QStringLiteral("STATUS"), Requests::New);
+    setValue(QStringLiteral("OPTNAME"), dm.UserName);
+    setValue(QStringLiteral("MKDATE"), toSecond(dm.now()));
+    setValue(QStringLiteral("STOP"), 0);
+    try {
+        setValue(QStringLiteral("BILLNO"), Requests::proposeNumber(dm.sql_Con));
+    } catch (const db::DbError&) {
+        setValue(QStringLiteral("BILLNO"), QVariant());
+    }
+    m_dispatchTime.reset();
+    if (DateBox* d = useDate())
+        d->setDate(dm.today());
+    if (QTimeEdit* t = useTime())
+        t->setTime(dm.now().time());
+    showRowState();
+}
+
+void Tfm_UseDJ::afterShow() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (EditMode == Add || ApprovalMode == Decide) {
+        const IniFile ini;
+        chk_SMS()->setChecked(ini.readBool(kSysSet, QStringLiteral("SMSSend")));
+        chk_Push()->setChecked(ini.readBool(kSysSet, QStringLiteral("TSSend")));
+    }
+    if (EditMode != Add) {
+        const QDateTime when = value(QStringLiteral("DTDATE")).toDateTime();
+        useDate()->setDate(when.date());
+        useTime()->setTime(when.time());
+        const QVariant dcsj = value(QStringLiteral("DCSJ"));
+        m_dispatchTime = dcsj.isNull() || !dcsj.isValid() ? std::nullopt : std::optional<QDateTime>(dcsj.toDateTime());
+    }
+    if (ApprovalMode == Look)
+        pnl_Navigate->setVisible(false);
+    // Only holders of 021014 may queue messages, whatever the settings say.
+    const bool notify = m_mayNotify && EditMode != View;
+    for (QCheckBox* c : {chk_SMS(), chk_Push()}) {
+        if (!notify)
+            c->setChecked(false);
+        c->setEnabled(notify);
+    }
+    showRowState();
+    if (ApprovalMode == Decide)
+        focusField(QStringLiteral("DDCHECK"));
+    else if (EditMode != View)
+        focusField(QStringLiteral("DESTINATION"));
+    Q_UNUSED(dm);
+}
+
+void Tfm_UseDJ::showNumber() {
+    const QVariant n = value(QStringLiteral("BILLNO"));
+    lbl_BillNo->setText(QStringLiteral("NO.") + (n.isNull() ? QString() : n.toString()));
+}
+
+void Tfm_UseDJ::showRowState() {
+    showNumber();
+    const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
+    pnl_Stamp->setVisible(agreed);
+    btn_Print->setEnabled(EditMode == View && agreed);
+    if (EditMode == View && record().isLoaded()) {
+        const QDateTime when = value(QStringLiteral("DTDATE")).toDateTime();
+        if (DateBox* d = useDate())
+            d->setDate(when.date());
+        if (QTimeEdit* t = useTime())
+            t->setTime(when.time());
+    }
+}
+
+void Tfm_UseDJ::fieldEdited(const QString& column) {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (column == QStringLiteral("USENAME")) {
+        // A chosen requester brings code, name and department.
+        const QVariant key = value(kStaffKey);
+        if (!key.isValid() || key.isNull())
+            return;
+        try {
+            const db::RowSet rows = dm.sql_Con.select(
+                QStringLiteral("SELECT A.CODE,A.NAME USENAME,A.DEPTID,B.NAME FROM TDRIVER A LEFT JOIN TDEPARTMENT B "
+                               "ON A.DEPTID=B.AUTOID WHERE A.AUTOID=?"),
+                {key});
+            if (rows.isEmpty())
+                return;
+            setValue(QStringLiteral("USERCODE"), rows.value(0, 0));
+            setValue(QStringLiteral("USENAME"), rows.value(0, 1));
+            setValue(QStringLiteral("DEPTID"), rows.value(0, 2));
+            setValue(QStringLiteral("DEPTNAME"), rows.value(0, 3));
+            setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
+        } catch (const db::DbError&) {
+            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        }
+        return;
+    }
+    if (ApprovalMode != Decide)
+        return;
+    if (column == QStringLiteral("DDCHECK")) {
+        if (value(QStringLiteral("DDCHECK")).toInt() == 1)
+            m_dispatchTime = toSecond(dm.now());
+        else
+            m_dispatchTime.reset();
+    }
+    if (column == QStringLiteral("DDCHECK") || column == QStringLiteral("DDMEMO"))
+        setValue(QStringLiteral("DDNAME"), dm.UserName);
+    showRowState();
+}
+
+bool Tfm_UseDJ::validate() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!useDate()->date().isValid()) {
+        Msg::info(QStringLiteral("对不起,用车时间不能为空!"));
+        useDate()->setFocus();
+        return false;
+    }
+    if (text(QStringLiteral("CAUSE")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,用车事由不能为空!"));
+        focusField(QStringLiteral("CAUSE"));
+        return false;
+    }
+    if (EditMode != Add && value(QStringLiteral("BILLNO")).isNull()) {
+        Msg::info(QStringLiteral("对不起,申请单号不能为空!"));
+        return false;
+    }
+    if (!readRecipients())
+        return false;
+    if (EditMode == Add || ApprovalMode == Decide) {
+        IniFile ini;
+        ini.writeBool(kSysSet, QStringLiteral("SMSSend"), chk_SMS()->isChecked());
+        ini.writeBool(kSysSet, QStringLiteral("TSSend"), chk_Push()->isChecked());
+    }
+    const QTime t = useTime()->time();
+    setValue(QStringLiteral("DTDATE"), QDateTime(useDate()->date(), QTime(t.hour(), t.minute(), t.second())));
+    setValue(QStringLiteral("DCSJ"), m_dispatchTime ? QVariant(*m_dispatchTime) : QVariant());
+    if (ApprovalMode == Decide) {
+        setValue(QStringLiteral("STATUS"), Requests::Decided);
+        if (text(QStringLiteral("DDNAME")).isEmpty())
+            setValue(QStringLiteral("DDNAME"), dm.UserName);
+    }
+    if (text(QStringLiteral("DEPTNAME")).isEmpty())
+        setValue(QStringLiteral("DEPTID"), -1);
+    // The number a new request shows is a proposal; the save takes the next free one.
+    if (EditMode == Add && value(QStringLiteral("BILLNO")).isNull())
+        setValue(QStringLiteral("BILLNO"), 0);
+    return true;
+}
+
+bool Tfm_UseDJ::readRecipients() {
+    m_phones.clear();
+    m_pushTo.clear();
+    const bool sms = chk_SMS()->isChecked() && chk_SMS()->isEnabled();
+    const bool push = chk_Push()->isChecked() && chk_Push()->isEnabled();
+    if (!sms && !push)
+        return true;
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    try {
+        const QString user = text(QStringLiteral("USERCODE"));
+        const QList<Requests::Recipient> to =
+            ApprovalMode == Decide ? Requests::requester(con, user) : Requests::approvers(con, user);
+        if (sms)
+            m_phones = Requests::mobiles(to);
+        if (push)
+            m_pushTo = Requests::devices(to);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return false;
+    }
+    return true;
+}
+
+void Tfm_UseDJ::writeRecord(db::Connection& con) {
+    const QString written = QStringLiteral("对不起,写短信或推送表失败!");
+    if (con.inTransaction())
+        throw SaveRefusal{written};
+    // A rolled-back write leaves the record as it was before (still new, its columns still to write).
+    const EditRecord before = record();
+    for (int attempt = 0;; ++attempt) {
+        con.startTransaction();
+        try {
+            if (EditMode == Add) {
+                setValue(QStringLiteral("BILLNO"), Requests::takeNumber(con));
+            } else {
+                // Decide on the request as it is now, not as the list showed it.
+                const std::optional<Requests::State> now = Requests::readState(con, record().key(), true);
+                QString refusal;
+                if (!now)
+                    refusal = QStringLiteral("对不起,当前用车申请单已被删除!");
+                else if (now->closed)
+                    refusal = QStringLiteral("对不起,当前用车申请单已为关闭状态!");
+                else if (ApprovalMode == Decide && now->status == Requests::Dispatched)
+                    refusal = QStringLiteral("对不起,当前申请单已经出车,不能再审批!");
+                else if (ApprovalMode != Decide && now->status > Requests::New)
+                    refusal = QStringLiteral("对不起,当前用车申请单为〖") + Requests::statusName(now->status) +
+                              QStringLiteral("〗状态,不能编辑!");
+                if (!refusal.isEmpty()) {
+                    con.rollback();
+                    throw SaveRefusal{refusal};
+                }
+            }
+            record().save(con);
+        } catch (const db::DbError& e) {
+            con.rollback();
+            record() = before;
+            if (e.isConflict() && attempt == 0)
+                continue;
+            throw;
+        }
+        try {
+            const qint64 number = value(QStringLiteral("BILLNO")).toLongLong();
+            const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
+            QString message;
+            if (ApprovalMode == Decide) {
+                message = Requests::decisionMessage(number, agreed, text(QStringLiteral("DDMEMO")));
+            } else {
+                const QTime t = useTime()->time();
+                message = Requests::requestMessage({number, text(QStringLiteral("DEPTNAME")), text(QStringLiteral("USENAME")),
+                                                    QDateTime(useDate()->date(), t), text(QStringLiteral("DESTINATION")),
+                                                    text(QStringLiteral("CAUSE"))});
+            }
+            if (!m_phones.isEmpty())
+                SmsQueue::queueWithin([&](SmsQueue::Batch& batch) {
+                    for (const QString& phone : std::as_const(m_phones))
+                        batch.add(phone, message);
+                });
+            for (const Requests::Recipient& r : std::as_const(m_pushTo))
+                PushQueue::add(PushQueue::Notice{
+                    ApprovalMode == Decide ? Requests::decisionPushTitle() : Requests::requestPushTitle(),
+                    ApprovalMode == Decide ? Requests::decisionPushContent(number, agreed)
+                                           : Requests::requestPushContent(number),
+                    r.name, r.deviceId});
+            con.commit();
+            return;
+        } catch (const db::DbError&) {
+            con.rollback();
+            record() = before;
+            throw SaveRefusal{written};
+        }
+    }
+}
+
+void Tfm_UseDJ::printRequest() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!dm.HasRight(dm.UserCode, QStringLiteral("021005"))) {
+        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+        return;
+    }
+    if (!record().isLoaded() || record().isNew()) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    if (value(QStringLiteral("DDCHECK")).toInt() != 1) {
+        Msg::info(QStringLiteral("对不起,领导未同意,不能打印!"));
+        return;
+    }
+    if (!dm.HasRight(dm.UserCode, QStringLiteral("021010")) && text(QStringLiteral("OPTNAME")) != dm.UserName.trimmed()) {
+        Msg::info(QStringLiteral("对不起,不能打印他人录入的用车申请单!"));
+        return;
+    }
+    ListPrintJob job;
+    job.reportCode = QStringLiteral("04030");
+    db::RowSet row(record().columns());
+    QVariantList values;
+    for (const db::Column& c : record().columns())
+        values << value(c.name);
+    row.appendRow(values);
+    QList<ListColumn> captions;
+    for (const FieldDef& f : fieldDefs())
+        if (!f.column.isEmpty())
+            captions << ListColumn::text(f.column, QString(f.label).remove(u'：').remove(u' '));
+    job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("出车登记单字段"), row, captions, 0};
+    job.variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
+    job.variables.insert(QStringLiteral("操作员"), dm.UserName);
+    ListPrinting::run(job, this);
+}
+
+void Tfm_UseDJ::downloadTemplate() {
+    ListPrintJob job;
+    job.action = ListPrintJob::Download;
+    job.reportCode = QStringLiteral("04030");
+    ListPrinting::run(job, this);
+}
