@@ -224,6 +224,7 @@ void Tfm_UseDJ::afterShow() {
             c->setChecked(false);
         c->setEnabled(notify);
     }
+    m_decision = {value(QStringLiteral("DDCHECK")).toInt() == 1, value(QStringLiteral("DDMEMO")).toString()};
     showRowState();
     if (ApprovalMode == Decide)
         focusField(QStringLiteral("DDCHECK"));
@@ -277,14 +278,25 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
     }
     if (ApprovalMode != Decide)
         return;
+    // The save reads every box again: only a real change stamps the moment and the leader.
     if (column == QStringLiteral("DDCHECK")) {
-        if (value(QStringLiteral("DDCHECK")).toInt() == 1)
+        const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
+        if (agreed == m_decision.agreed)
+            return;
+        m_decision.agreed = agreed;
+        if (agreed)
             m_dispatchTime = toSecond(dm.now());
         else
             m_dispatchTime.reset();
+    } else if (column == QStringLiteral("DDMEMO")) {
+        const QString remark = value(QStringLiteral("DDMEMO")).toString();
+        if (remark == m_decision.remark)
+            return;
+        m_decision.remark = remark;
+    } else {
+        return;
     }
-    if (column == QStringLiteral("DDCHECK") || column == QStringLiteral("DDMEMO"))
-        setValue(QStringLiteral("DDNAME"), dm.UserName);
+    setValue(QStringLiteral("DDNAME"), dm.UserName);
     showRowState();
 }
 
@@ -319,7 +331,8 @@ bool Tfm_UseDJ::validate() {
         if (text(QStringLiteral("DDNAME")).isEmpty())
             setValue(QStringLiteral("DDNAME"), dm.UserName);
     }
-    if (text(QStringLiteral("DEPTNAME")).isEmpty())
+    // No department (or none known for the signed-in user): the department key -1.
+    if (text(QStringLiteral("DEPTNAME")).isEmpty() || value(QStringLiteral("DEPTID")).isNull())
         setValue(QStringLiteral("DEPTID"), -1);
     // The number a new request shows is a proposal; the save takes the next free one.
     if (EditMode == Add && value(QStringLiteral("BILLNO")).isNull())

@@ -61,6 +61,10 @@ private:
     bool m_mayPickPerson = false;  // administrator or right 021015
     bool m_mayNotify = false;      // right 021014
     std::optional<QDateTime> m_dispatchTime;
+    struct Decision {
+        bool agreed = false;
+        QString remark;
+    } m_decision;  // the leader's decision as last shown
     QStringList m_phones;
     QList<Requests::Recipient> m_pushTo;
 };
