@@ -11,6 +11,7 @@
 // (108,000 fuel records; about a minute, once). The grid sorts with the collation of
 // LC_COLLATE; when neither LC_ALL nor LC_COLLATE is set the program takes zh_CN.UTF-8, the
 // collation of the system's users.
+#include "BenchSupport.h"
 #include "DateBox.h"
 #include "Tfm_BaseOperate.h"
 #include "Tfm_DM.h"
@@ -87,38 +88,7 @@ double residentMiB() {
     return 0;
 }
 
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-bool run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(-1))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The demo database of kScale, made with the database tool when it is missing.
-bool makeDemo(const QString& path) {
-    if (QFileInfo::exists(path))
-        return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("jy_dbadmin"));
-    std::printf("making the demo database %s (jy_dbadmin demo --scale %d) ...\n", qPrintable(path), kScale);
-    std::fflush(stdout);
-    qputenv("JY_DB_NO_FORCED_WRITES", "1");
-    QElapsedTimer t;
-    t.start();
-    if (!run(tool, {QStringLiteral("create"), path}) ||
-        !run(tool, {QStringLiteral("demo"), path, QStringLiteral("--scale"), QString::number(kScale)})) {
-        QFile::remove(path);
-        return false;
-    }
-    std::printf("made in %.0f s\n", t.elapsed() / 1000.0);
-    return true;
-}
+using bench::ms;
 
 struct Open {
     double load = 0;   // show(): columns, grid layout, LoadList
@@ -157,10 +127,8 @@ int main(int argc, char** argv) {
     QTemporaryDir programDir;  // no Config.ini, no saved grid layouts
     qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
 
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QDir(QCoreApplication::applicationDirPath())
-                                        .absoluteFilePath(QStringLiteral("../bench-data/demo%1.fdb").arg(kScale));
-    if (!makeDemo(path)) {
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
+    if (!bench::makeDemo(path, kScale)) {
         std::printf("the demo database could not be made\n");
         return 1;
     }

@@ -9,6 +9,8 @@
 #include "Tfm_MainNew.h"
 #include "WindowRegistry.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFrame>
@@ -25,6 +27,36 @@ const QString kLists = QStringLiteral("列表窗口 (主窗口的标签页) 及�
 const QString kDialogs = QStringLiteral("主窗口命令打开的对话框");
 const QString kOthers = QStringLiteral("其他窗口 (由别的窗口打开, 此处单独打开)");
 const QSize kMainSize(1600, 1000);
+
+// Boxes ticked on a list before its pictures, so that every kind of row shows.
+const QHash<QString, QStringList>& listTicks() {
+    static const QHash<QString, QStringList> t = {
+        {QStringLiteral("Tfm_UseDJList"), {QStringLiteral("chk_ShowClosed")}},
+    };
+    return t;
+}
+// Commands of a list's drop-down menus pictured besides edit and add (action object names).
+const QHash<QString, QStringList>& listCommands() {
+    static const QHash<QString, QStringList> c = {
+        {QStringLiteral("Tfm_UseDJList"), {QStringLiteral("act_Approve")}},
+    };
+    return c;
+}
+// Windows opened by other modules in a mode of their own (properties set before showing),
+// on the record the query finds.
+struct Look {
+    const char* className;
+    const char* mode;
+    QVariantMap properties;
+    const char* keyQuery;
+};
+const QList<Look>& looks() {
+    static const QList<Look> l = {
+        {"Tfm_UseDJ", "查看 (审批模式10: 状态图双击, 只读)", {{"EditMode", 0}, {"ApprovalMode", 10}},
+         "SELECT FIRST 1 AUTOID FROM TUSEQUESTION WHERE DDCHECK=1 ORDER BY AUTOID"},
+    };
+    return l;
+}
 
 Shot shot(const QString& group, const QString& title, const QString& cls, const QString& mode, const QString& tag) {
     Shot s;
@@ -219,6 +251,32 @@ void Tour::tabs() {
 void Tour::listExtras(Tfm_BaseList* list, const MainCommand& c) {
     // What the list's tool bar offers: edit, add and print, each as its button runs it.
     const QString from = QStringLiteral(" (") + c.tabCaption + QStringLiteral(")");
+    const QStringList ticks = listTicks().value(c.className);
+    if (!ticks.isEmpty()) {
+        for (const QString& name : ticks)
+            if (auto* b = list->findChild<QAbstractButton*>(name); b && !b->isChecked())
+                b->click();
+        Shot& t = begin(shot(kLists, QString(), c.className, QStringLiteral("勾选 ") + ticks.join(u',') + from,
+                             QStringLiteral("ticked")));
+        shoot(t, m_main.get());
+        finish(t);
+    }
+    if (list->rowCount() > 0 && list->isButtonShown(list->btn_View)) {
+        Shot& v = begin(shot(kLists, QString(), c.className, QStringLiteral("查看 第1行") + from, QStringLiteral("view")));
+        list->walk(Tfm_BaseList::First);
+        expectDialog(v, [list] { list->viewRecord(); });
+        finish(v);
+    }
+    for (const QString& name : listCommands().value(c.className)) {
+        auto* action = list->findChild<QAction*>(name);
+        if (!action || list->rowCount() == 0)
+            continue;
+        Shot& m = begin(shot(kLists, QString(), c.className, action->text() + QStringLiteral(" 第1行") + from,
+                             QStringLiteral("cmd_") + name.mid(4)));
+        list->walk(Tfm_BaseList::First);
+        expectDialog(m, [action] { action->trigger(); });
+        finish(m);
+    }
     if (list->rowCount() > 0 && list->isButtonShown(list->btn_Edit)) {
         // The first row; when a window refuses to edit it (the administrator's own user), the
         // next ones.
@@ -263,6 +321,28 @@ void Tour::dialogs() {
 }
 
 void Tour::others() {
+    for (const Look& look : looks()) {
+        const QString cls = QString::fromLatin1(look.className);
+        if (!wanted(cls) || !Windows::isAvailable(cls))
+            continue;
+        Shot& s = begin(shot(kOthers, QString(), cls, QString::fromUtf8(look.mode), QStringLiteral("look")));
+        guarded(s, [&] {
+            const QVariant key = m_dm.sql_Con.scalar(QString::fromLatin1(look.keyQuery));
+            if (!key.isValid() || key.isNull()) {
+                s.error = QStringLiteral("演示数据中没有合适的记录");
+                return;
+            }
+            std::unique_ptr<Tfm_BaseForm> w(Windows::create(cls, m_main.get()));
+            for (auto it = look.properties.begin(); it != look.properties.end(); ++it)
+                w->setProperty(it.key().toLatin1().constData(), it.value());
+            w->setProperty("RecordKey", key.toString());
+            m_catcher.ignore(w.get());
+            w->show();
+            shoot(s, w.get());
+            w->close();
+        });
+        finish(s);
+    }
     const QStringList shown = m_sheet.classesShown();
     for (const QString& cls : Windows::registeredClasses()) {
         if (shown.contains(cls) || !wanted(cls))

@@ -87,8 +87,9 @@ QList<Recipient> approvers(db::Connection& con, const QString& userCode) {
     params << kApproveRight;
     QList<Recipient> out = recipientsOf(con.select(sql, params));
 
-    out += recipientsOf(con.select(kRecipientColumns + QStringLiteral("FROM TDRIVER B LEFT JOIN TUSER C ON B.CODE=C.CODE "
-                                                                      "WHERE coalesce(C.\"ADMIN\",0)=1")));
+    // Every administrator (an account is needed to be one, so the few accounts lead).
+    out += recipientsOf(con.select(kRecipientColumns + QStringLiteral("FROM TUSER C JOIN TDRIVER B ON B.CODE=C.CODE "
+                                                                      "WHERE C.\"ADMIN\"=1")));
 
     params.clear();
     sql = kRecipientColumns + QStringLiteral("FROM TUSERROLE A LEFT JOIN TDRIVER B ON A.CODE=B.CODE "

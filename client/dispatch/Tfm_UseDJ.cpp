@@ -171,9 +171,9 @@ QList<FieldDef> Tfm_UseDJ::fields() const {
     dept.must();
     person.must();
     cause.must();
-    return {dept, person, date, time, destination.spanning(), cause.spanning(), model, length, count,
-            memo, agreed, leader, remark.spanning(),
-            sms, push, maker, made};
+    // Choosers keep to the left column of the form.
+    return {dept, date, person, time, destination.spanning(), cause.spanning(), model, length, count, memo,
+            agreed, leader, remark.spanning(), sms, push, maker, made};
 }
 
 void Tfm_UseDJ::onNewRecord() {
@@ -202,7 +202,6 @@ void Tfm_UseDJ::onNewRecord() {
 }
 
 void Tfm_UseDJ::afterShow() {
-    Tfm_DM& dm = Tfm_DM::instance();
     if (EditMode == Add || ApprovalMode == Decide) {
         const IniFile ini;
         chk_SMS()->setChecked(ini.readBool(kSysSet, QStringLiteral("SMSSend")));
@@ -230,7 +229,6 @@ void Tfm_UseDJ::afterShow() {
         focusField(QStringLiteral("DDCHECK"));
     else if (EditMode != View)
         focusField(QStringLiteral("DESTINATION"));
-    Q_UNUSED(dm);
 }
 
 void Tfm_UseDJ::showNumber() {
@@ -300,11 +298,24 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
     showRowState();
 }
 
+void Tfm_UseDJ::lookupCancelled(const QString& column) {
+    // A typed requester that names nobody leaves no requester.
+    if (column != QStringLiteral("USENAME"))
+        return;
+    for (const char* c : {"USERCODE", "USENAME", "DEPTID", "DEPTNAME"})
+        setValue(QLatin1String(c), QVariant());
+}
+
 bool Tfm_UseDJ::validate() {
     Tfm_DM& dm = Tfm_DM::instance();
     if (!useDate()->date().isValid()) {
         Msg::info(QStringLiteral("对不起,用车时间不能为空!"));
         useDate()->setFocus();
+        return false;
+    }
+    if (text(QStringLiteral("USERCODE")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,用车人不能为空!"));
+        focusField(QStringLiteral("USENAME"));
         return false;
     }
     if (text(QStringLiteral("CAUSE")).isEmpty()) {

@@ -18,6 +18,7 @@ class DateBox;
 // requester (decision); the request and its notices are written in one transaction.
 class Tfm_UseDJ : public Tfm_BaseSingleEdit {
     Q_OBJECT
+    Q_PROPERTY(int ApprovalMode MEMBER ApprovalMode)
 public:
     enum Approval { Request = 0, Decide = 1, Look = 10 };
 
@@ -48,6 +49,7 @@ protected:
     void afterShow() override;
     void afterWalk() override { showRowState(); }
     void fieldEdited(const QString& column) override;
+    void lookupCancelled(const QString& column) override;
     bool validate() override;
     void writeRecord(db::Connection& con) override;
     void showEvent(QShowEvent* e) override;

@@ -440,6 +440,7 @@ void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
     if (r != QDialog::Accepted) {
         showField(f);
         e->setFocus();
+        lookupCancelled(f.column);
         return;
     }
     setValue(f.column, refer.Text.isEmpty() ? QVariant() : QVariant(fitted(f.column, refer.Text)));

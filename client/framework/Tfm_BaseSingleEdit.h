@@ -15,6 +15,8 @@ class QPushButton;
 // statement, and in view mode walks through the list window it belongs to.
 class Tfm_BaseSingleEdit : public Tfm_BaseForm {
     Q_OBJECT
+    Q_PROPERTY(int EditMode MEMBER EditMode)
+    Q_PROPERTY(QString RecordKey MEMBER RecordKey)
 public:
     enum Mode { View = 0, Add = 1, Edit = 2 };
     explicit Tfm_BaseSingleEdit(QWidget* parent = nullptr);
@@ -60,6 +62,9 @@ protected:
     virtual void afterSave() {}
     // A field's value changed by the user.
     virtual void fieldEdited(const QString& column) { Q_UNUSED(column); }
+    // Text typed into a chooser field found nothing and the chooser that opened was cancelled
+    // (the field shows its value from before).
+    virtual void lookupCancelled(const QString& column) { Q_UNUSED(column); }
     // After the navigation bar moved to another record of the list and it was shown.
     virtual void afterWalk() {}
 

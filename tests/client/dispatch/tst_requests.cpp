@@ -1,6 +1,7 @@
 #include "DateBox.h"
 #include "DispatchWindows.h"
 #include "IniFile.h"
+#include "ListPrinting.h"
 #include "RequestBook.h"
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
@@ -473,6 +474,34 @@ private slots:
         QCOMPARE(w.lbl_BillNo->text(), QStringLiteral("NO.9"));
         QCOMPARE(w.useDate()->date(), QDate(2026, 3, 31));
         QVERIFY(msgs.texts().isEmpty());
+    }
+
+    // "打单" of an agreed request: the template 04030 over the window's row.
+    void printsAgreedRequest() {
+        const qint64 key = fx().request(11, "R0", QStringLiteral("乙"), 1, 1);
+        signInAs("A02", QStringLiteral("乙"), {"021005"});
+        m_dm->CompanyName = QStringLiteral("示范单位");
+        std::optional<ListPrintJob> printed;
+        ListPrinting::setHandler([&](const ListPrintJob& job, QWidget*) { printed = job; });
+        ScriptedMessages msgs;
+        Tfm_UseDJ w;
+        w.EditMode = Tfm_UseDJ::View;
+        w.RecordKey = QString::number(key);
+        w.show();
+        w.btn_Print->click();
+        ListPrinting::setHandler({});
+        QVERIFY(msgs.texts().isEmpty());
+        QVERIFY(printed);
+        QCOMPARE(printed->action, ListPrintJob::Print);
+        QCOMPARE(printed->reportCode, QStringLiteral("04030"));
+        QCOMPARE(printed->fieldSets.size(), 1);
+        const ListPrintJob::FieldSet& set = printed->fieldSets.first();
+        QCOMPARE(set.name, QStringLiteral("出车登记单字段"));
+        QCOMPARE(set.rows.rowCount(), 1);
+        QCOMPARE(set.rows.int64(0, "BILLNO"), 11);
+        QCOMPARE(set.rows.text(0, "CAUSE"), QStringLiteral("开会"));
+        QCOMPARE(printed->variables.value(QStringLiteral("单位名称")), QStringLiteral("示范单位"));
+        QCOMPARE(printed->variables.value(QStringLiteral("操作员")), QStringLiteral("乙"));
     }
 
     void printRefusals_data() {

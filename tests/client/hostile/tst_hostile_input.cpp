@@ -413,6 +413,8 @@ class TestHostileInput : public QObject {
                             c->setCurrentIndex(i);
                             break;
                         }
+            } else if (f.kind == FieldDef::Chooser && !f.mustPick && textOf(w).trimmed().isEmpty()) {
+                type(w, fresh());  // free text is taken as typed
             } else if (f.kind == FieldDef::Chooser && textOf(w).trimmed().isEmpty()) {
                 if (auto* b = e->findChild<QAbstractButton*>(QStringLiteral("btn_") + f.objectName().section(u'_', 1)))
                     b->click();
@@ -587,7 +589,9 @@ private slots:
         }
         if (auto* operate = qobject_cast<Tfm_BaseOperate*>(list); operate && list->isButtonShown(list->btn_Query))
             queryDialogIsLiteral(operate, input, msgs, reloads, literalChecks);
-        QVERIFY(literalChecks > 0);
+        // A list searched by dates and choices only has no text to look for.
+        const bool textSearch = std::any_of(boxes.begin(), boxes.end(), [](QLineEdit* b) { return !isDateBox(b); });
+        QVERIFY(literalChecks > 0 || !textSearch);
         list->close();
     }
 

@@ -1,0 +1,77 @@
+#pragma once
+// What the benchmarks share: the demo databases made with the database tool on first use, a
+// millisecond clock, the data module signed in as the administrator, and a message service
+// that shows nothing (it keeps the texts and answers every question with Yes).
+#include "Msg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace bench {
+
+inline double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+inline bool runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted() || !p.waitForFinished(-1))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// bench-data/demoN.fdb beside the build's bin folder.
+inline QString demoPath(int scale) {
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bench-data/demo%1.fdb").arg(scale));
+}
+
+// The demo database of `scale` at `path`, made with `jy_dbadmin create` and `jy_dbadmin demo`
+// when it is missing.
+inline bool makeDemo(const QString& path, int scale) {
+    if (QFileInfo::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("jy_dbadmin"));
+    std::printf("making the demo database %s (jy_dbadmin demo --scale %d) ...\n", qPrintable(path), scale);
+    std::fflush(stdout);
+    qputenv("JY_DB_NO_FORCED_WRITES", "1");
+    QElapsedTimer t;
+    t.start();
+    if (!runTool(tool, {QStringLiteral("create"), path}) ||
+        !runTool(tool, {QStringLiteral("demo"), path, QStringLiteral("--scale"), QString::number(scale)})) {
+        QFile::remove(path);
+        return false;
+    }
+    std::printf("made in %.0f s\n", t.elapsed() / 1000.0);
+    return true;
+}
+
+class QuietMessages : public MessageService {
+public:
+    QuietMessages() { m_previous = Msg::install(this); }
+    ~QuietMessages() override { Msg::install(m_previous); }
+    QStringList texts;
+    void info(const QString& text, const QString&) override { texts << text; }
+    bool ask(const QString& text, const QString&) override {
+        texts << text;
+        return true;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return std::nullopt; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+
+private:
+    MessageService* m_previous = nullptr;
+};
+
+}  // namespace bench
