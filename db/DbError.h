@@ -16,6 +16,9 @@ public:
     long gdsCode() const { return m_gdsCode; }
     // The attachment is gone (network failure, server or database shut down, server away).
     bool connectionLost() const { return m_connectionLost; }
+    // Another transaction changed or locked the same row (update conflict, lock conflict,
+    // deadlock): the work may be tried again on what is committed now.
+    bool isConflict() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:

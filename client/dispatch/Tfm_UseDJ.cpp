@@ -73,6 +73,10 @@ Tfm_UseDJ::Tfm_UseDJ(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
     pnl_Stamp = new QLabel(header);
     pnl_Stamp->setObjectName(QStringLiteral("pnl_Stamp"));
     static_cast<QLabel*>(pnl_Stamp)->setPixmap(stampPicture());
+    // The stamp keeps its place while hidden, so the buttons do not move when it shows.
+    QSizePolicy keep = pnl_Stamp->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    pnl_Stamp->setSizePolicy(keep);
     pnl_Stamp->setVisible(false);
     h->addWidget(pnl_Stamp);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, header);
