@@ -168,8 +168,8 @@ Tfm_Note::Tfm_Note(QWidget* parent) : Tfm_BaseForm(parent) {
     m_total->setColumns({ListColumn::text(QStringLiteral("DQTYPE"), QStringLiteral("类别")).width(160),
                          ListColumn::number(QStringLiteral("DQCOUNT"), QStringLiteral("数量"), QStringLiteral("0")).width(80)});
     gd_Total = grid(this, QStringLiteral("gd_Total"), m_total);
-    gd_Total->setColumnWidth(0, 200);
-    gd_Total->horizontalHeader()->setStretchLastSection(true);
+    gd_Total->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    gd_Total->setColumnWidth(1, 160);
     gd_Total->setFixedHeight(6 * 22 + gd_Total->horizontalHeader()->sizeHint().height() + 4);
     pnl_Detail = new QStackedWidget(this);
     pnl_Detail->setObjectName(QStringLiteral("pnl_Detail"));

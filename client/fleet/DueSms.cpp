@@ -40,6 +40,7 @@ DueSmsWindow::DueSmsWindow(QWidget* parent, const char* objectName, const QStrin
         h->addWidget(b, 1);
     }
     setChoice(rdo_SMS);
+    setFixedSize(640, 340);  // each hint line on one line
 }
 
 int DueSmsWindow::recipient() const {
