@@ -5,6 +5,8 @@
 #include "IniFile.h"
 #include "ListModel.h"
 #include "ListPrinting.h"
+#include "MasterDataWindows.h"
+#include "Tfm_BaseList.h"
 #include "ScriptedMessages.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
@@ -82,6 +84,7 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerBoardWindows();
         registerFleetWindows();
+        registerMasterDataWindows();
         m_dm = std::make_unique<Tfm_DM>();
         m_dm->sql_Con.open(m_db.params());
         m_dm->clock().fix(QDateTime(m_today, QTime(9, 0)));
@@ -211,6 +214,45 @@ private slots:
             QCOMPARE(w.fleetKey(), QString());
             QVERIFY(w.countOf(QStringLiteral("保险到期")) >= plates.size());
         }
+        QVERIFY(msgs.texts().isEmpty());
+    }
+
+    // "…" opens the fleet chooser (stopped fleets too); the chosen fleet's name shows in the box.
+    void theChooserSetsTheFleet() {
+        insurance(car(QStringLiteral("N0")), m_today);
+        insurance(car(QStringLiteral("F2"), m_fleet2), m_today);
+        ScriptedMessages msgs;
+        Tfm_Note w;
+        w.show();
+        QCOMPARE(w.countOf(QStringLiteral("保险到期")), 2);
+        int offered = 0;
+        {
+            DialogWatch watch(&w, [&](QDialog* d) {
+                auto* list = qobject_cast<Tfm_BaseList*>(d);
+                if (!list)
+                    return;
+                offered = list->rowCount();
+                if (list->selectKey(m_fleet2))
+                    list->choose();
+            });
+            w.btn_CD->click();
+            QCOMPARE(watch.seen(), QStringList{QStringLiteral("Tfm_Dictionary")});
+        }
+        QCOMPARE(offered, 2);  // 一队 and the stopped 二队
+        QCOMPARE(w.edt_CD->text(), QStringLiteral("二队"));
+        QCOMPARE(w.fleetKey(), QString::number(m_fleet2));
+        QCOMPARE(w.countOf(QStringLiteral("保险到期")), 1);
+        // Cancelling the chooser keeps the fleet.
+        {
+            DialogWatch watch(&w, [](QDialog* d) { d->reject(); });
+            w.btn_CD->click();
+        }
+        QCOMPARE(w.fleetKey(), QString::number(m_fleet2));
+        // Backspace forgets it.
+        w.edt_CD->setFocus();
+        QTest::keyClick(w.edt_CD, Qt::Key_Backspace);
+        QCOMPARE(w.edt_CD->text(), QString());
+        QCOMPARE(w.countOf(QStringLiteral("保险到期")), 2);
         QVERIFY(msgs.texts().isEmpty());
     }
 
