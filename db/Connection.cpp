@@ -565,6 +565,10 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     return v;
 }
 
+QString Connection::plan(const QString& sql, bool detailed) {
+    return prepare(sql).plan(detailed);
+}
+
 bool Connection::isLost() const {
     return d->wanted && !d->att;
 }
@@ -886,6 +890,19 @@ IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVa
 
 QVector<Column> Statement::columns() const {
     return d ? d->columns : QVector<Column>();
+}
+
+QString Statement::plan(bool detailed) const {
+    if (!d)
+        throw DbError(QStringLiteral("No statement."));
+    try {
+        d->ensureOpen();
+        Status st;
+        const char* text = d->stmt->getPlan(&st, detailed);
+        return text ? QString::fromUtf8(text).trimmed() : QString();
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
 }
 
 bool Statement::isSelect() const {

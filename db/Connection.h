@@ -79,6 +79,8 @@ public:
     RowSet select(const QString& sql, const QVariantList& params = {});
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The plan of a statement, prepared but not run (see Statement::plan).
+    QString plan(const QString& sql, bool detailed = false);
     // Streams the rows of a SELECT (large results, benchmarks).
     Cursor openCursor(const QString& sql, const QVariantList& params = {});
 
@@ -112,6 +114,10 @@ public:
     // Column descriptions of the result (empty for statements without one).
     QVector<Column> columns() const;
     bool isSelect() const;
+    // The engine's access plan of the statement as the optimizer chose it when preparing
+    // ("PLAN JOIN (A INDEX (IX_...), B INDEX (PK_...))"); `detailed` gives the explained form.
+    // Lets a test see that a condition still uses its index. Throws DbError.
+    QString plan(bool detailed = false) const;
 
     struct Impl;
     explicit Statement(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}

@@ -7,6 +7,7 @@
 #include "Tfm_Connet.h"
 #include "Tfm_Login.h"
 #include "Tfm_MainNew.h"
+#include "Tfm_Note.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -159,6 +160,23 @@ void Tour::onModal(QWidget* dialog) {
         s->title = dialog->windowTitle();
     shoot(*s, dialog);
     shootPages(*s, dialog);
+    if (auto* note = qobject_cast<Tfm_Note*>(dialog))
+        shootKinds(*s, note);
+}
+
+void Tour::shootKinds(const Shot& first, Tfm_Note* note) {
+    // The reminder centre on each kind that has items, the first item ticked.
+    const QStringList types = note->types();
+    for (int i = 0; i < types.size(); ++i) {
+        if (note->countOf(types[i]) <= 0)
+            continue;
+        Shot& k = m_sheet.add(shot(first.group, first.title, first.className,
+                                   first.mode + QStringLiteral(" · 「") + types[i] + QStringLiteral("」"),
+                                   first.tag + QStringLiteral("_kind") + QString::number(i + 1)));
+        note->focusType(types[i]);
+        note->setTick(types[i], 0, true);
+        shoot(k, note);
+    }
 }
 
 bool Tour::signIn() {

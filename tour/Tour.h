@@ -13,6 +13,7 @@
 class Tfm_BaseList;
 class Tfm_MainNew;
 struct MainCommand;
+class Tfm_Note;
 
 // The walk through the client: signs in as ADMIN the way the client does, opens the main
 // window, every list window as a tab (with its editor in edit and add mode and its print
@@ -38,6 +39,8 @@ private:
     void shoot(Shot& shot, QWidget* window);
     // The other pages of the window's tab widgets, each as an entry after `first`.
     void shootPages(const Shot& first, QWidget* window);
+    // The reminder centre on each kind that has items.
+    void shootKinds(const Shot& first, Tfm_Note* note);
     void settle(int ms = 250);
     void finish(Shot& shot);
 

@@ -1,5 +1,6 @@
 #include "BoardWindows.h"
 
+#include "Tfm_Note.h"
 #include "Tfm_ReportCenter.h"
 #include "Tfm_UpReport.h"
 #include "WindowRegistry.h"
@@ -14,4 +15,5 @@ void add(const char* name) {
 void registerBoardWindows() {
     add<Tfm_ReportCenter>("Tfm_ReportCenter");
     add<Tfm_UpReport>("Tfm_UpReport");
+    add<Tfm_Note>("Tfm_Note");
 }

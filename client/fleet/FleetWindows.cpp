@@ -1,5 +1,6 @@
 #include "FleetWindows.h"
 
+#include "DueSms.h"
 #include "GroupSms.h"
 #include "Photos.h"
 #include "Tfm_Car.h"
@@ -21,4 +22,9 @@ void registerFleetWindows() {
     add<Tfm_CarSMS>("Tfm_CarSMS");
     add<Tfm_DriverSMS>("Tfm_DriverSMS");
     add<Tfm_ShowPic>("Tfm_ShowPic");
+    add<Tfm_DQ_BXSMS>("Tfm_DQ_BXSMS");
+    add<Tfm_DQ_BYSMS>("Tfm_DQ_BYSMS");
+    add<Tfm_DQ_GFSMS>("Tfm_DQ_GFSMS");
+    add<Tfm_DQ_NJSMS>("Tfm_DQ_NJSMS");
+    add<Tfm_DQ_SRSMS>("Tfm_DQ_SRSMS");
 }

@@ -81,6 +81,7 @@ void GroupSmsWindow::save() {
         for (int r = 0; r < cds_CL.rowCount(); ++r) {
             if (cds_CL.value(r, tick).toInt() != 1)
                 continue;
+            readRow(batch, r);
             const QString number = numberOf(r);
             if (number.isEmpty())
                 continue;  // no number: skipped without a word

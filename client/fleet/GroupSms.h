@@ -34,6 +34,12 @@ protected:
     // Whether the window may queue now (the recipient choice); tells the user why not.
     virtual bool ready() { return true; }
     virtual QString tickColumn() const = 0;
+    // Reads what a ticked row's number and message need, inside the batch's transaction,
+    // before numberOf and messageFor are asked for that row (a failed read ends the batch).
+    virtual void readRow(SmsQueue::Batch& batch, int row) {
+        Q_UNUSED(batch);
+        Q_UNUSED(row);
+    }
     virtual QString numberOf(int row) const = 0;
     // The trimmed template with the window's placeholders replaced for one row.
     virtual QString messageFor(const QString& text, int row) const = 0;

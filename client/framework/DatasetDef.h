@@ -45,13 +45,31 @@ const DatasetDef& get(const QString& name);
 bool contains(const QString& name);
 const QList<DatasetDef>& all();
 
-// Due-date reminders (the sets dst_DQMX_BX, _NJ, _GF, _SR, _BY, _JZ and their summary).
+// Due-date reminders (the sets dst_DQMX_NJ, _BX, _GF, _SR, _BY, _JZ and their summary).
 // In every due-date statement A is the item's row and B carries the fleet: the vehicle, or for
 // driving licences the staff row itself, so one fleet condition on B.SSCD serves every kind.
-//  - dueCondition: the conditions under which a row of the named detail set is due by `dueBy`
-//    (today + the days ahead) and not yet dealt with; empty for any other name.
-//  - dueSummary: one row per kind (DQTYPE, DQCOUNT), all six kinds even when nothing is due,
-//    each counted under `fleet` (conditions on B) and due by `dueBy`.
-db::SqlWhere dueCondition(const QString& name, const QDate& dueBy);
+// An item is due by `dueBy` (today + the days ahead) when its kind's rule holds and it is not
+// dealt with:
+//   年检到期, 保险到期   YXQX <= dueBy                                  NOTEFLAG <> 1
+//   费用到期, 收入到期   MODE '周期付' / '周期收', ADDMONTH(DTDATE,AMOUT) <= dueBy  NOTEFLAG <> 1
+//   保养到期            coalesce(FLAG,0) = 1 and (DQDATE <= dueBy, or coalesce(XCBYLC,0) > 0 and
+//                       the vehicle's MAXSCLC >= XCBYLC)               NOTEFLAG <> 1
+//   驾照到期            SJFLAG = 1, DQRQ <= dueBy                      STOP = 0
+// Every statement reads the items through the kind's index of schema/050_indexes.sql.
+//  - dueSets: the six detail sets in the order of the summary.
+//  - dueType: the DQTYPE of a detail set ("年检到期"); empty for any other name.
+//  - dueDetail: the due rows of a detail set (its columns, DQTYPE and EDTCHECK 0) under
+//    `fleet` (conditions on B), by key; empty for any other name.
+//  - dueCounts: the statements counting them, one per index read (two for maintenance: by date,
+//    and by mileage only), for checking and timing each.
+//  - dueSummary: one row per kind (DQTYPE, DQCOUNT), all six kinds even when nothing is due.
+//  - dueMark: the update marking `keys` bound keys of a detail set as dealt with, only rows
+//    still to be reminded (maintenance: only routine services); empty for licences, which are
+//    dealt with by moving the check date.
+QStringList dueSets();
+QString dueType(const QString& name);
+db::SqlWhere dueDetail(const QString& name, const db::SqlWhere& fleet, const QDate& dueBy);
+QList<db::SqlWhere> dueCounts(const QString& name, const db::SqlWhere& fleet, const QDate& dueBy);
 db::SqlWhere dueSummary(const db::SqlWhere& fleet, const QDate& dueBy);
+QString dueMark(const QString& name, int keys);
 }  // namespace Datasets

@@ -249,6 +249,32 @@ private slots:
         QCOMPARE(s.value(0, 0).toInt(), 1);
     }
 
+    // The optimizer's plan: by primary key, by an expression index only for the identical
+    // expression, a full scan otherwise; detailed plans are the explained form.
+    void plansNameTheIndexUsed() {
+        m_db.execute(QStringLiteral("CREATE INDEX IX_T1_OPEN ON T1 COMPUTED BY (IIF(SMALLV<>1, D, NULL))"));
+        struct Case {
+            const char* sql;
+            const char* plan;
+        };
+        const Case cases[] = {
+            {"SELECT NAME FROM T1 WHERE AUTOID=?", "PLAN (T1 INDEX (RDB$PRIMARY"},
+            {"SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>1, A.D, NULL)<=CAST(? AS DATE)", "PLAN (A INDEX (IX_T1_OPEN))"},
+            {"SELECT COUNT(*) FROM T1 A WHERE A.SMALLV<>1 AND A.D<=CAST(? AS DATE)", "PLAN (A NATURAL)"},
+            {"SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>2, A.D, NULL)<=CAST(? AS DATE)", "PLAN (A NATURAL)"},
+        };
+        for (const Case& c : cases) {
+            const QString plan = m_db.plan(QString::fromLatin1(c.sql));
+            QVERIFY2(plan.startsWith(QString::fromLatin1(c.plan)), qPrintable(QString::fromLatin1(c.sql) + " -> " + plan));
+        }
+        Statement st = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>1, A.D, NULL)<=?"));
+        QVERIFY(st.plan(true).contains(QStringLiteral("IX_T1_OPEN")));
+        QVERIFY(st.plan(true) != st.plan(false));
+        QVERIFY(m_db.plan(QStringLiteral("INSERT INTO T1 (NAME) VALUES (?)")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, m_db.plan(QStringLiteral("SELECT NOSUCH FROM T1")));
+        QVERIFY_THROWS_EXCEPTION(DbError, Statement().plan());
+    }
+
     void serverConnection() {
         if (!TestDb::serverAvailable())
             QSKIP("no Firebird server started for this run (JY_TEST_SERVER)");

@@ -192,6 +192,32 @@ private slots:
         QCOMPARE(again.apply(newer), 0);
     }
 
+    // A database of a version before the due-date indexes gets them, and the reminder counts
+    // read them afterwards.
+    void upgradeAddsTheDueDateIndexes() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        const QStringList indexes = {"IX_TNJGL_DUEOPEN", "IX_TBXGL_DUEOPEN", "IX_TFEE_DUEOPEN",   "IX_TSRGL_DUEOPEN",
+                                     "IX_TWXGL_DUEOPEN", "IX_TWXGL_DUEKM",   "IX_TDRIVER_DUEOPEN"};
+        const QString count = QStringLiteral("SELECT COUNT(A.AUTOID) FROM TNJGL A WHERE IIF(A.NOTEFLAG<>1, A.YXQX, NULL)<=CAST(? AS DATE)");
+        for (const QString& ix : indexes)
+            c().execute(QStringLiteral("DROP INDEX ") + ix);
+        QVERIFY(!c().plan(count).contains(QStringLiteral("IX_TNJGL_DUEOPEN")));
+        c().close();
+        c().open(m_db->params());
+        QStringList log;
+        SchemaUpgrader up(c(), [&](const QString& line) { log.append(line); });
+        QCOMPARE(up.apply(schema::scripts()), indexes.size());
+        QVERIFY(up.warnings().isEmpty());
+        for (const QString& ix : indexes)
+            QVERIFY2(log.contains(QStringLiteral("created index ") + ix), qPrintable(ix + ": " + log.join(u'|')));
+        c().close();
+        c().open(m_db->params());
+        QVERIFY(c().plan(count).contains(QStringLiteral("IX_TNJGL_DUEOPEN")));
+        SchemaUpgrader again(c());
+        QCOMPARE(again.apply(schema::scripts()), 0);
+    }
+
     void upgradeKeepsValuesThatWereSet() {
         if (!copyTemplate())
             QSKIP("no template database");

@@ -607,8 +607,7 @@ private slots:
             QVERIFY2(row >= 0, kinds[k]);
             QCOMPARE(total.int64(row, QStringLiteral("DQCOUNT")), counts[k].toLongLong());
 
-            const DatasetDef& d = Datasets::get(QLatin1String(sets[k]));
-            const db::SqlWhere s = d.listStatement(f + Datasets::dueCondition(d.name, dueBy));
+            const db::SqlWhere s = Datasets::dueDetail(QLatin1String(sets[k]), f, dueBy);
             const db::RowSet detail = con.select(s.text, s.params);
             QCOMPARE(qint64(detail.rowCount()), counts[k].toLongLong());
             for (int i = 0; i < detail.rowCount(); ++i) {
@@ -618,7 +617,7 @@ private slots:
                     QVERIFY(detail.int64(i - 1, QStringLiteral("AUTOID")) < detail.int64(i, QStringLiteral("AUTOID")));
             }
         }
-        QVERIFY(Datasets::dueCondition(QStringLiteral("dst_Car"), dueBy).isEmpty());
+        QVERIFY(Datasets::dueDetail(QStringLiteral("dst_Car"), f, dueBy).isEmpty());
     }
 
     void dueTotalDefinitionCountsWhatIsDueToday() {

@@ -100,6 +100,12 @@ class TestHostileInput : public QObject {
             {"Tfm_CarSMS", "a message template sent to ticked rows, not a record"},
             {"Tfm_DriverSMS", "a message template sent to ticked rows, not a record"},
             {"Tfm_ShowPic", "a picture viewer"},
+            {"Tfm_Note", "due-date reminders: a days box and a read-only fleet box filled by the chooser; nothing is typed"},
+            {"Tfm_DQ_BXSMS", "a message template sent to ticked due items, not a record"},
+            {"Tfm_DQ_BYSMS", "a message template sent to ticked due items, not a record"},
+            {"Tfm_DQ_GFSMS", "a message template sent to ticked due items, not a record"},
+            {"Tfm_DQ_NJSMS", "a message template sent to ticked due items, not a record"},
+            {"Tfm_DQ_SRSMS", "a message template sent to ticked due items, not a record"},
         };
         return reasons;
     }
