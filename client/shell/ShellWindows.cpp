@@ -4,6 +4,7 @@
 #include "FleetWindows.h"
 #include "MasterDataWindows.h"
 #include "MessagingWindows.h"
+#include "RecordsWindows.h"
 
 void registerSettingsWindows();
 
@@ -13,5 +14,6 @@ void registerClientWindows() {
     registerFleetWindows();
     registerBoardWindows();
     registerMessagingWindows();
+    registerRecordsWindows();
     // Each module adds its windows here as it lands.
 }
