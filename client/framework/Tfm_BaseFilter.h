@@ -40,10 +40,10 @@ public:
         //   Criterion::contains("收费单位：", "A.UNITNAME", "edt_Unit").from("fm_Units")
         //   Criterion::key("费用名称：", "A.TYPEID", "edt_Type", "fm_Dictionary", "011")
         static Criterion contains(const QString& label, const QString& column, const QString& name) {
-            return {label, Contains, column, name};
+            return {label, Contains, column, name, QString(), QString(), false};
         }
         static Criterion plate(const QString& label = QStringLiteral("车 牌 号：")) {
-            return {label, Plate, QString(), QStringLiteral("edt_CarNo")};
+            return {label, Plate, QString(), QStringLiteral("edt_CarNo"), QString(), QString(), false};
         }
         static Criterion key(const QString& label, const QString& column, const QString& name, const QString& listName,
                              const QString& kind = QString()) {

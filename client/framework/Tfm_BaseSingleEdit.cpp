@@ -626,8 +626,8 @@ void Tfm_BaseSingleEdit::showRecord() {
 bool Tfm_BaseSingleEdit::checkRequired() {
     const DatasetDef& def = m_record.definition();
     for (const QString& col : def.required) {
-        const QVariant v = m_record.value(col);
-        if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) {
+        // text(): decimals as their digits (a decimal value has no toString()).
+        if (text(col).isEmpty()) {
             QString label = col;
             for (const FieldDef& f : m_fields)
                 if (f.column.compare(col, Qt::CaseInsensitive) == 0)

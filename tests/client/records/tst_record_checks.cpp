@@ -1,4 +1,5 @@
 #include "RecordsFixture.h"
+#include "Typing.h"
 
 #include <QPushButton>
 
@@ -144,6 +145,11 @@ private slots:
                 auto* box = e->findChild<DateBox*>(it.key());
                 QVERIFY2(box, qPrintable(it.key()));
                 box->setDate(it.value().toDate());
+                continue;
+            }
+            // Amounts and points are typed, as a user does.
+            if (it.key() == QLatin1String("MONEY") || it.key() == QLatin1String("KF")) {
+                typing::type(e->field(it.key()), it.value().isValid() ? it.value().toString() : QString());
                 continue;
             }
             QVariant v = it.value();

@@ -70,6 +70,11 @@ class TestRecordLists : public QObject {
             out << list->model()->value(r, QStringLiteral("MEMO")).toString();
         return out;
     }
+    // Typed key by key, as on a keyboard (a read-only box takes none).
+    static void keys(QWidget* w, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     static QStringList lists() {
         return {"Tfm_Fee", "Tfm_WZGL", "Tfm_SGCL", "Tfm_NJGL", "Tfm_BXGL", "Tfm_BSJJL", "Tfm_SRGL"};
     }
@@ -215,7 +220,7 @@ private slots:
                 } else if (what.startsWith(QLatin1String("clear:"))) {
                     QTest::keyClick(filter->criterionField(what.mid(6)), Qt::Key_Backspace);
                 } else if (auto* e = filter->findChild<QLineEdit*>(what); e && !e->parentWidget()->inherits("DateBox")) {
-                    QTest::keyClicks(e, v.toString());
+                    keys(e, v.toString());
                 } else if (auto* b = filter->findChild<DateBox*>(what)) {
                     b->setDate(v.toDate());
                 } else if (auto* c = filter->findChild<QComboBox*>(what)) {
@@ -244,13 +249,13 @@ private slots:
             auto* filter = qobject_cast<Tfm_BaseFilter*>(d);
             filter->dt_Begin->clear();
             filter->dt_End->clear();
-            QTest::keyClicks(filter->criterionField(QStringLiteral("edt_Type")), QStringLiteral("超速"));
+            keys(filter->criterionField(QStringLiteral("edt_Type")), QStringLiteral("超速"));
             filter->btn_OK->click();
         });
         list->openQueryDialog();
         QCOMPARE(memos(list.get()), QStringList{"r2"});
         list->edt_CarNo->setText(QStringLiteral("京B"));
-        QTest::keyClick(list->edt_CarNo, Qt::Key_Return);
+        list->btn_CarNo->click();
         QCOMPARE(memos(list.get()), (QStringList{"r1", "r2", "r3", "r4"}));
     }
 
