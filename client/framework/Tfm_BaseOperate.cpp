@@ -37,6 +37,10 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
     dt_Begin->setObjectName(QStringLiteral("dt_Begin"));
     dt_End = new DateBox(pnl_Search);
     dt_End->setObjectName(QStringLiteral("dt_End"));
+    // Boxes of their content's width; the panel's stretch takes the rest.
+    edt_CarNo->setMaximumWidth(180);
+    dt_Begin->setMaximumWidth(140);
+    dt_End->setMaximumWidth(140);
     h->addWidget(dt_Begin);
     h->addWidget(new QLabel(QStringLiteral("至"), pnl_Search));
     h->addWidget(dt_End);

@@ -288,7 +288,7 @@ void Tfm_BaseSingleEdit::buildFields() {
             ++row;
             col = 0;
         }
-        m_grid->addWidget(label, row, col * 2, Qt::AlignRight | (f.kind == FieldDef::Memo ? Qt::AlignTop : Qt::AlignVCenter));
+        m_grid->addWidget(label, row, col * 2, Qt::AlignRight | (f.kind == FieldDef::Memo || f.kind == FieldDef::Image ? Qt::AlignTop : Qt::AlignVCenter));
         m_grid->addWidget(w, row, col * 2 + 1, 1, wide ? 3 : 1);
         if (wide || ++col > 1) {
             ++row;
