@@ -8,6 +8,7 @@
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used, made first with `jy_dbadmin create` and `jy_dbadmin demo --scale 100` when missing.
 #include "RecordsWindows.h"
+#include "DateBox.h"
 #include "Tfm_BaseOperate.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
 
     double worst = 0;
     bool photos = false;
-    std::printf("%-10s %8s %10s %12s %10s\n", "list", "rows", "fetch ms", "open+paint", "all rows");
+    std::printf("%-10s %8s %10s %12s %10s %14s %13s\n", "list", "rows", "fetch ms", "open+paint", "all rows", "all dates ms", "its fetch ms");
     const QList<QPair<const char*, const char*>> kinds = {{"Tfm_Fee", "TFEE"},   {"Tfm_WZGL", "TWZGL"}, {"Tfm_SGCL", "TSGCL"},
                                                           {"Tfm_NJGL", "TNJGL"}, {"Tfm_BXGL", "TBXGL"}, {"Tfm_BSJJL", "TBSJ"},
                                                           {"Tfm_SRGL", "TSRGL"}};
@@ -110,8 +111,28 @@ int main(int argc, char** argv) {
             raw = std::min(raw, ms(t));
         }
         const qint64 total = dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
+        // Every record of the kind: the dates cleared, loaded and painted again.
+        double everything = 0, everythingRaw = 0;
+        {
+            std::unique_ptr<Tfm_BaseOperate> w(qobject_cast<Tfm_BaseOperate*>(Windows::create(QLatin1String(cls))));
+            w->resize(1280, 800);
+            w->show();
+            w->dt_Begin->clear();
+            w->dt_End->clear();
+            QElapsedTimer t;
+            t.start();
+            w->LoadList();
+            const QPixmap again = w->grab();
+            everything = ms(t);
+            const db::SqlWhere sql = w->statement();
+            t.restart();
+            const db::RowSet all = dm.sql_Con.select(sql.text, sql.params);
+            everythingRaw = ms(t);
+            if (w->rowCount() != total)
+                std::printf("%s lists %d of %lld rows\n", cls, w->rowCount(), total);
+        }
         worst = std::max(worst, open);
-        std::printf("%-10s %8d %10.1f %12.1f %10lld\n", cls, rows, raw, open, total);
+        std::printf("%-10s %8d %10.1f %12.1f %10lld %14.1f %13.1f\n", cls, rows, raw, open, total, everything, everythingRaw);
     }
     std::printf("accident list reads photos: %s\n", photos ? "yes (fault)" : "no");
     std::printf("slowest default-month list = %.1f ms (goal <= 1000 ms)\n", worst);
