@@ -1,6 +1,8 @@
 #pragma once
 #include "Tfm_BaseSingleEdit.h"
 
+#include <QDate>
+
 // The editor shape every kind of operating record shares: a vehicle picked with the vehicle
 // chooser (edt_Code, fixed once the record exists or when it is entered for one vehicle), the
 // record's date in dt_JFDate (today for a new record), the cursor on the kind's first own
@@ -18,6 +20,9 @@ public:
     static FieldDef staffField(const QString& column, const QString& label, const QString& kind = QString(),
                                const QString& keyColumn = QString(), const QString& name = QString());
     static FieldDef partnerField(const QString& column, const QString& label, const QString& type = QString());
+    // A validity that runs one year from a date, to the day before (2024-03-15 → 2025-03-14;
+    // 29 February → 27 February, one year later being clamped to the 28th).
+    static QDate validUntil(const QDate& date) { return date.addYears(1).addDays(-1); }
 
 protected:
     RecordKindEdit(const QString& name, const QString& caption, QWidget* parent);

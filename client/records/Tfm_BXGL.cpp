@@ -1,7 +1,6 @@
 #include "Tfm_BXGL.h"
 
 #include "Tfm_DM.h"
-#include "Tfm_NJGL.h"
 
 Tfm_BXGL::Tfm_BXGL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_BXGL"));
@@ -67,7 +66,7 @@ QList<FieldDef> Tfm_BXGLEdit::fields() const {
 void Tfm_BXGLEdit::onNewRecord() {
     const QDate insured = m_memory.insured.isValid() ? m_memory.insured : Tfm_DM::instance().today();
     setValue(QStringLiteral("DTDATE"), insured);
-    setValue(QStringLiteral("YXQX"), m_memory.expiry.isValid() ? m_memory.expiry : Tfm_NJGLEdit::validUntil(insured));
+    setValue(QStringLiteral("YXQX"), m_memory.expiry.isValid() ? m_memory.expiry : validUntil(insured));
     if (m_memory.carId != -1) {
         setValue(QStringLiteral("CARID"), m_memory.carId);
         setValue(QStringLiteral("CARNO"), m_memory.carNo);

@@ -26,9 +26,6 @@ class Tfm_NJGLEdit : public RecordKindEdit {
 public:
     explicit Tfm_NJGLEdit(QWidget* parent = nullptr);
 
-    // Valid until: one year after the date, less one day.
-    static QDate validUntil(const QDate& date) { return date.addYears(1).addDays(-1); }
-
 protected:
     QString datasetName() const override { return QStringLiteral("dst_NJGLEdit"); }
     QList<FieldDef> fields() const override;
