@@ -3,6 +3,7 @@
 #include "DateBox.h"
 #include "TRefer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ Tfm_BaseFilter::Tfm_BaseFilter(const QString& caption, const QList<Criterion>& c
             const QString list = c.kind == Criterion::Plate ? QStringLiteral("fm_Car") : c.listName;
             connect(b, &QToolButton::clicked, this, [this, i, e, list, kind = c.chooserKind] {
                 TRefer refer;
-                if (refer.Choose(list, kind, QStringLiteral("2")) == QDialog::Accepted) {
+                const QString k = m_chooserKinds.contains(i) ? m_chooserKinds.value(i)() : kind;
+                if (refer.Choose(list, k, QStringLiteral("2")) == QDialog::Accepted) {
                     e->setText(refer.Text);
                     m_keys[i] = refer.Key;
                 }
@@ -158,8 +160,39 @@ Tfm_BaseFilter::Range Tfm_BaseFilter::addRange(const QString& label, const QStri
         h->addWidget(r.endTime);
     m_grid->addWidget(new QLabel(label, this), m_nextRow, 0, Qt::AlignRight);
     m_grid->addLayout(h, m_nextRow++, 1);
-    m_ranges << RangeItem{r, column, prefix};
+    m_ranges << RangeItem{r, column, prefix, h, nullptr, QString()};
     return r;
+}
+
+QCheckBox* Tfm_BaseFilter::addRangeTick(const Range& range, const QString& text, const QString& name, const QString& condition) {
+    for (RangeItem& item : m_ranges) {
+        if (item.range.begin != range.begin)
+            continue;
+        auto* tick = new QCheckBox(text, this);
+        tick->setObjectName(name);
+        item.row->addWidget(tick);
+        item.tick = tick;
+        item.tickCondition = condition;
+        QList<QWidget*> boxes = {range.begin, range.end};
+        if (range.beginTime)
+            boxes << range.beginTime << range.endTime;
+        connect(tick, &QCheckBox::toggled, this, [boxes](bool on) {
+            for (QWidget* w : boxes) {
+                if (on)
+                    if (auto* d = qobject_cast<DateBox*>(w))
+                        d->clear();
+                w->setEnabled(!on);
+            }
+        });
+        return tick;
+    }
+    return nullptr;
+}
+
+void Tfm_BaseFilter::setChooserKind(const QString& criterionName, std::function<QString()> kind) {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->objectName() == criterionName)
+            m_chooserKinds.insert(i, std::move(kind));
 }
 
 QComboBox* Tfm_BaseFilter::addList(const QString& label, const QString& column, const QString& name,
@@ -217,6 +250,10 @@ void Tfm_BaseFilter::ok() {
         }
     }
     for (const RangeItem& r : m_ranges) {
+        if (r.tick && r.tick->isChecked()) {
+            w.add(r.tickCondition);
+            continue;
+        }
         const db::SqlWhere range = r.range.beginTime
                                        ? timeRange(r.column, at(r.range.begin, r.range.beginTime), at(r.range.end, r.range.endTime))
                                        : dateRange(r.column, r.range.begin->date(), r.range.end->date());

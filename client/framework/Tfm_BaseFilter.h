@@ -3,9 +3,14 @@
 #include "Tfm_BaseForm.h"
 
 #include <QDate>
+#include <QHash>
+
+#include <functional>
 
 class DateBox;
+class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -104,6 +109,12 @@ public:
     enum ListValue { ByText, ByPosition };
     QComboBox* addList(const QString& label, const QString& column, const QString& name, const QStringList& entries,
                        ListValue value = ByText);
+    // A tick beside a further range: ticked, the range is emptied and disabled, and
+    // `condition` (" AND A.QCDATE IS NULL") stands instead of the range's conditions.
+    QCheckBox* addRangeTick(const Range& range, const QString& text, const QString& name, const QString& condition);
+    // The kind a criterion's chooser opens with, taken from the dialog's other boxes when the
+    // button is pressed (a card chooser limited by the payment box); empty: unlimited.
+    void setChooserKind(const QString& criterionName, std::function<QString()> kind);
 
 protected:
     // Extra conditions of a window (appended after the declared criteria).
@@ -122,7 +133,11 @@ private:
         Range range;
         QString column;
         QString prefix;
+        QHBoxLayout* row = nullptr;
+        QCheckBox* tick = nullptr;
+        QString tickCondition;
     };
+    QHash<int, std::function<QString()>> m_chooserKinds;  // by criterion
     QList<RangeItem> m_ranges;
     struct ListItem {
         QComboBox* box;
