@@ -5,6 +5,8 @@
 #include "Tfm_BaseOperate.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -257,6 +259,23 @@ private slots:
         list->edt_CarNo->setText(QStringLiteral("京B"));
         list->btn_CarNo->click();
         QCOMPARE(memos(list.get()), (QStringList{"r1", "r2", "r3", "r4"}));
+    }
+
+    // A box of the panel that reloads the list whenever it changes.
+    void quickBoxReloads() {
+        ScriptedMessages msgs;
+        auto list = openList(QStringLiteral("Tfm_Fee"));
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("cmb_Test"));
+        box->addItems({QString(), QStringLiteral("甲"), QStringLiteral("乙")});
+        list->addQuickBox(QStringLiteral("测试："), box);
+        QCOMPARE(box->parentWidget(), list->pnl_Search);
+        QVERIFY(list->pnl_Search->findChild<QLabel*>(QStringLiteral("lbl_Test")));
+        QSignalSpy reloads(list->model(), &QAbstractItemModel::modelReset);
+        box->setCurrentIndex(1);
+        QCOMPARE(reloads.size(), 1);
+        box->setCurrentIndex(2);
+        QCOMPARE(reloads.size(), 2);
     }
 
     void importIsOpenedByItsClassName_data() {
