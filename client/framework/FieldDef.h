@@ -6,7 +6,9 @@
 struct FieldDef {
     // Radio: one radio button per entry of `items`; the column holds the entry's index (an
     // empty value shows the first entry).
-    enum Kind { Text, Memo, Integer, Decimal, Date, Time, Check, FixedList, Chooser, Password, Radio };
+    // Image: a picture kept in a binary column (an image box with its own load, paste and clear
+    // commands; a double click shows it at full size).
+    enum Kind { Text, Memo, Integer, Decimal, Date, Time, Check, FixedList, Chooser, Password, Radio, Image };
     QString column;  // the record's column ("NAME"); empty for a field not bound to the record
     QString label;   // "部门名称："
     Kind kind = Text;
@@ -25,6 +27,7 @@ struct FieldDef {
     QString keyColumn;
     QString partnerType;
     bool wide = false;  // spans both columns of the form
+    bool unsignedOnly = false;  // Integer: digits only (no sign)
     QString tip;        // the field's hint (tool tip and, in an empty text field, its placeholder)
 
     static FieldDef text(const QString& column, const QString& label, const QString& name = QString()) {
@@ -76,6 +79,11 @@ struct FieldDef {
     }
     FieldDef& hint(const QString& text) {
         tip = text;
+        return *this;
+    }
+    // An Integer field that takes digits only (a count of months, of points).
+    FieldDef& digitsOnly() {
+        unsignedOnly = true;
         return *this;
     }
     FieldDef& spanning() {

@@ -39,6 +39,8 @@ public:
 
     // Data.
     void LoadList();
+    // The statement the next load runs (the window's conditions as they stand).
+    db::SqlWhere statement() const { return listStatement(conditions()); }
     bool isOpen() const { return m_open; }
     int rowCount() const;
     // The model row of the focused grid row; -1 when none.

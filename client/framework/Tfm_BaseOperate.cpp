@@ -1,10 +1,14 @@
 #include "Tfm_BaseOperate.h"
 
 #include "DateBox.h"
+#include "Msg.h"
+#include "WindowRegistry.h"
 #include "Tfm_BaseFilter.h"
 #include "Tfm_DM.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -33,6 +37,10 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget* parent) : Tfm_BaseList(parent) {
     dt_Begin->setObjectName(QStringLiteral("dt_Begin"));
     dt_End = new DateBox(pnl_Search);
     dt_End->setObjectName(QStringLiteral("dt_End"));
+    // Boxes of their content's width; the panel's stretch takes the rest.
+    edt_CarNo->setMaximumWidth(180);
+    dt_Begin->setMaximumWidth(140);
+    dt_End->setMaximumWidth(140);
     h->addWidget(dt_Begin);
     h->addWidget(new QLabel(QStringLiteral("至"), pnl_Search));
     h->addWidget(dt_End);
@@ -81,8 +89,8 @@ db::SqlWhere Tfm_BaseOperate::panelConditions() const {
     if (hasVehicle()) {
         const QString plate = edt_CarNo->text().trimmed();
         if (!plate.isEmpty())
-            w.add(db::SqlWhere::containing(QStringLiteral("B.CODE"), plate));
-        w.add(Tfm_DM::instance().FleetCondition(QStringLiteral("B.SSCD")));
+            w.add(db::SqlWhere::containing(m_searchColumn, plate));
+        w.add(Tfm_DM::instance().FleetCondition(m_fleetColumn));
     }
     return w;
 }
@@ -115,4 +123,33 @@ void Tfm_BaseOperate::searchPlate() {
     DialogFilter = db::SqlWhere();
     LoadList();
     edt_CarNo->setFocus();
+}
+
+void Tfm_BaseOperate::setDateLabel(const QString& text) {
+    lbl_Date->setText(text);
+}
+
+void Tfm_BaseOperate::setSearchBox(const QString& label, const QString& column) {
+    lbl_CarNo->setText(label);
+    m_searchColumn = column;
+}
+
+void Tfm_BaseOperate::addImport(const QString& className, const QString& caption) {
+    addMenu()->addAction(QStringLiteral("批量导入"), this, [this, className, caption] {
+        Tfm_BaseForm* f = Windows::create(className, this);
+        if (!f) {
+            Msg::info(QStringLiteral("对不起,〖") + caption + QStringLiteral("〗功能暂不可用!"));
+            return;
+        }
+        f->exec();
+        delete f;
+    })->setObjectName(QStringLiteral("act_Import"));
+}
+
+void Tfm_BaseOperate::addQuickBox(const QString& label, QComboBox* box) {
+    addSearchItem(label, box);
+    connect(box, &QComboBox::currentIndexChanged, this, [this] {
+        if (isOpen())
+            LoadList();
+    });
 }

@@ -2,6 +2,7 @@
 #include "Tfm_BaseList.h"
 
 class DateBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -31,6 +32,19 @@ public:
     // Enter in the plate box or its button: the dialog's conditions are dropped.
     void searchPlate();
 
+    // What a kind of record puts into the panel: the caption before the dates ("交费日期："),
+    // the text box's caption and the column it searches (the plate "B.CODE" by default; leave
+    // is found by the driver's name), and the column that carries the fleet ("B.SSCD" by
+    // default: the vehicle's; leave: the driver's "D.SSCD").
+    void setDateLabel(const QString& text);
+    void setSearchBox(const QString& label, const QString& column);
+    void setFleetColumn(const QString& column) { m_fleetColumn = column; }
+    // "批量导入" in the add button's drop-down: opens the import window `className` modally
+    // (it checks its own rights; the list is not reloaded afterwards).
+    void addImport(const QString& className, const QString& caption);
+    // A box of the panel whose change reloads the list at once.
+    void addQuickBox(const QString& label, QComboBox* box);
+
 protected:
     db::SqlWhere conditions() const override;
     // The panel's conditions: dates, plate, fleet (windows without a vehicle override).
@@ -46,4 +60,8 @@ protected:
     void hidePlate();
     // A search item of the window's own after the dates (with its label when not empty).
     void addSearchItem(const QString& label, QWidget* item);
+
+private:
+    QString m_searchColumn = QStringLiteral("B.CODE");
+    QString m_fleetColumn = QStringLiteral("B.SSCD");
 };

@@ -3,6 +3,8 @@
 #include "DateBox.h"
 #include "Formats.h"
 #include "Gbk.h"
+#include "ImageBox.h"
+#include "ListPrinting.h"
 #include "Msg.h"
 #include "NextCode.h"
 #include "Pinyin.h"
@@ -186,6 +188,12 @@ void Tfm_BaseSingleEdit::buildFields() {
             w = d;
             break;
         }
+        case FieldDef::Image: {
+            auto* box = new ImageBox(this);
+            connect(box, &ImageBox::changed, this, [this, f] { readField(f); });
+            w = box;
+            break;
+        }
         case FieldDef::Time: {
             auto* t = new QTimeEdit(this);
             t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -244,11 +252,19 @@ void Tfm_BaseSingleEdit::buildFields() {
             if (f.kind == FieldDef::Password)
                 e->setEchoMode(QLineEdit::Password);
             if (f.kind == FieldDef::Integer)
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,9}")), e));
+                e->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(f.unsignedOnly ? QStringLiteral("[0-9]{0,9}") : QStringLiteral("-?[0-9]{0,9}")), e));
             if (f.kind == FieldDef::Decimal)
                 e->setValidator(new QRegularExpressionValidator(
                     QRegularExpression(QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,%1})?").arg(f.places)), e));
             connect(e, &QLineEdit::textEdited, this, [this, f] { readField(f); });
+            // A typed value is committed when the field is left.
+            connect(e, &QLineEdit::editingFinished, this, [this, f, e] {
+                if (!e->isModified() || m_showing || EditMode == View || f.column.isEmpty() || f.readOnly)
+                    return;
+                e->setModified(false);
+                fieldCommitted(f.column);
+            });
             w = e;
             break;
         }
@@ -267,12 +283,12 @@ void Tfm_BaseSingleEdit::buildFields() {
         label->setVisible(!f.hidden);
         m_widgets.insert(f.objectName(), w);
         m_labels.insert(f.objectName(), label);
-        const bool wide = f.wide || f.kind == FieldDef::Memo;
+        const bool wide = f.wide || f.kind == FieldDef::Memo || f.kind == FieldDef::Image;
         if (wide && col == 1) {
             ++row;
             col = 0;
         }
-        m_grid->addWidget(label, row, col * 2, Qt::AlignRight | (f.kind == FieldDef::Memo ? Qt::AlignTop : Qt::AlignVCenter));
+        m_grid->addWidget(label, row, col * 2, Qt::AlignRight | (f.kind == FieldDef::Memo || f.kind == FieldDef::Image ? Qt::AlignTop : Qt::AlignVCenter));
         m_grid->addWidget(w, row, col * 2 + 1, 1, wide ? 3 : 1);
         if (wide || ++col > 1) {
             ++row;
@@ -290,6 +306,8 @@ void Tfm_BaseSingleEdit::makeReadOnly(QWidget* w) {
         m->setReadOnly(true);
     else if (auto* d = qobject_cast<DateBox*>(w))
         d->setReadOnly(true);
+    else if (auto* i = qobject_cast<ImageBox*>(w))
+        i->setReadOnly(true);
     else
         w->setEnabled(false);
 }
@@ -355,6 +373,9 @@ void Tfm_BaseSingleEdit::showField(const FieldDef& f) {
     } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
         const QSignalBlocker b(t);
         t->setTime(v.toTime());
+    } else if (auto* i = qobject_cast<ImageBox*>(w)) {
+        const QSignalBlocker b(i);
+        i->setBytes(v.toByteArray());
     } else if (auto* g = w->findChild<QButtonGroup*>()) {
         if (QAbstractButton* r = g->button(v.toInt()))
             r->setChecked(true);
@@ -403,6 +424,8 @@ void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
         v = d->date().isValid() ? QVariant(d->date()) : QVariant();  // an empty box is saved as null
     } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
         v = t->time();
+    } else if (auto* i = qobject_cast<ImageBox*>(w)) {
+        v = i->hasPicture() ? QVariant(i->bytes()) : QVariant();
     } else if (auto* g = w->findChild<QButtonGroup*>()) {
         v = g->checkedId() < 0 ? QVariant() : QVariant(g->checkedId());
     }
@@ -411,6 +434,10 @@ void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
     if (f.column.compare(QStringLiteral("NAME"), Qt::CaseInsensitive) == 0 && m_record.hasColumn(QStringLiteral("PY")))
         setValue(QStringLiteral("PY"), PinyinInitials(v.toString().trimmed()));
     fieldEdited(f.column);
+    // Lists, dates, ticks and pictures are set at once; typed text when the field is left.
+    if (f.kind != FieldDef::Text && f.kind != FieldDef::Integer && f.kind != FieldDef::Decimal &&
+        f.kind != FieldDef::Password && f.kind != FieldDef::Memo)
+        fieldCommitted(f.column);
 }
 
 void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
@@ -421,10 +448,11 @@ void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
         return;
     TRefer refer;
     if (refer.Choose(f.chooser, f.chooserKind, QString(), f.partnerType) == QDialog::Accepted) {
-        setValue(f.column, fitted(f.column, refer.Text));
+        setValue(f.column, fitted(f.column, chosenText(f.column, refer.Text)));
         if (!f.keyColumn.isEmpty())
             setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
         fieldEdited(f.column);
+        fieldCommitted(f.column);
     }
     TRefer::Release(f.chooser);
 }
@@ -447,6 +475,7 @@ void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
     if (!f.keyColumn.isEmpty())
         setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
     fieldEdited(f.column);
+    fieldCommitted(f.column);
 }
 
 void Tfm_BaseSingleEdit::focusField(const QString& column) {
@@ -598,8 +627,8 @@ void Tfm_BaseSingleEdit::showRecord() {
 bool Tfm_BaseSingleEdit::checkRequired() {
     const DatasetDef& def = m_record.definition();
     for (const QString& col : def.required) {
-        const QVariant v = m_record.value(col);
-        if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) {
+        // text(): decimals as their digits (a decimal value has no toString()).
+        if (text(col).isEmpty()) {
             QString label = col;
             for (const FieldDef& f : m_fields)
                 if (f.column.compare(col, Qt::CaseInsensitive) == 0)
@@ -694,4 +723,128 @@ void Tfm_BaseSingleEdit::navigate(int w) {
     }
     showRecord();
     afterWalk();
+}
+
+// ---- checks, run-time look, unbound boxes, printing
+
+const FieldDef* Tfm_BaseSingleEdit::defOf(const QString& nameOrColumn) const {
+    for (const FieldDef& f : m_fields)
+        if (f.objectName() == nameOrColumn)
+            return &f;
+    for (const FieldDef& f : m_fields)
+        if (!f.column.isEmpty() && f.column.compare(nameOrColumn, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+Tfm_BaseSingleEdit::Check Tfm_BaseSingleEdit::emptyCheck(const QString& column, const QString& message,
+                                                         const QString& focus) const {
+    return {[this, column] { return text(column).isEmpty(); }, message, focus.isEmpty() ? column : focus};
+}
+
+Tfm_BaseSingleEdit::Check Tfm_BaseSingleEdit::zeroCheck(const QString& column, const QString& message,
+                                                        const QString& focus) const {
+    return {[this, column] {
+                const QVariant v = value(column);
+                if (!v.isValid() || v.isNull())
+                    return true;
+                const auto d = db::Decimal::parse(text(column));
+                return !d || d->isZero();
+            },
+            message, focus.isEmpty() ? column : focus};
+}
+
+Tfm_BaseSingleEdit::Check Tfm_BaseSingleEdit::dateCheck(const QString& dateBox, const QString& message) const {
+    return {[this, dateBox] { return !boxDate(dateBox).isValid(); }, message, dateBox};
+}
+
+bool Tfm_BaseSingleEdit::passes(const QList<Check>& checks) {
+    for (const Check& c : checks)
+        if (c.refused()) {
+            Msg::info(c.message);
+            focusField(c.focus);
+            return false;
+        }
+    return true;
+}
+
+void Tfm_BaseSingleEdit::setLabelText(const QString& nameOrColumn, const QString& text) {
+    if (const FieldDef* f = defOf(nameOrColumn))
+        if (QLabel* l = m_labels.value(f->objectName()))
+            l->setText(text);
+}
+
+void Tfm_BaseSingleEdit::showFieldRow(const QString& nameOrColumn, bool shown) {
+    const FieldDef* f = defOf(nameOrColumn);
+    if (!f)
+        return;
+    QWidget* w = m_widgets.value(f->objectName());
+    if (f->kind == FieldDef::Chooser && w)
+        w = w->parentWidget();
+    if (w)
+        w->setVisible(shown);
+    if (QLabel* l = m_labels.value(f->objectName()))
+        l->setVisible(shown && !l->text().isEmpty());
+}
+
+void Tfm_BaseSingleEdit::lockField(const QString& nameOrColumn) {
+    const FieldDef* f = defOf(nameOrColumn);
+    if (!f)
+        return;
+    if (QWidget* w = m_widgets.value(f->objectName()))
+        makeReadOnly(w);
+    if (f->kind == FieldDef::Chooser)
+        if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_") + f->objectName().section(u'_', 1)))
+            b->setVisible(false);
+}
+
+QDate Tfm_BaseSingleEdit::boxDate(const QString& name) const {
+    auto* d = qobject_cast<DateBox*>(m_widgets.value(name));
+    return d ? d->date() : QDate();
+}
+
+void Tfm_BaseSingleEdit::setBoxDate(const QString& name, const QDate& date) {
+    if (auto* d = qobject_cast<DateBox*>(m_widgets.value(name)))
+        d->setDate(date);
+}
+
+QTime Tfm_BaseSingleEdit::boxTime(const QString& name) const {
+    auto* t = qobject_cast<QTimeEdit*>(m_widgets.value(name));
+    return t ? t->time() : QTime();
+}
+
+void Tfm_BaseSingleEdit::setBoxTime(const QString& name, const QTime& time) {
+    if (auto* t = qobject_cast<QTimeEdit*>(m_widgets.value(name)))
+        t->setTime(time);
+}
+
+void Tfm_BaseSingleEdit::printRecord(const QString& reportCode, const QString& setName, const QList<ListColumn>& labels) {
+    db::RowSet rows(m_record.columns());
+    QVariantList values;
+    for (const db::Column& c : m_record.columns())
+        values << m_record.value(c.name);
+    rows.appendRow(values);
+    ListPrintJob job;
+    job.action = ListPrintJob::Print;
+    job.reportCode = reportCode;
+    job.fieldSets << ListPrintJob::FieldSet{setName, rows, labels, 0};
+    Tfm_DM& dm = Tfm_DM::instance();
+    job.variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
+    job.variables.insert(QStringLiteral("操作员"), dm.UserName);
+    ListPrinting::run(job, this);
+}
+
+void Tfm_BaseSingleEdit::downloadTemplate(const QString& reportCode) {
+    ListPrintJob job;
+    job.action = ListPrintJob::Download;
+    job.reportCode = reportCode;
+    ListPrinting::run(job, this);
+}
+
+void Tfm_BaseSingleEdit::addCommandButton(QWidget* button) {
+    for (QHBoxLayout* row : findChildren<QHBoxLayout*>())
+        if (const int at = row->indexOf(btn_Save); at >= 0) {
+            row->insertWidget(at, button);
+            return;
+        }
 }

@@ -5,11 +5,14 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <optional>
 
 class QGridLayout;
 class QLabel;
 class QPushButton;
+struct ListColumn;
 
 // The record editor: loads one row by key, binds the declared fields to it, saves it in one
 // statement, and in view mode walks through the list window it belongs to.
@@ -95,6 +98,50 @@ protected:
     // Focus the name field (or another by column).
     void focusField(const QString& column);
 
+    // The window's checks before a save, as a table: each refuses the save with its message
+    // (title "提示") and puts the cursor into its field; the first refusal stops the rest.
+    struct Check {
+        std::function<bool()> refused;
+        QString message;
+        QString focus;  // object name or column of the field the cursor goes to
+    };
+    // Refused while the column's trimmed text is empty.
+    Check emptyCheck(const QString& column, const QString& message, const QString& focus = QString()) const;
+    // Refused while the column is empty or 0.
+    Check zeroCheck(const QString& column, const QString& message, const QString& focus = QString()) const;
+    // Refused while a date box (not bound to the record) is empty.
+    Check dateCheck(const QString& dateBox, const QString& message) const;
+    bool passes(const QList<Check>& checks);
+
+    // A field's value was set: chosen, looked up, picked from a list, or typed and left.
+    // Unlike fieldEdited it does not run on every key stroke. Not while a record is viewed.
+    virtual void fieldCommitted(const QString& column) { Q_UNUSED(column); }
+    // The text a chooser's pick puts into its field (by default the chosen text; a field that
+    // collects several picks joins them).
+    virtual QString chosenText(const QString& column, const QString& chosen) {
+        Q_UNUSED(column);
+        return chosen;
+    }
+
+    // Run-time look of fields (by object name or column): the label's text; the field shown
+    // or hidden together with its label; a field that can no longer be typed into or chosen.
+    void setLabelText(const QString& nameOrColumn, const QString& text);
+    void showFieldRow(const QString& nameOrColumn, bool shown);
+    void lockField(const QString& nameOrColumn);
+    // The date of a date box and a time box that are not bound to the record.
+    QDate boxDate(const QString& name) const;
+    void setBoxDate(const QString& name, const QDate& date);
+    QTime boxTime(const QString& name) const;
+    void setBoxTime(const QString& name, const QTime& time);
+
+    // The record printed with its own template (a receipt): one row under `setName`, its
+    // fields captioned by `labels`, with the report variables of the lists.
+    void printRecord(const QString& reportCode, const QString& setName, const QList<ListColumn>& labels);
+    // A command button of the window's own, placed before "保存(&S)".
+    void addCommandButton(QWidget* button);
+    // A template fetched from the database on request (with its question first).
+    void downloadTemplate(const QString& reportCode);
+
     // The form layout the fields are placed in (windows may add their own widgets).
     QGridLayout* formLayout() const { return m_grid; }
     void rebuildFields();
@@ -109,6 +156,7 @@ private:
     void showRecord();
     void showField(const FieldDef& f);
     void readField(const FieldDef& f);
+    const FieldDef* defOf(const QString& nameOrColumn) const;
     void chooseFor(const FieldDef& f);
     void lookupFor(const FieldDef& f);
     void navigate(int walk);

@@ -5,6 +5,7 @@
 #include "FleetWindows.h"
 #include "MasterDataWindows.h"
 #include "MessagingWindows.h"
+#include "RecordsWindows.h"
 
 void registerSettingsWindows();
 
@@ -15,5 +16,6 @@ void registerClientWindows() {
     registerBoardWindows();
     registerMessagingWindows();
     registerDispatchWindows();
+    registerRecordsWindows();
     // Each module adds its windows here as it lands.
 }

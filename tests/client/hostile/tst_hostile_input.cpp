@@ -159,6 +159,18 @@ class TestHostileInput : public QObject {
         return t.value(editor);
     }
 
+    // Values an editor needs before it saves at all, typed into the named fields (amounts that
+    // must not be 0; a violation needs a fine or points).
+    static QList<QPair<QString, QString>> values(const QString& editor) {
+        static const QHash<QString, QList<QPair<QString, QString>>> v = {
+            {"Tfm_FeeEdit", {{"edt_MONEY", "10"}}},
+            {"Tfm_SRGLEdit", {{"edt_MONEY", "10"}}},
+            {"Tfm_BXGLEdit", {{"edt_MONEY", "10"}}},
+            {"Tfm_WZGLEdit", {{"edt_KF", "2"}}},
+        };
+        return v.value(editor);
+    }
+
     // Required fields whose value must name an existing record (a push receiver must be a staff
     // member with a device): the valid value the preparation types, and the clear refusal a
     // typed name that names no such record gets ("%1": the typed text).
@@ -400,6 +412,9 @@ class TestHostileInput : public QObject {
         for (const QString& name : ticks(cls))
             if (auto* c = e->findChild<QAbstractButton*>(name); c && !c->isChecked())
                 c->click();
+        for (const auto& [name, value] : values(cls))
+            if (name != skip)
+                type(e->field(name), value);
         choosers.setAction(&pickFirst);
         for (const FieldDef& f : e->fieldDefs()) {
             if (!f.required || f.objectName() == skip)
@@ -462,6 +477,35 @@ class TestHostileInput : public QObject {
                                   ") VALUES (" + db::SqlWhere::placeholders(values.size()) + ")",
                               values.values());
             }
+        // A driver for the choosers of drivers, and an entry of each dictionary category the
+        // operating records choose from.
+        con().execute("INSERT INTO TDRIVER (CODE,NAME,STOP,SJFLAG,DEPTID) VALUES ('HDRV',?,0,1,-1)", {QStringLiteral("驾驶测试员")});
+        for (const char* category : {"011", "013", "014", "015", "016"})
+            con().execute("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES (?,?,?,0)",
+                          {QLatin1String(category), QStringLiteral("HK") + QLatin1String(category), QStringLiteral("项目") + QLatin1String(category)});
+        // Operating records of every seeded vehicle, dated today: their texts hold its plate.
+        const QString driver = QStringLiteral("(SELECT AUTOID FROM TDRIVER WHERE CODE='HDRV')");
+        const QString entry = QStringLiteral("(SELECT FIRST 1 AUTOID FROM TDICTIONARY WHERE CCODE='%1')");
+        con().execute("INSERT INTO TFEE (CARID,DTDATE,TYPEID,MODE,MONEY,UNITNAME,HANDLER) SELECT AUTOID,?," + entry.arg("011") +
+                          ",'一次付',1,'单位'||CODE,CODE FROM TCAR",
+                      {m_today.date()});
+        con().execute("INSERT INTO TSRGL (CARID,DTDATE,TYPEID,MODE,MONEY,FKR,HANDLER) SELECT AUTOID,?," + entry.arg("016") +
+                          ",'一次收',1,'付款'||CODE,CODE FROM TCAR",
+                      {m_today.date()});
+        con().execute("INSERT INTO TWZGL (CARID,DTDATE,DRIVERID,TYPENAME,KF) SELECT AUTOID,?," + driver + ",'违章'||CODE,1 FROM TCAR",
+                      {m_today.date()});
+        con().execute("INSERT INTO TSGCL (CARID,DTDATE,DRIVERID,ZCODE,FCODE,DESCRIPTION) SELECT AUTOID,?," + driver +
+                          ",CODE,CODE,'事故'||CODE FROM TCAR",
+                      {m_today.date()});
+        con().execute("INSERT INTO TNJGL (CARID,DTDATE,YXQX,NJZH,UNITNAME,HANDLER) SELECT AUTOID,?,?,CODE,'车管所'||CODE,CODE FROM TCAR",
+                      {m_today.date(), m_today.date().addYears(1)});
+        con().execute("INSERT INTO TBXGL (CARID,DTDATE,YXQX,TBH,XZNAME,UNITNAME,HANDLER,MONEY) "
+                      "SELECT AUTOID,?,?,CODE,'险种'||CODE,'保险'||CODE,CODE,1 FROM TCAR",
+                      {m_today.date(), m_today.date().addYears(1)});
+        // Leave of each seeded driver with the vehicle of the same code.
+        con().execute("INSERT INTO TBSJ (DRIVERID,CARID,DTDATE,TYPENAME) SELECT D.AUTOID,C.AUTOID,?,'假'||C.CODE "
+                      "FROM TCAR C JOIN TDRIVER D ON D.CODE=C.CODE",
+                      {m_today});
         // A fuel record of every seeded vehicle: station and handler hold its plate.
         con().execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,UNITNAME,HANDLER,YDFLAG) "
                                      "SELECT AUTOID,?,'站'||CODE,CODE,0 FROM TCAR"),

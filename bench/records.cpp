@@ -1,0 +1,110 @@
+// Opens the list window of every kind of operating record (fees, violations, accidents,
+// inspections, insurance, leave, income) with its default month over the demo database of
+// scale 100 and times loading the list with its first paint against fetching the same
+// SELECT through the database layer in the same run. The accident list must read no photos.
+//
+//   bench_records [DATABASE]
+//
+// Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
+// used, made first with `jy_dbadmin create` and `jy_dbadmin demo --scale 100` when missing.
+#include "BenchSupport.h"
+#include "RecordsWindows.h"
+#include "DateBox.h"
+#include "Tfm_BaseOperate.h"
+#include "Tfm_DM.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+const int kScale = 100;
+}  // namespace
+
+using bench::ms;
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir programDir;
+    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
+    if (!bench::makeDemo(path, kScale)) {
+        std::printf("the demo database could not be made\n");
+        return 1;
+    }
+    registerRecordsWindows();
+    Tfm_DM dm;
+    db::ConnectionParams p;
+    p.database = QFileInfo(path).absoluteFilePath();
+    p.user = QStringLiteral("SYSDBA");
+    dm.sql_Con.open(p);
+    dm.UserCode = QStringLiteral("ADMIN");
+    dm.UserName = QStringLiteral("admin");
+    dm.IsAdmin = true;
+    dm.FleetFilter = QStringLiteral("ALL");
+
+    double worst = 0;
+    bool photos = false;
+    std::printf("%-10s %8s %10s %12s %10s %14s %13s\n", "list", "rows", "fetch ms", "open+paint", "all rows", "all dates ms", "its fetch ms");
+    const QList<QPair<const char*, const char*>> kinds = {{"Tfm_Fee", "TFEE"},   {"Tfm_WZGL", "TWZGL"}, {"Tfm_SGCL", "TSGCL"},
+                                                          {"Tfm_NJGL", "TNJGL"}, {"Tfm_BXGL", "TBXGL"}, {"Tfm_BSJJL", "TBSJ"},
+                                                          {"Tfm_SRGL", "TSRGL"}};
+    for (const auto& [cls, table] : kinds) {
+        double raw = 1e300, open = 1e300;
+        int rows = 0;
+        for (int round = 0; round < 3; ++round) {
+            std::unique_ptr<Tfm_BaseOperate> w(qobject_cast<Tfm_BaseOperate*>(Windows::create(QLatin1String(cls))));
+            w->resize(1280, 800);
+            QElapsedTimer t;
+            t.start();
+            w->show();
+            const QPixmap first = w->grab();
+            open = std::min(open, ms(t));
+            rows = w->rowCount();
+            if (w->model()->rows().indexOf(QStringLiteral("PHOTO")) >= 0)
+                photos = true;
+            const db::SqlWhere sql = w->statement();
+            t.restart();
+            const db::RowSet r = dm.sql_Con.select(sql.text, sql.params);
+            raw = std::min(raw, ms(t));
+        }
+        const qint64 total = dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
+        // Every record of the kind: the dates cleared, loaded and painted again.
+        double everything = 0, everythingRaw = 0;
+        {
+            std::unique_ptr<Tfm_BaseOperate> w(qobject_cast<Tfm_BaseOperate*>(Windows::create(QLatin1String(cls))));
+            w->resize(1280, 800);
+            w->show();
+            w->dt_Begin->clear();
+            w->dt_End->clear();
+            QElapsedTimer t;
+            t.start();
+            w->LoadList();
+            const QPixmap again = w->grab();
+            everything = ms(t);
+            const db::SqlWhere sql = w->statement();
+            t.restart();
+            const db::RowSet all = dm.sql_Con.select(sql.text, sql.params);
+            everythingRaw = ms(t);
+            if (w->rowCount() != total)
+                std::printf("%s lists %d of %lld rows\n", cls, w->rowCount(), total);
+        }
+        worst = std::max(worst, open);
+        std::printf("%-10s %8d %10.1f %12.1f %10lld %14.1f %13.1f\n", cls, rows, raw, open, total, everything, everythingRaw);
+    }
+    std::printf("accident list reads photos: %s\n", photos ? "yes (fault)" : "no");
+    std::printf("slowest default-month list = %.1f ms (goal <= 1000 ms)\n", worst);
+    return 0;
+}

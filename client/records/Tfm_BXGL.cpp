@@ -1,0 +1,102 @@
+#include "Tfm_BXGL.h"
+
+#include "Tfm_DM.h"
+
+Tfm_BXGL::Tfm_BXGL(QWidget* parent) : Tfm_BaseOperate(parent) {
+    setObjectName(QStringLiteral("fm_BXGL"));
+    setWindowTitle(QStringLiteral("保险记录"));
+    RightCode = QStringLiteral("0209");
+    ReportCode = QStringLiteral("04009");
+    setDateLabel(QStringLiteral("投保日期："));
+    addImport(QStringLiteral("Tfm_BXInport"), QStringLiteral("保险记录批量导入"));
+}
+
+QList<ListColumn> Tfm_BXGL::listColumns() const {
+    using C = ListColumn;
+    return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).count(),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("投保日期")).width(90),
+            C::text(QStringLiteral("TBH"), QStringLiteral("保单号")).width(140),
+            C::text(QStringLiteral("XZNAME"), QStringLiteral("保险种类")).width(180),
+            C::number(QStringLiteral("MONEY"), QStringLiteral("投保金额"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
+            C::text(QStringLiteral("UNITNAME"), QStringLiteral("保险公司")).width(160),
+            C::text(QStringLiteral("YXQX"), QStringLiteral("保险到期")).width(90),
+            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(80),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+}
+
+Tfm_BaseFilter* Tfm_BXGL::createQueryDialog() {
+    return new Tfm_BXGLFilter(this);
+}
+
+Tfm_BXGLFilter::Tfm_BXGLFilter(QWidget* parent)
+    : Tfm_BaseFilter(QStringLiteral("保险记录"),
+                     {Criterion::plate(),
+                      Criterion::contains(QStringLiteral("保险公司："), QStringLiteral("A.UNITNAME"), QStringLiteral("edt_Unit"))
+                          .from(QStringLiteral("fm_Units"), QStringLiteral("4")),
+                      Criterion::contains(QStringLiteral("保险种类："), QStringLiteral("A.XZNAME"), QStringLiteral("edt_XZ"))
+                          .from(QStringLiteral("fm_Dictionary"), QStringLiteral("014")),
+                      Criterion::contains(QStringLiteral("经手人："), QStringLiteral("A.HANDLER"), QStringLiteral("edt_Handler"))
+                          .from(QStringLiteral("fm_Driver")),
+                      Criterion::contains(QStringLiteral("保 单 号："), QStringLiteral("A.TBH"), QStringLiteral("edt_TBH")),
+                      Criterion::fleet(QStringLiteral("车  队："))},
+                     QStringLiteral("A.DTDATE"), parent) {
+    setDateLabel(QStringLiteral("投保日期："));
+    addRange(QStringLiteral("到期日期："), QStringLiteral("A.YXQX"), QStringLiteral("DQ"));
+}
+
+Tfm_BXGLEdit::Tfm_BXGLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_BXGLEdit"), QStringLiteral("保险记录"), parent) {
+    resize(560, 300);
+}
+
+QList<FieldDef> Tfm_BXGLEdit::fields() const {
+    return {vehicleField(),
+            FieldDef::text(QStringLiteral("TBH"), QStringLiteral("保 单 号：")),
+            dateField(QStringLiteral("投保日期：")),
+            dateField(QStringLiteral("到期日期："), QStringLiteral("YXQX"), QStringLiteral("dt_DQDate")),
+            dictionaryField(QStringLiteral("XZNAME"), QStringLiteral("保险种类："), QStringLiteral("014"), QString(),
+                            QStringLiteral("edt_XZ"))
+                .must()
+                .spanning(),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("投保金额：")).decimals(4).must(),
+            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("保险公司："), QStringLiteral("4")).must(),
+            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
+            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+}
+
+void Tfm_BXGLEdit::onNewRecord() {
+    const QDate insured = m_memory.insured.isValid() ? m_memory.insured : Tfm_DM::instance().today();
+    setValue(QStringLiteral("DTDATE"), insured);
+    setValue(QStringLiteral("YXQX"), m_memory.expiry.isValid() ? m_memory.expiry : validUntil(insured));
+    if (m_memory.carId != -1) {
+        setValue(QStringLiteral("CARID"), m_memory.carId);
+        setValue(QStringLiteral("CARNO"), m_memory.carNo);
+    }
+    if (!m_memory.insurer.isEmpty())
+        setValue(QStringLiteral("UNITNAME"), m_memory.insurer);
+    if (!m_memory.handler.isEmpty())
+        setValue(QStringLiteral("HANDLER"), m_memory.handler);
+}
+
+QString Tfm_BXGLEdit::chosenText(const QString& column, const QString& chosen) {
+    if (column != QStringLiteral("XZNAME"))
+        return chosen;
+    const QString present = value(QStringLiteral("XZNAME")).toString();
+    return present.isEmpty() ? chosen : present + u',' + chosen;
+}
+
+bool Tfm_BXGLEdit::validate() {
+    if (!passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                 emptyCheck(QStringLiteral("DTDATE"), QStringLiteral("对不起,投保日期不能为空!"), QStringLiteral("dt_JFDate")),
+                 emptyCheck(QStringLiteral("XZNAME"), QStringLiteral("对不起,保险种类不能为空!"), QStringLiteral("edt_XZ")),
+                 emptyCheck(QStringLiteral("UNITNAME"), QStringLiteral("对不起,保险公司不能为空!")),
+                 zeroCheck(QStringLiteral("MONEY"), QStringLiteral("对不起,投保金额不能为空或零!")),
+                 emptyCheck(QStringLiteral("YXQX"), QStringLiteral("对不起,到期日期不能为空!"), QStringLiteral("dt_DQDate"))}))
+        return false;
+    m_memory.carId = value(QStringLiteral("CARID")).toLongLong();
+    m_memory.carNo = text(QStringLiteral("CARNO"));
+    m_memory.insured = value(QStringLiteral("DTDATE")).toDate();
+    m_memory.expiry = value(QStringLiteral("YXQX")).toDate();
+    m_memory.insurer = text(QStringLiteral("UNITNAME"));
+    m_memory.handler = text(QStringLiteral("HANDLER"));
+    return true;
+}

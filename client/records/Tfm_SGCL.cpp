@@ -1,0 +1,91 @@
+#include "Tfm_SGCL.h"
+
+#include "NextCode.h"
+#include "Tfm_DM.h"
+
+Tfm_SGCL::Tfm_SGCL(QWidget* parent) : Tfm_BaseOperate(parent) {
+    setObjectName(QStringLiteral("fm_SGCL"));
+    setWindowTitle(QStringLiteral("事故记录"));
+    RightCode = QStringLiteral("0207");
+    ReportCode = QStringLiteral("04007");
+    setDateLabel(QStringLiteral("事故日期："));
+}
+
+QList<ListColumn> Tfm_SGCL::listColumns() const {
+    using C = ListColumn;
+    return {C::text(QStringLiteral("ZCODE"), QStringLiteral("自编号")).width(80),
+            C::text(QStringLiteral("FCODE"), QStringLiteral("文件号-处理号")).width(110),
+            C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).count(),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("事故日期")).width(90),
+            C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).width(80),
+            C::text(QStringLiteral("ADDRESS"), QStringLiteral("发生地点")).width(140),
+            C::text(QStringLiteral("DESCRIPTION"), QStringLiteral("事故说明")).width(180),
+            C::text(QStringLiteral("CLQK"), QStringLiteral("处理情况")).width(160),
+            C::text(QStringLiteral("RESULT"), QStringLiteral("处理结果")).width(120),
+            C::text(QStringLiteral("DSR"), QStringLiteral("定损人")).width(80),
+            C::text(QStringLiteral("XLDD"), QStringLiteral("修理地点")).width(120),
+            C::text(QStringLiteral("ZR"), QStringLiteral("责任认定")).width(90),
+            C::number(QStringLiteral("BXMONEY"), QStringLiteral("保险赔偿金额"), QStringLiteral("0.00##;-0.00##"))
+                .width(100)
+                .sum(QStringLiteral(".00##")),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+}
+
+Tfm_BaseFilter* Tfm_SGCL::createQueryDialog() {
+    return new Tfm_SGCLFilter(this);
+}
+
+Tfm_SGCLFilter::Tfm_SGCLFilter(QWidget* parent)
+    : Tfm_BaseFilter(QStringLiteral("事故记录"),
+                     {Criterion::plate(),
+                      Criterion::key(QStringLiteral("驾 驶 员："), QStringLiteral("A.DRIVERID"), QStringLiteral("edt_Driver"),
+                                     QStringLiteral("fm_Driver"), QStringLiteral("驾驶员")),
+                      Criterion::fleet(QStringLiteral("车  队：")),
+                      Criterion::contains(QStringLiteral("自编号："), QStringLiteral("A.ZCODE"), QStringLiteral("edt_ZCODE")),
+                      Criterion::contains(QStringLiteral("文件号-处理号："), QStringLiteral("A.FCODE"), QStringLiteral("edt_FCODE"))},
+                     QStringLiteral("A.DTDATE"), parent) {
+    setDateLabel(QStringLiteral("事故日期："));
+}
+
+Tfm_SGCLEdit::Tfm_SGCLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_SGCLEdit"), QStringLiteral("事故记录"), parent) {
+    resize(640, 560);
+}
+
+QList<FieldDef> Tfm_SGCLEdit::fields() const {
+    return {vehicleField(),
+            FieldDef::text(QStringLiteral("ZCODE"), QStringLiteral("自 编 号：")),
+            FieldDef::text(QStringLiteral("FCODE"), QStringLiteral("文 件 号-\n处 理 号：")),
+            dateField(QStringLiteral("事故日期：")),
+            staffField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("驾驶员"), QStringLiteral("DRIVERID"),
+                       QStringLiteral("edt_DRIVER"))
+                .must(),
+            FieldDef::text(QStringLiteral("ADDRESS"), QStringLiteral("发生地点：")),
+            FieldDef::text(QStringLiteral("DESCRIPTION"), QStringLiteral("事故说明：")).must().spanning(),
+            FieldDef::of(FieldDef::Memo, QStringLiteral("CLQK"), QStringLiteral("处理情况：")),
+            FieldDef::text(QStringLiteral("RESULT"), QStringLiteral("处理结果：")),
+            FieldDef::text(QStringLiteral("DSR"), QStringLiteral("定 损 人：")),
+            FieldDef::text(QStringLiteral("XLDD"), QStringLiteral("修理地点：")),
+            FieldDef::text(QStringLiteral("ZR"), QStringLiteral("责任认定：")),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("BXMONEY"), QStringLiteral("保 险 赔\n偿 金 额：")).decimals(4),
+            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")),
+            FieldDef::of(FieldDef::Image, QStringLiteral("PHOTO"), QStringLiteral("照    片："), QStringLiteral("img_Photo"))};
+}
+
+void Tfm_SGCLEdit::onNewRecord() {
+    RecordKindEdit::onNewRecord();
+    QString last;
+    try {
+        last = Tfm_DM::instance().sql_Con.scalar(QStringLiteral("SELECT FIRST 1 ZCODE FROM TSGCL ORDER BY AutoID DESC")).toString();
+    } catch (const db::DbError&) {
+        last.clear();
+    }
+    const QString next = NextCode(last.trimmed());
+    setValue(QStringLiteral("ZCODE"), next.isEmpty() ? QVariant() : QVariant(next));
+}
+
+bool Tfm_SGCLEdit::validate() {
+    return passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                   emptyCheck(QStringLiteral("DTDATE"), QStringLiteral("对不起,事故日期不能为空!"), QStringLiteral("dt_JFDate")),
+                   emptyCheck(QStringLiteral("DRIVERID"), QStringLiteral("对不起,驾驶员不能为空!"), QStringLiteral("edt_DRIVER")),
+                   emptyCheck(QStringLiteral("DESCRIPTION"), QStringLiteral("对不起,事故说明不能为空!"))});
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "RecordKindEdit.h"
+#include "Tfm_BaseFilter.h"
+#include "Tfm_BaseOperate.h"
+
+// "违章记录": traffic violations, with the fine, the penalty points and the driver.
+class Tfm_WZGL : public Tfm_BaseOperate {
+    Q_OBJECT
+public:
+    explicit Tfm_WZGL(QWidget* parent = nullptr);
+
+protected:
+    QString datasetName() const override { return QStringLiteral("dst_WZGL"); }
+    QList<ListColumn> listColumns() const override;
+    QString editorClass() const override { return QStringLiteral("Tfm_WZGLEdit"); }
+    Tfm_BaseFilter* createQueryDialog() override;
+};
+
+class Tfm_WZGLFilter : public Tfm_BaseFilter {
+public:
+    explicit Tfm_WZGLFilter(QWidget* parent = nullptr);
+};
+
+class Tfm_WZGLEdit : public RecordKindEdit {
+    Q_OBJECT
+public:
+    explicit Tfm_WZGLEdit(QWidget* parent = nullptr);
+
+protected:
+    QString datasetName() const override { return QStringLiteral("dst_WZGLEdit"); }
+    QList<FieldDef> fields() const override;
+    QString firstField() const override { return QStringLiteral("TYPENAME"); }
+    bool validate() override;
+};
