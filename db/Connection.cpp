@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -88,22 +89,21 @@ IXpbBuilder* newBuilder(Status& st, unsigned kind) {
     return api().util->getXpbBuilder(&st, kind, nullptr, 0);
 }
 
-std::vector<unsigned char> tpbBytes() {
+// Read committed, record version, read-write; a row another transaction holds is waited for
+// at most `lockWaitSeconds` (0: for ever).
+std::vector<unsigned char> tpbBytes(int lockWaitSeconds) {
     Status st;
     IXpbBuilder* tpb = newBuilder(st, IXpbBuilder::TPB);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_wait);
+    if (lockWaitSeconds > 0)
+        tpb->insertInt(&st, isc_tpb_lock_timeout, lockWaitSeconds);
     tpb->insertTag(&st, isc_tpb_write);
     const unsigned char* b = tpb->getBuffer(&st);
     std::vector<unsigned char> out(b, b + tpb->getBufferLength(&st));
     tpb->dispose();
     return out;
-}
-
-const std::vector<unsigned char>& theTpb() {
-    static const std::vector<unsigned char> t = tpbBytes();
-    return t;
 }
 
 ColumnType columnTypeOf(unsigned type, int scale, int subType, unsigned charset) {
@@ -183,6 +183,8 @@ struct Connection::Impl {
     // back (or its commit fails): its statements are never run again outside it.
     bool wanted = false;
     bool transactionLost = false;
+    int lockWaitSeconds = kDefaultLockWaitSeconds;
+    std::vector<unsigned char> tpb;  // made on first use, again after the lock wait changes
     int retryPauseMs = 0;
     int firstPauseMs = 1000;
     int longestPauseMs = 30000;
@@ -332,7 +334,9 @@ ITransaction* Connection::Impl::begin() {
     ensureAttached();
     try {
         Status st;
-        return att->startTransaction(&st, static_cast<unsigned>(theTpb().size()), theTpb().data());
+        if (tpb.empty())
+            tpb = tpbBytes(lockWaitSeconds);
+        return att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -488,6 +492,15 @@ const ConnectionParams& Connection::params() const {
 
 bool Connection::inTransaction() const {
     return d->tra != nullptr || d->transactionLost;
+}
+
+void Connection::setLockWait(int seconds) {
+    d->lockWaitSeconds = std::max(0, seconds);
+    d->tpb.clear();
+}
+
+int Connection::lockWait() const {
+    return d->lockWaitSeconds;
 }
 
 void Connection::startTransaction() {

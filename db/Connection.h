@@ -67,6 +67,12 @@ public:
 
     // Explicit transaction.
     bool inTransaction() const;
+    // How long a statement waits for a row that another transaction holds (changed or locked
+    // and not yet committed) before it fails with a conflict (DbError::isConflict); 0 waits
+    // until the other transaction ends. Applies to transactions started afterwards.
+    static constexpr int kDefaultLockWaitSeconds = 10;
+    void setLockWait(int seconds);
+    int lockWait() const;
     void startTransaction();  // DbError when one is already open
     void commit();
     void rollback();  // never throws; does nothing without a transaction

@@ -17,6 +17,7 @@ bool DbError::isConflict() const {
     case isc_lock_conflict:
     case isc_update_conflict:
     case isc_concurrent_transaction:
+    case isc_lock_timeout:
         return true;
     default:
         return false;

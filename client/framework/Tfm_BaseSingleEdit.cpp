@@ -668,6 +668,7 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
     SaveOK = true;
     SaveMessage.clear();
     bool connectionLost = false;
+    bool conflict = false;
     try {
         writeRecord(Tfm_DM::instance().sql_Con);
     } catch (const SaveRefusal& refusal) {
@@ -678,6 +679,12 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
         SaveOK = false;
         SaveMessage = e.message();
         connectionLost = e.connectionLost();
+        conflict = e.isConflict();
+    }
+    if (!SaveOK && conflict) {
+        // Another workstation holds the record: nothing was written, the window keeps what was typed.
+        Msg::info(QStringLiteral("对不起,该记录正在被其他用户修改,本次未保存,请稍后再试!"));
+        return;
     }
     if (!SaveOK) {
         Msg::info(QStringLiteral("写数据表失败,\r") + SaveMessage);

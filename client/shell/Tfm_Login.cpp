@@ -119,6 +119,8 @@ bool Tfm_Login::connectDatabase() {
     m_dm.QueryLength = ini.readInteger(kSysSet, QStringLiteral("QuerySL"), 1);
     m_dm.QueryUnit = ini.readInteger(kSysSet, QStringLiteral("QueryDW"), 1);
     setWindowTitle(QStringLiteral("登录系统 ") + s.serverName.trimmed());
+    // How long a save waits for a record another workstation is changing (seconds, 0: no limit).
+    m_dm.sql_Con.setLockWait(ini.readInteger(kSysSet, QStringLiteral("LockWait"), db::Connection::kDefaultLockWaitSeconds));
     try {
         m_dm.sql_Con.open(s.params(m_iniPath));
     } catch (const db::DbError&) {

@@ -20,6 +20,13 @@ class TestConnection : public QObject {
         return p;
     }
 
+    void run(const QString& statement, const QVariant& key) {
+        if (statement.startsWith(QStringLiteral("SELECT")))
+            m_db.select(statement, {key});
+        else
+            m_db.execute(statement, {key});
+    }
+
     static void makeTables(Connection& c) {
         c.execute(QStringLiteral(
             "CREATE TABLE T1 (AUTOID NUMERIC(15,0) NOT NULL PRIMARY KEY, NAME VARCHAR(400), FIXED CHAR(6), "
@@ -40,6 +47,42 @@ private slots:
     void cleanup() {
         m_db.rollback();
         m_db.execute(QStringLiteral("DELETE FROM T1"));
+    }
+
+    // A row another transaction holds is waited for a bounded time, then the statement fails
+    // as a conflict (the window then says the record is being changed elsewhere); once the
+    // other transaction has ended the same statement goes through.
+    void lockWaitIsBounded_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("update") << "UPDATE T1 SET NAME='mine' WHERE AUTOID=?";
+        QTest::newRow("select with lock") << "SELECT NAME FROM T1 WHERE AUTOID=? WITH LOCK";
+        QTest::newRow("delete") << "DELETE FROM T1 WHERE AUTOID=?";
+    }
+    void lockWaitIsBounded() {
+        QFETCH(QString, statement);
+        QCOMPARE(m_db.lockWait(), Connection::kDefaultLockWaitSeconds);
+        const QVariant key = m_db.select(QStringLiteral("INSERT INTO T1 (NAME) VALUES ('held') RETURNING AUTOID")).value(0, 0);
+        Connection other;
+        other.open(fileParams(QStringLiteral("layer.fdb")));
+        other.startTransaction();
+        other.execute(QStringLiteral("UPDATE T1 SET NAME='theirs' WHERE AUTOID=?"), {key});
+        m_db.setLockWait(1);
+        bool conflict = false;
+        try {
+            m_db.startTransaction();
+            run(statement, key);
+        } catch (const DbError& e) {
+            conflict = e.isConflict();
+            QVERIFY2(conflict, qPrintable(e.message()));
+        }
+        m_db.rollback();
+        QVERIFY(conflict);
+        other.rollback();
+        m_db.startTransaction();
+        run(statement, key);
+        m_db.commit();
+        m_db.setLockWait(Connection::kDefaultLockWaitSeconds);
+        other.close();
     }
 
     void valuesRoundTrip() {

@@ -82,6 +82,13 @@ class TestRequests : public QObject {
         ini.writeBool("SysSet", "SMSSend", sms);
         ini.writeBool("SysSet", "TSSend", push);
     }
+    // Shows the request window on a request, in an approval mode and edit mode.
+    static void open(Tfm_UseDJ& w, qint64 key, int approval, int mode = Tfm_UseDJ::Edit) {
+        w.EditMode = mode;
+        w.RecordKey = QString::number(key);
+        w.ApprovalMode = approval;
+        w.show();
+    }
     QLineEdit* edit(Tfm_UseDJ& w, const char* name) {
         auto* e = qobject_cast<QLineEdit*>(w.field(QString::fromLatin1(name)));
         return e;
@@ -333,10 +340,7 @@ private slots:
         ScriptedMessages msgs;
         {
             Tfm_UseDJ w;
-            w.EditMode = Tfm_UseDJ::Edit;
-            w.RecordKey = QString::number(key);
-            w.ApprovalMode = Tfm_UseDJ::Decide;
-            w.show();
+            open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
             QCOMPARE(w.windowTitle(), QStringLiteral("用车申请单〖领导审批〗"));
             QCOMPARE(w.chk_SMS()->text(), QStringLiteral("给申请人回复审核短信："));
             QVERIFY(w.chk_SMS()->isChecked());
@@ -366,10 +370,7 @@ private slots:
         msgs.clear();
         {
             Tfm_UseDJ w;
-            w.EditMode = Tfm_UseDJ::Edit;
-            w.RecordKey = QString::number(key);
-            w.ApprovalMode = Tfm_UseDJ::Decide;
-            w.show();
+            open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
             QVERIFY(w.pnl_Stamp->isVisible());
             w.btn_Save->click();
         }
@@ -378,10 +379,7 @@ private slots:
         // Cleared: a refusal without a dispatch time; ticked again: the new moment.
         {
             Tfm_UseDJ w;
-            w.EditMode = Tfm_UseDJ::Edit;
-            w.RecordKey = QString::number(key);
-            w.ApprovalMode = Tfm_UseDJ::Decide;
-            w.show();
+            open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
             auto* agreed = qobject_cast<QCheckBox*>(w.field("chk_DDCheck"));
             agreed->click();
             QVERIFY(!w.pendingDispatchTime());
@@ -393,10 +391,7 @@ private slots:
         QVERIFY(r.value(0, "DCSJ").isNull());
         {
             Tfm_UseDJ w;
-            w.EditMode = Tfm_UseDJ::Edit;
-            w.RecordKey = QString::number(key);
-            w.ApprovalMode = Tfm_UseDJ::Decide;
-            w.show();
+            open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
             qobject_cast<QCheckBox*>(w.field("chk_DDCheck"))->click();
             w.btn_Save->click();
         }
@@ -429,10 +424,7 @@ private slots:
         settings(true, true);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
-        w.EditMode = Tfm_UseDJ::Edit;
-        w.RecordKey = QString::number(key);
-        w.ApprovalMode = approval;
-        w.show();
+        open(w, key, approval, Tfm_UseDJ::Edit);
         if (approval == Tfm_UseDJ::Decide)
             qobject_cast<QCheckBox*>(w.field("chk_DDCheck"))->click();
         else
@@ -456,15 +448,38 @@ private slots:
         QCOMPARE(fx().count("TAPPTS"), 0);
     }
 
+    // A decision on a request that another workstation is changing right now waits a bounded
+    // time, says so and saves nothing; once the other side is done it saves.
+    void heldElsewhere() {
+        const qint64 key = fx().request(12, "R0", QStringLiteral("管理员"));
+        ScriptedMessages msgs;
+        Tfm_UseDJ w;
+        open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
+        qobject_cast<QCheckBox*>(w.field("chk_DDCheck"))->click();
+        db::Connection other;
+        other.open(m_db.params());
+        other.startTransaction();
+        other.execute("UPDATE TUSEQUESTION SET CMEMO='正在修改' WHERE AUTOID=?", {key});
+        con().setLockWait(1);
+        w.btn_Save->click();
+        other.rollback();
+        con().setLockWait(db::Connection::kDefaultLockWaitSeconds);
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该记录正在被其他用户修改,本次未保存,请稍后再试!")});
+        QVERIFY(w.isVisible());
+        QCOMPARE(con().scalar("SELECT STATUS FROM TUSEQUESTION WHERE AUTOID=?", {key}).toInt(), 0);
+        msgs.clear();
+        w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("操作成功!")});
+        QCOMPARE(con().scalar("SELECT DDCHECK FROM TUSEQUESTION WHERE AUTOID=?", {key}).toInt(), 1);
+        other.close();
+    }
+
     // Approval mode 10: a look only, without the navigation panel.
     void lookOnly() {
         const qint64 key = fx().request(9, "R0", QStringLiteral("管理员"), 1, 1);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
-        w.EditMode = Tfm_UseDJ::View;
-        w.RecordKey = QString::number(key);
-        w.ApprovalMode = Tfm_UseDJ::Look;
-        w.show();
+        open(w, key, Tfm_UseDJ::Look, Tfm_UseDJ::View);
         QVERIFY(!w.pnl_Navigate->isVisible());
         QVERIFY(!w.btn_Save->isEnabled());
         QVERIFY(edit(w, "edt_Cause")->isReadOnly());
@@ -485,9 +500,7 @@ private slots:
         ListPrinting::setHandler([&](const ListPrintJob& job, QWidget*) { printed = job; });
         ScriptedMessages msgs;
         Tfm_UseDJ w;
-        w.EditMode = Tfm_UseDJ::View;
-        w.RecordKey = QString::number(key);
-        w.show();
+        open(w, key, Tfm_UseDJ::Request, Tfm_UseDJ::View);
         w.btn_Print->click();
         ListPrinting::setHandler({});
         QVERIFY(msgs.texts().isEmpty());
@@ -525,9 +538,7 @@ private slots:
         signInAs("A02", QStringLiteral("乙"), rights);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
-        w.EditMode = Tfm_UseDJ::View;
-        w.RecordKey = QString::number(key);
-        w.show();
+        open(w, key, Tfm_UseDJ::Request, Tfm_UseDJ::View);
         w.printRequest();
         QCOMPARE(msgs.texts(), QStringList{message});
     }
