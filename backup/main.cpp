@@ -18,9 +18,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    Tfm_Back window;
-    // A logout or kill ends the program as its exit command does, without the question.
+    // A logout or kill ends the program as its exit command does, without the question. The
+    // signals are caught before the window starts up (it writes the autostart entry), so a
+    // signal during start-up also ends the program cleanly.
     ShutdownSignals shutdown;
+    Tfm_Back window;
     QObject::connect(&shutdown, &ShutdownSignals::requested, &window, &Tfm_Back::endProgram);
     window.showAtStart();
     return app.exec();

@@ -314,6 +314,75 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("up to date")));
     }
 
+    // Master-data codes of an older database, where two workstations could save the same code:
+    // the upgrade lists the rows sharing a code and stops; once they are mended the code is unique
+    // (a code within its category, for the dictionary).
+    void upgradeStopsOnSharedCodes_data() {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("plain");    // the plain index of earlier versions
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("insert");   // one row with the code as its only parameter
+        QTest::addColumn<QString>("listed");   // how the upgrade names the shared code
+        const QString code = QStringLiteral("INSERT INTO %1 (CODE,NAME,STOP) VALUES (?,'n',0) RETURNING AUTOID");
+        QTest::newRow("plates") << "UX_TCAR_CODE" << "IX_TCAR_CODE" << "TCAR (CODE)"
+                                << "INSERT INTO TCAR (CODE,STOP) VALUES (?,0) RETURNING AUTOID" << "TCAR.CODE = 'X1'";
+        QTest::newRow("departments") << "UX_TDEPARTMENT_CODE" << "IX_TDEPARTMENT_CODE" << "TDEPARTMENT (CODE)"
+                                     << code.arg("TDEPARTMENT") << "TDEPARTMENT.CODE = 'X1'";
+        QTest::newRow("staff") << "UX_TDRIVER_CODE" << "IX_TDRIVER_CODE" << "TDRIVER (CODE)" << code.arg("TDRIVER")
+                               << "TDRIVER.CODE = 'X1'";
+        QTest::newRow("partners") << "UX_TUNIT_CODE" << "IX_TUNIT_CODE" << "TUNIT (CODE)"
+                                  << "INSERT INTO TUNIT (CODE,NAME,STOP,CCODE) VALUES (?,'n',0,0) RETURNING AUTOID"
+                                  << "TUNIT.CODE = 'X1'";
+        QTest::newRow("guests") << "UX_TGBXX_CODE" << "IX_TGBXX_CODE" << "TGBXX (CODE)" << code.arg("TGBXX")
+                                << "TGBXX.CODE = 'X1'";
+        QTest::newRow("parts") << "UX_TPJ_CODE" << "IX_TPJ_CODE" << "TPJ (CODE)" << code.arg("TPJ") << "TPJ.CODE = 'X1'";
+        QTest::newRow("roles") << "UX_TROLE_CODE" << "IX_TROLE_CODE" << "TROLE (CODE)" << code.arg("TROLE")
+                               << "TROLE.CODE = 'X1'";
+        QTest::newRow("users") << "UX_TUSER_CODE" << "IX_TUSER_CODE" << "TUSER (CODE)"
+                               << "INSERT INTO TUSER (CODE,\"ADMIN\",STOP) VALUES (?,0,0) RETURNING AUTOID" << "TUSER.CODE = 'X1'";
+        QTest::newRow("dictionary within its category")
+            << "UX_TDICTIONARY_CCODE" << "IX_TDICTIONARY_CCODE" << "TDICTIONARY (CCODE, CODE)"
+            << "INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('099',?,'n',0) RETURNING AUTOID"
+            << "TDICTIONARY.CCODE,CODE = '099','X1'";
+    }
+    void upgradeStopsOnSharedCodes() {
+        QFETCH(QString, index);
+        QFETCH(QString, plain);
+        QFETCH(QString, columns);
+        QFETCH(QString, insert);
+        QFETCH(QString, listed);
+        if (!copyTemplate())
+            QSKIP("no template database");
+        const QString oldIndex = QStringLiteral("CREATE INDEX %1 ON %2").arg(plain, columns);
+        for (const QString& sql : {QStringLiteral("DROP INDEX ") + index, oldIndex,
+                                   QStringLiteral("COMMENT ON INDEX %1 IS '%2'").arg(plain, SchemaUpgrader::fingerprint(oldIndex))})
+            c().execute(sql);
+        auto row = [&](const QString& code) { return c().select(insert, {code}).int64(0, QStringLiteral("AUTOID")); };
+        const qint64 a = row(QStringLiteral("X1")), b = row(QStringLiteral("X1"));
+        row(QStringLiteral("X2"));
+        const QStringList before = snapshot(c());
+        const QString path = m_db->path();
+        c().close();
+
+        RunResult r = runTool({QStringLiteral("upgrade"), path});
+        QCOMPARE(r.code, int(admintool::Failed));
+        QVERIFY2(r.err.contains(QStringLiteral("Nothing was changed")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(listed + QStringLiteral(": AUTOID %1, %2").arg(a).arg(b)), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("'X2'")), qPrintable(r.err));
+        c().open(m_db->params());
+        QCOMPARE(snapshot(c()), before);
+        // Mended: each row a code of its own; the upgrade makes the code unique.
+        c().execute(QStringLiteral("UPDATE %1 SET CODE='X3' WHERE AUTOID=?").arg(columns.section(u' ', 0, 0)), {b});
+        c().close();
+        r = runTool({QStringLiteral("upgrade"), path});
+        QVERIFY2(r.code == int(admintool::Ok), qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("created index ") + index), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("dropped index ") + plain), qPrintable(r.out));
+        c().open(m_db->params());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, row(QStringLiteral("X1")));
+        c().close();
+    }
+
     // --- the command line --------------------------------------------------------------------
 
     void createReplaceAndRefuse() {

@@ -97,9 +97,9 @@ private slots:
 
     void everyNumericKeyTableAssignsKeys_data() {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("TDICTIONARY") << "INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('015','001','病假',0)";
-        QTest::newRow("TUNIT") << "INSERT INTO TUNIT (CODE,NAME,CCODE,STOP) VALUES ('001','4S店',1,0)";
-        QTest::newRow("TPJ") << "INSERT INTO TPJ (CODE,NAME) VALUES ('001','机油')";
+        QTest::newRow("TDICTIONARY") << "INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('015','00%1','病假',0)";
+        QTest::newRow("TUNIT") << "INSERT INTO TUNIT (CODE,NAME,CCODE,STOP) VALUES ('00%1','4S店',1,0)";
+        QTest::newRow("TPJ") << "INSERT INTO TPJ (CODE,NAME) VALUES ('00%1','机油')";
         QTest::newRow("TYCARD") << "INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES ('Y%1',CURRENT_DATE,0,0)";
         QTest::newRow("TSMSTASK") << "INSERT INTO TSMSTASK (PHONE,MSG,DTDATE,OPTNAME,SENDFLAG,SENDCOUNT) VALUES ('139','你好',CURRENT_TIMESTAMP,'admin',0,0)";
         QTest::newRow("TAPPTS") << "INSERT INTO TAPPTS (TITLE,CONTENT,PAYLOAD,JSR,JSRCID,SENDFLAG,SENDTIME,OPTNAME,OPTTIME) VALUES ('出车提示','x',null,'张三','c',0,null,'admin',CURRENT_TIMESTAMP)";
