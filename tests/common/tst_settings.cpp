@@ -36,6 +36,28 @@ private slots:
         QVERIFY(s.Encrypt(QStringLiteral("123456")) != s.Encrypt(QStringLiteral("123457")));
     }
 
+    // Fixed pairs worked out from the algorithm with the three constants, not by calling the
+    // cipher: they prove that Config.ini files written by any program of the system stay
+    // readable. The first by hand: k = 0x4A73, high byte 74; 'a' (97) XOR 74 = 43 = 1*26 + 17,
+    // the letters "B" and "R".
+    void cipherKnownAnswers_data() {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("a") << QByteArray("a") << "BR";
+        QTest::newRow("abc") << QByteArray("abc") << "BRCAAN";
+        QTest::newRow("123456") << QByteArray("123456") << "ETIWJVGLAHFZ";
+        QTest::newRow("ADMIN") << QByteArray("ADMIN") << "ALGZJVEHIA";
+        QTest::newRow("secret") << QByteArray("secret") << "CFDIIOECEWAO";
+        QTest::newRow("GBK text 密码") << QByteArray("\xC3\xDC\xC2\xEB") << "FHEFJLCS";
+        QTest::newRow("bytes 0, 255, 0") << QByteArray("\x00\xFF\x00", 3) << "CWGSFX";
+    }
+    void cipherKnownAnswers() {
+        QFETCH(QByteArray, plain);
+        QFETCH(QString, letters);
+        QCOMPARE(QString::fromLatin1(TSecurity::encryptBytes(plain)), letters);
+        QCOMPARE(TSecurity::decryptBytes(letters.toLatin1()), plain);
+    }
+
     void cipherRoundTripsEveryByteString() {
         auto* rng = QRandomGenerator::global();
         QList<QByteArray> inputs = {QByteArray(), QByteArray(1, '\0'), QByteArray("\x01\x02\r\n\t", 5),
