@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "FbRef.h"
 #include "RowSetData.h"
 
 #include <firebird/Interface.h>
@@ -777,128 +778,116 @@ IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVa
         inMeta->addRef();
         return inMeta;
     }
-    IMetadataBuilder* b = inMeta->getBuilder(&st);
+    FbRef<IMetadataBuilder> b(inMeta->getBuilder(&st));
     std::vector<QByteArray> texts(n);
-    try {
-        for (unsigned i = 0; i < n; ++i) {
-            const QVariant& v = values[int(i)];
-            const unsigned target = inMeta->getType(&st, i) & ~1u;
-            if (!v.isValid() || v.isNull() || target == SQL_BLOB)
-                continue;  // keep the declared type
-            auto setText = [&](const QByteArray& bytes, unsigned charset) {
-                b->setType(&st, i, SQL_VARYING);
-                b->setSubType(&st, i, 0);
-                b->setScale(&st, i, 0);
-                b->setCharSet(&st, i, charset);
-                b->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes.size(), 1)));
-                texts[i] = bytes;
-            };
-            auto setPlain = [&](unsigned type, unsigned length, int scale) {
-                b->setType(&st, i, type);
-                b->setSubType(&st, i, 0);
-                b->setCharSet(&st, i, kCharsetNone);
-                b->setLength(&st, i, length);
-                b->setScale(&st, i, scale);
-            };
-            const int id = v.metaType().id();
-            if (v.metaType() == QMetaType::fromType<Decimal>())
-                setPlain(SQL_INT64, 8, -v.value<Decimal>().scale());
-            else if (id == QMetaType::Bool)
-                target == SQL_BOOLEAN ? setPlain(SQL_BOOLEAN, 1, 0) : setPlain(SQL_SHORT, 2, 0);
-            else if (isIntegral(v))
-                setPlain(SQL_INT64, 8, 0);
-            else if (id == QMetaType::Double || id == QMetaType::Float)
-                setPlain(SQL_DOUBLE, 8, 0);
-            else if (id == QMetaType::QDate)
-                setPlain(SQL_TYPE_DATE, 4, 0);
-            else if (id == QMetaType::QTime)
-                setPlain(SQL_TYPE_TIME, 4, 0);
-            else if (id == QMetaType::QDateTime)
-                setPlain(SQL_TIMESTAMP, 8, 0);
-            else if (id == QMetaType::QByteArray)
-                setText(v.toByteArray(), kCharsetOctets);
-            else
-                setText(v.toString().toUtf8(), kCharsetUtf8);
-        }
-    } catch (...) {
-        b->release();
-        throw;
+    for (unsigned i = 0; i < n; ++i) {
+        const QVariant& v = values[int(i)];
+        const unsigned target = inMeta->getType(&st, i) & ~1u;
+        if (!v.isValid() || v.isNull() || target == SQL_BLOB)
+            continue;  // keep the declared type
+        auto setText = [&](const QByteArray& bytes, unsigned charset) {
+            b->setType(&st, i, SQL_VARYING);
+            b->setSubType(&st, i, 0);
+            b->setScale(&st, i, 0);
+            b->setCharSet(&st, i, charset);
+            b->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes.size(), 1)));
+            texts[i] = bytes;
+        };
+        auto setPlain = [&](unsigned type, unsigned length, int scale) {
+            b->setType(&st, i, type);
+            b->setSubType(&st, i, 0);
+            b->setCharSet(&st, i, kCharsetNone);
+            b->setLength(&st, i, length);
+            b->setScale(&st, i, scale);
+        };
+        const int id = v.metaType().id();
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            setPlain(SQL_INT64, 8, -v.value<Decimal>().scale());
+        else if (id == QMetaType::Bool)
+            target == SQL_BOOLEAN ? setPlain(SQL_BOOLEAN, 1, 0) : setPlain(SQL_SHORT, 2, 0);
+        else if (isIntegral(v))
+            setPlain(SQL_INT64, 8, 0);
+        else if (id == QMetaType::Double || id == QMetaType::Float)
+            setPlain(SQL_DOUBLE, 8, 0);
+        else if (id == QMetaType::QDate)
+            setPlain(SQL_TYPE_DATE, 4, 0);
+        else if (id == QMetaType::QTime)
+            setPlain(SQL_TYPE_TIME, 4, 0);
+        else if (id == QMetaType::QDateTime)
+            setPlain(SQL_TIMESTAMP, 8, 0);
+        else if (id == QMetaType::QByteArray)
+            setText(v.toByteArray(), kCharsetOctets);
+        else
+            setText(v.toString().toUtf8(), kCharsetUtf8);
     }
-    IMessageMetadata* m = b->getMetadata(&st);
-    b->release();
-    try {
-        buf.assign(m->getMessageLength(&st), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            const QVariant& v = values[int(i)];
-            unsigned char* p = buf.data() + m->getOffset(&st, i);
-            auto* nullFlag = reinterpret_cast<short*>(buf.data() + m->getNullOffset(&st, i));
-            if (!v.isValid() || v.isNull()) {
-                *nullFlag = -1;
-                continue;
-            }
-            *nullFlag = 0;
-            const unsigned type = m->getType(&st, i) & ~1u;
-            switch (type) {
-            case SQL_VARYING: {
-                const QByteArray& t = texts[i];
-                const auto len = static_cast<unsigned short>(t.size());
-                std::memcpy(p, &len, 2);
-                std::memcpy(p + 2, t.constData(), len);
-                break;
-            }
-            case SQL_INT64: {
-                const qint64 x = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().units() : v.toLongLong();
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_SHORT: {
-                const short x = v.toBool() ? 1 : 0;
-                std::memcpy(p, &x, 2);
-                break;
-            }
-            case SQL_BOOLEAN:
-                *p = v.toBool() ? 1 : 0;
-                break;
-            case SQL_DOUBLE: {
-                const double x = v.toDouble();
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_TYPE_DATE: {
-                const ISC_DATE x = iscDateOf(v.toDate());
-                std::memcpy(p, &x, 4);
-                break;
-            }
-            case SQL_TYPE_TIME: {
-                const ISC_TIME x = iscTimeOf(v.toTime());
-                std::memcpy(p, &x, 4);
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                const QDateTime dt = v.toDateTime();
-                ISC_TIMESTAMP x{iscDateOf(dt.date()), iscTimeOf(dt.time())};
-                std::memcpy(p, &x, 8);
-                break;
-            }
-            case SQL_BLOB: {
-                const QByteArray data = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-                ISC_QUAD id{};
-                writeBlob(st, conn->att, tra, &id, data);
-                std::memcpy(p, &id, sizeof id);
-                break;
-            }
-            default: {
-                // A declared type we did not change (cannot happen for non-null values).
-                m->release();
-                throw DbError(QStringLiteral("Unsupported parameter type %1.").arg(type));
-            }
-            }
+    FbRef<IMessageMetadata> m(b->getMetadata(&st));
+    b.reset();
+    buf.assign(m->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < n; ++i) {
+        const QVariant& v = values[int(i)];
+        unsigned char* p = buf.data() + m->getOffset(&st, i);
+        auto* nullFlag = reinterpret_cast<short*>(buf.data() + m->getNullOffset(&st, i));
+        if (!v.isValid() || v.isNull()) {
+            *nullFlag = -1;
+            continue;
         }
-    } catch (...) {
-        m->release();
-        throw;
+        *nullFlag = 0;
+        const unsigned type = m->getType(&st, i) & ~1u;
+        switch (type) {
+        case SQL_VARYING: {
+            const QByteArray& t = texts[i];
+            const auto len = static_cast<unsigned short>(t.size());
+            std::memcpy(p, &len, 2);
+            std::memcpy(p + 2, t.constData(), len);
+            break;
+        }
+        case SQL_INT64: {
+            const qint64 x = v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().units() : v.toLongLong();
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_SHORT: {
+            const short x = v.toBool() ? 1 : 0;
+            std::memcpy(p, &x, 2);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *p = v.toBool() ? 1 : 0;
+            break;
+        case SQL_DOUBLE: {
+            const double x = v.toDouble();
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const ISC_DATE x = iscDateOf(v.toDate());
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const ISC_TIME x = iscTimeOf(v.toTime());
+            std::memcpy(p, &x, 4);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = v.toDateTime();
+            ISC_TIMESTAMP x{iscDateOf(dt.date()), iscTimeOf(dt.time())};
+            std::memcpy(p, &x, 8);
+            break;
+        }
+        case SQL_BLOB: {
+            const QByteArray data = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            ISC_QUAD id{};
+            writeBlob(st, conn->att, tra, &id, data);
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        default:
+            // A declared type we did not change (cannot happen for non-null values).
+            throw DbError(QStringLiteral("Unsupported parameter type %1.").arg(type));
+        }
     }
-    return m;
+    return m.take();
 }
 
 QVector<Column> Statement::columns() const {
@@ -945,17 +934,11 @@ qint64 Statement::executeNow(const QVariantList& params) {
     try {
         Status st;
         std::vector<unsigned char> in;
-        IMessageMetadata* m = d->bind(st, tra, params, in);
+        const FbRef<IMessageMetadata> m(d->bind(st, tra, params, in));
         std::vector<unsigned char> outBuf(d->outLength ? d->outLength : 1);
-        try {
-            d->stmt->execute(&st, tra, m, in.data(), d->returnsRows() ? d->outMeta : nullptr,
-                             d->returnsRows() ? outBuf.data() : nullptr);
-            affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st));
-        } catch (...) {
-            m->release();
-            throw;
-        }
-        m->release();
+        d->stmt->execute(&st, tra, m.get(), in.data(), d->returnsRows() ? d->outMeta : nullptr,
+                         d->returnsRows() ? outBuf.data() : nullptr);
+        affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st));
     } catch (const FbException& e) {
         Connection::Impl::rollbackTra(own);
         rethrow(e);
@@ -1009,21 +992,15 @@ Cursor Statement::openNow(const QVariantList& params) {
     try {
         Status st;
         std::vector<unsigned char> in;
-        IMessageMetadata* m = d->bind(st, cur->tra, params, in);
+        const FbRef<IMessageMetadata> m(d->bind(st, cur->tra, params, in));
         cur->buf.assign(d->outLength ? d->outLength : 1, 0);
-        try {
-            if (d->kind == isc_info_sql_stmt_select || d->kind == isc_info_sql_stmt_select_for_upd) {
-                cur->rs = d->stmt->openCursor(&st, cur->tra, m, in.data(), d->outMeta, 0);
-            } else {
-                // EXECUTE PROCEDURE, INSERT ... RETURNING: one row at most.
-                d->stmt->execute(&st, cur->tra, m, in.data(), d->returnsRows() ? d->outMeta : nullptr,
-                                 d->returnsRows() ? cur->buf.data() : nullptr);
-            }
-        } catch (...) {
-            m->release();
-            throw;
+        if (d->kind == isc_info_sql_stmt_select || d->kind == isc_info_sql_stmt_select_for_upd) {
+            cur->rs = d->stmt->openCursor(&st, cur->tra, m.get(), in.data(), d->outMeta, 0);
+        } else {
+            // EXECUTE PROCEDURE, INSERT ... RETURNING: one row at most.
+            d->stmt->execute(&st, cur->tra, m.get(), in.data(), d->returnsRows() ? d->outMeta : nullptr,
+                             d->returnsRows() ? cur->buf.data() : nullptr);
         }
-        m->release();
     } catch (const FbException& e) {
         cur->finish(true);
         rethrow(e);
