@@ -1,9 +1,19 @@
 #include "ScriptedMessages.h"
 
+#include <QTest>
+
 ScriptedMessages::ScriptedMessages() : m_previous(Msg::install(this)) {}
 
 ScriptedMessages::~ScriptedMessages() {
     Msg::install(m_previous);
+    // A dialog nobody scripted, or an answer nobody asked for, is a failure of the test that
+    // made this service (once: a test that failed already keeps its first reason).
+    if (!QTest::currentTestFunction() || QTest::currentTestFailed())
+        return;
+    if (!m_unexpected.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("unexpected dialog: ") + m_unexpected.join(QStringLiteral(" | "))), __FILE__, __LINE__);
+    else if (!allAnswersUsed())
+        QTest::qFail("a scripted answer was never asked for", __FILE__, __LINE__);
 }
 
 QStringList ScriptedMessages::texts() const {

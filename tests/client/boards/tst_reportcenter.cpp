@@ -597,7 +597,8 @@ private slots:
             if (other != right)
                 grant("U1", other);
         const QString refused = QStringLiteral("对不起,您无该项操作权限!");
-        auto attempt = [&](Tfm_ReportCenter& w, ScriptedMessages& msgs) {
+        // `allowed`: the command gets as far as its question (delete asks before it deletes).
+        auto attempt = [&](Tfm_ReportCenter& w, ScriptedMessages& msgs, bool allowed) {
             int dialogs = 0;
             {
                 DialogCatcher catcher([&](QDialog* d) {
@@ -609,7 +610,8 @@ private slots:
                 else if (command == "add")
                     w.act_Add->trigger();
                 else {
-                    msgs.answer(true);
+                    if (allowed)
+                        msgs.answer(true);
                     w.act_Delete->trigger();
                 }
             }
@@ -620,7 +622,7 @@ private slots:
             Tfm_ReportCenter w;
             w.show();
             QVERIFY(selectReport(w, "R70"));
-            QCOMPARE(attempt(w, msgs), 0);
+            QCOMPARE(attempt(w, msgs, false), 0);
             QCOMPARE(msgs.texts(), QStringList{refused});
             QCOMPARE(centreRows(), 1);
         }
@@ -630,7 +632,7 @@ private slots:
             Tfm_ReportCenter w;
             w.show();
             QVERIFY(selectReport(w, "R70"));
-            const int dialogs = attempt(w, msgs);
+            const int dialogs = attempt(w, msgs, true);
             QVERIFY(!msgs.texts().contains(refused));
             if (command == "delete")
                 QCOMPARE(centreRows(), 0);

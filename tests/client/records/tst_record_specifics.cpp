@@ -190,7 +190,8 @@ private slots:
         const qint64 item = f.dictionary(QStringLiteral("016"), QStringLiteral("收入") + QString::number(m_jobs.size()) +
                                                                     QString::number(QRandomGenerator::global()->generate()));
         ScriptedMessages msgs;
-        msgs.answer(yes);
+        if (setting && right)
+            msgs.answer(yes);  // asked only then
         auto e = editor(QStringLiteral("Tfm_SRGLEdit"));
         QVERIFY(!e->findChild<QToolButton*>("btn_Print")->isEnabled());
         e->setValue("CARID", m_car);
