@@ -291,6 +291,31 @@ private slots:
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCCGL WHERE AUTOID=?", {trip}).toInt(), 1);
     }
 
+    // Deleting several rows when the database refuses one: the others go, the refused row stays
+    // listed and focused, and the message carries the database's reason.
+    void deletionFailure() {
+        con().execute("CREATE EXCEPTION E_TEST_KEEP 'this request is kept'");
+        con().execute("CREATE TRIGGER T_TEST_KEEP FOR TUSEQUESTION ACTIVE BEFORE DELETE POSITION 0 AS "
+                      "BEGIN IF (OLD.BILLNO=2) THEN EXCEPTION E_TEST_KEEP; END");
+        ScriptedMessages msgs;
+        Tfm_UseDJList w;
+        w.show();
+        w.selectKey(m_refused);
+        w.gd_List->selectAll();
+        msgs.answer(true);
+        w.btn_Delete->click();
+        con().execute("DROP TRIGGER T_TEST_KEEP");
+        con().execute("DROP EXCEPTION E_TEST_KEEP");
+        QCOMPARE(msgs.texts().size(), 2);
+        QCOMPARE(msgs.texts().first(), QStringLiteral("请确认是否删除当前选中的［4］条记录"));
+        QVERIFY2(msgs.texts().last().startsWith(QStringLiteral("删除记录失败,\r")), qPrintable(msgs.texts().last()));
+        QVERIFY2(msgs.texts().last().contains(QStringLiteral("this request is kept")), qPrintable(msgs.texts().last()));
+        QCOMPARE(numbers(w), QList<qint64>{2});
+        QCOMPARE(w.currentValue("AUTOID").toLongLong(), m_refused);
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TUSEQUESTION WHERE BILLNO IN (1,3,5)").toInt(), 0);
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TUSEQUESTION WHERE AUTOID=?", {m_refused}).toInt(), 1);
+    }
+
     // The leader's decision opens the request window in approval mode.
     void decideOpensApproval() {
         signInAs("L1", QStringLiteral("领导"), {"0210", "021002", "021010"});
