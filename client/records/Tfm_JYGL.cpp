@@ -245,11 +245,13 @@ bool Tfm_JYGLEdit::vehicleStep() {
     }
     for (const QString& c : {QStringLiteral("SCLC"), QStringLiteral("JYLC"), QStringLiteral("BCXC"), QStringLiteral("YH")})
         setValue(c, QVariant());
+    // The vehicle's records are read newest key first down its own index; the date only
+    // filters them (DTDATE+0 keeps the engine from scanning the date index as well).
     const QDate date = boxDate(kDate);
     if (kind() < 0) {
         db::RowSet latest;
         try {
-            latest = con.select(QStringLiteral("SELECT FIRST 1 YDFLAG FROM TJYGL WHERE CARID=? AND DTDATE<=? ORDER BY AUTOID DESC"),
+            latest = con.select(QStringLiteral("SELECT FIRST 1 YDFLAG FROM TJYGL WHERE CARID=? AND DTDATE+0<=? ORDER BY AUTOID DESC"),
                                 {car, date});
         } catch (const db::DbError&) {
             Msg::info(kRecordReadMsg);
@@ -264,7 +266,7 @@ bool Tfm_JYGLEdit::vehicleStep() {
     QVariant previous;
     try {
         const db::RowSet rows = con.select(
-            QStringLiteral("SELECT FIRST 1 JYLC FROM TJYGL WHERE CARID=? AND DTDATE<=? AND coalesce(YDFLAG,0)=? ORDER BY AUTOID DESC"),
+            QStringLiteral("SELECT FIRST 1 JYLC FROM TJYGL WHERE CARID=? AND DTDATE+0<=? AND coalesce(YDFLAG,0)=? ORDER BY AUTOID DESC"),
             {car, date, kind()});
         if (!rows.isEmpty())
             previous = rows.value(0, 0);
