@@ -49,7 +49,7 @@ QList<ListColumn> Tfm_JYGL::listColumns() const {
                 .texts({QStringLiteral("加油"), QStringLiteral("充电")})
                 .align(Qt::AlignCenter)
                 .width(60)
-                .count(QStringLiteral("记录数:0")),
+                .count(),
             C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),
             C::text(QStringLiteral("DTDATE"), QStringLiteral("日期")).width(90),
             C::text(QStringLiteral("UNITNAME"), QStringLiteral("油气站/充电站")).width(140),
@@ -125,22 +125,23 @@ QList<FieldDef> Tfm_JYGLEdit::fields() const {
                          .must();
     FieldDef card = FieldDef::chooserField(QStringLiteral("YCODE"), QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true,
                                            QString(), kFuelCard, QStringLiteral("edt_YCode"));
+    // Amount, price and quantity stand one under the other; each chooser starts a row.
     return {flag,
             vehicleField(),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("加油日期："), kDate).must(),
             partnerField(QStringLiteral("UNITNAME"), QStringLiteral("油 气 站："), QStringLiteral("2")),
+            FieldDef::of(FieldDef::FixedList, QStringLiteral("JYFS"), QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
+                .entries(payments(kFuelCard)),
+            card,
+            number(QStringLiteral("MONEY"), QStringLiteral("实付金额："), 2),
             grade,
             number(QStringLiteral("PRICE"), QStringLiteral("单    价："), 2),
-            number(QStringLiteral("MONEY"), QStringLiteral("实付金额："), 2),
+            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
             number(QStringLiteral("ACOUNT"), QStringLiteral("加 油 量："), 4),
             number(QStringLiteral("JYLC"), QStringLiteral("本次里程："), 4),
             number(QStringLiteral("SCLC"), QStringLiteral("上次里程："), 4).noTab(),
             number(QStringLiteral("BCXC"), QStringLiteral("上次行程："), 4),
             number(QStringLiteral("YH"), QStringLiteral("上次油耗："), 4).readonly().noTab(),
-            FieldDef::of(FieldDef::FixedList, QStringLiteral("JYFS"), QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
-                .entries(payments(kFuelCard)),
-            card,
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
             FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
 }
 

@@ -93,6 +93,15 @@ private slots:
         list->refresh();
         QCOMPARE(list->rowCount(), 4);
         QCOMPARE(list->model()->footerText(0), QStringLiteral("记录数:4"));
+        // Ten more charging records of today: a count of two digits.
+        const qint64 car = f.con().scalar("SELECT AUTOID FROM TCAR WHERE CODE='京L0001'").toLongLong();
+        for (int i = 0; i < 10; ++i)
+            f.insert("TJYGL", {{"CARID", car}, {"DTDATE", QDate(2024, 5, 15)}, {"YDFLAG", 1}, {"MONEY", 1}, {"MEMO", "extra"}});
+        list->refresh();
+        QCOMPARE(list->model()->footerText(0), QStringLiteral("记录数:14"));
+        QCOMPARE(list->model()->footerText(8), QStringLiteral("410"));
+        f.con().execute("DELETE FROM TJYGL WHERE MEMO='extra'");
+        list->refresh();
         QCOMPARE(list->model()->footerText(8), QStringLiteral("400"));
         QCOMPARE(list->model()->footerText(9), QStringLiteral("50"));
         auto* charging = list->cmb_Flag;
