@@ -48,7 +48,7 @@ QList<ListColumn> Tfm_JYGL::listColumns() const {
     return {C::text(QStringLiteral("YDFLAG"), QStringLiteral("标识"))
                 .texts({QStringLiteral("加油"), QStringLiteral("充电")})
                 .align(Qt::AlignCenter)
-                .width(60)
+                .width(90)
                 .count(),
             C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),
             C::text(QStringLiteral("DTDATE"), QStringLiteral("日期")).width(90),
