@@ -420,6 +420,38 @@ private slots:
         QCOMPARE(balance("YK-B1"), *db::Decimal::parse("200"));
     }
 
+    // "保存并添加" starts a fresh record: no kind, today, the labels of fuel, no card.
+    void saveAndAdd() {
+        card(QStringLiteral("DK-A1"), 1, 500);
+        QString plate;
+        freshVehicle(&plate, 0, QString(), QStringLiteral("DK-A1"));
+        ScriptedMessages msgs;
+        auto e = adding();
+        QVERIFY(e);
+        clickKind(e.get(), 1);
+        typing::typeAndLeave(edit(e.get(), "edt_Code"), plate);
+        pay(e.get(), QStringLiteral("电卡"));
+        QCOMPARE(shown(e.get(), "YCODE"), QStringLiteral("DK-A1"));
+        typing::typeAndLeave(edit(e.get(), "MONEY"), QStringLiteral("20"));
+        e->findChild<DateBox*>("dt_JYDate")->setDate(QDate(2024, 5, 10));
+        e->btn_Continue->click();
+        QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
+        QCOMPARE(balance("DK-A1"), db::Decimal::fromInt(480));
+        QVERIFY(e->isVisible());
+        QCOMPARE(qobject_cast<Tfm_JYGLEdit*>(e.get())->kind(), -1);
+        QVERIFY(!e->findChild<QRadioButton*>("rg_Flag0")->isChecked() && !e->findChild<QRadioButton*>("rg_Flag1")->isChecked());
+        QCOMPARE(e->findChild<DateBox*>("dt_JYDate")->date(), QDate(2024, 5, 15));
+        QCOMPARE(label(e.get(), "lbl_UNITNAME"), QStringLiteral("油 气 站："));
+        QCOMPARE(qobject_cast<QComboBox*>(e->field("JYFS"))->itemText(1), QStringLiteral("油卡"));
+        QVERIFY(edit(e.get(), "YCODE")->isReadOnly());
+        QCOMPARE(shown(e.get(), "edt_Code"), QString());
+        // The second record of the vehicle finds the first one's kind and reading.
+        typing::typeAndLeave(edit(e.get(), "edt_Code"), plate);
+        QCOMPARE(qobject_cast<Tfm_JYGLEdit*>(e.get())->kind(), 1);
+        e->btn_Exit->click();
+        QCOMPARE(e->result(), int(QDialog::Accepted));
+    }
+
     // Entered for one vehicle (the status board): the plate is fixed, its cards and readings
     // are filled at once.
     void forVehicle() {
