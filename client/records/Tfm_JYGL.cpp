@@ -271,9 +271,7 @@ bool Tfm_JYGLEdit::vehicleStep() {
             {car, date, kind()});
         if (!rows.isEmpty())
             previous = rows.value(0, 0);
-        else
-            previous = QVariant();
-        if (rows.isEmpty()) {
+        else {
             try {
                 previous = con.scalar(QStringLiteral("SELECT INITLC FROM TCAR WHERE AUTOID=?"), {car});
             } catch (const db::DbError&) {
