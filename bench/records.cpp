@@ -1,7 +1,9 @@
-// Opens the list window of every kind of operating record (fees, violations, accidents,
+// Opens the list window of every kind of operating record (fuel, fees, violations, accidents,
 // inspections, insurance, leave, income) with its default month over the demo database of
 // scale 100 and times loading the list with its first paint against fetching the same
 // SELECT through the database layer in the same run. The accident list must read no photos.
+// The fuel editor's look-ups (previous reading, default price, card) are timed one by one on
+// the vehicle with the most fuel records, with their plans.
 //
 //   bench_records [DATABASE]
 //
@@ -33,6 +35,52 @@ const int kScale = 100;
 
 using bench::ms;
 
+namespace {
+// Each look-up of the fuel editor, best of five, with its plan.
+void fuelLookups(db::Connection& con) {
+    const db::RowSet busiest = con.select(QStringLiteral(
+        "SELECT FIRST 1 CARID,MAX(DTDATE),COUNT(*) FROM TJYGL GROUP BY CARID ORDER BY 3 DESC"));
+    const db::RowSet grade = con.select(QStringLiteral("SELECT FIRST 1 YLNAME,COUNT(*) FROM TJYGL GROUP BY YLNAME ORDER BY 2 DESC"));
+    const db::RowSet card = con.select(QStringLiteral("SELECT FIRST 1 CODE FROM TYCARD ORDER BY AUTOID DESC"));
+    if (busiest.isEmpty() || grade.isEmpty() || card.isEmpty()) {
+        std::printf("no fuel records or cards to look up\n");
+        return;
+    }
+    const QVariant car = busiest.value(0, 0);
+    const QVariant day = busiest.value(0, 1);
+    struct Lookup {
+        const char* what;
+        QString sql;
+        QVariantList params;
+    };
+    const QList<Lookup> lookups = {
+        {"kind of the latest record", QStringLiteral("SELECT FIRST 1 YDFLAG FROM TJYGL WHERE CARID=? AND DTDATE+0<=? ORDER BY AUTOID DESC"),
+         {car, day}},
+        {"previous reading",
+         QStringLiteral("SELECT FIRST 1 JYLC FROM TJYGL WHERE CARID=? AND DTDATE+0<=? AND coalesce(YDFLAG,0)=? ORDER BY AUTOID DESC"),
+         {car, day, 0}},
+        {"previous reading, charging",
+         QStringLiteral("SELECT FIRST 1 JYLC FROM TJYGL WHERE CARID=? AND DTDATE+0<=? AND coalesce(YDFLAG,0)=? ORDER BY AUTOID DESC"),
+         {car, day, 1}},
+        {"vehicle's cards", QStringLiteral("SELECT YCODE,DCODE FROM TCAR WHERE AUTOID=?"), {car}},
+        {"default price", QStringLiteral("SELECT FIRST 1 PRICE FROM TJYGL WHERE YLNAME=? ORDER BY AUTOID DESC"), {grade.value(0, 0)}},
+        {"card", QStringLiteral("SELECT STOP,YE,YDFLAG FROM TYCARD WHERE CODE=?"), {card.value(0, 0)}},
+    };
+    std::printf("fuel editor look-ups (vehicle with %lld records, grade with %lld):\n", busiest.value(0, 2).toLongLong(),
+                grade.value(0, 1).toLongLong());
+    for (const Lookup& l : lookups) {
+        double best = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            con.select(l.sql, l.params);
+            best = std::min(best, ms(t));
+        }
+        std::printf("  %-26s %8.2f ms (goal <= 50)  %s\n", l.what, best, qPrintable(con.plan(l.sql).simplified()));
+    }
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -58,7 +106,7 @@ int main(int argc, char** argv) {
     double worst = 0;
     bool photos = false;
     std::printf("%-10s %8s %10s %12s %10s %14s %13s\n", "list", "rows", "fetch ms", "open+paint", "all rows", "all dates ms", "its fetch ms");
-    const QList<QPair<const char*, const char*>> kinds = {{"Tfm_Fee", "TFEE"},   {"Tfm_WZGL", "TWZGL"}, {"Tfm_SGCL", "TSGCL"},
+    const QList<QPair<const char*, const char*>> kinds = {{"Tfm_JYGL", "TJYGL"}, {"Tfm_Fee", "TFEE"},   {"Tfm_WZGL", "TWZGL"}, {"Tfm_SGCL", "TSGCL"},
                                                           {"Tfm_NJGL", "TNJGL"}, {"Tfm_BXGL", "TBXGL"}, {"Tfm_BSJJL", "TBSJ"},
                                                           {"Tfm_SRGL", "TSRGL"}};
     for (const auto& [cls, table] : kinds) {
@@ -102,8 +150,10 @@ int main(int argc, char** argv) {
                 std::printf("%s lists %d of %lld rows\n", cls, w->rowCount(), total);
         }
         worst = std::max(worst, open);
-        std::printf("%-10s %8d %10.1f %12.1f %10lld %14.1f %13.1f\n", cls, rows, raw, open, total, everything, everythingRaw);
+        std::printf("%-10s %8d %10.1f %12.1f %10lld %14.1f %13.1f  ratio %.2f (goal <= 1.5)\n", cls, rows, raw, open, total, everything,
+                    everythingRaw, everythingRaw > 0 ? everything / everythingRaw : 0.0);
     }
+    fuelLookups(dm.sql_Con);
     std::printf("accident list reads photos: %s\n", photos ? "yes (fault)" : "no");
     std::printf("slowest default-month list = %.1f ms (goal <= 1000 ms)\n", worst);
     return 0;

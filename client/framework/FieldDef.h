@@ -29,6 +29,7 @@ struct FieldDef {
     bool wide = false;  // spans both columns of the form
     bool unsignedOnly = false;  // Integer: digits only (no sign)
     QString tip;        // the field's hint (tool tip and, in an empty text field, its placeholder)
+    bool noneWhenEmpty = false;  // Radio: an empty value checks no button (instead of the first)
 
     static FieldDef text(const QString& column, const QString& label, const QString& name = QString()) {
         FieldDef f;
@@ -84,6 +85,11 @@ struct FieldDef {
     // An Integer field that takes digits only (a count of months, of points).
     FieldDef& digitsOnly() {
         unsignedOnly = true;
+        return *this;
+    }
+    // A Radio field whose empty value shows no button checked (a choice still to be made).
+    FieldDef& emptyShowsNone() {
+        noneWhenEmpty = true;
         return *this;
     }
     FieldDef& spanning() {

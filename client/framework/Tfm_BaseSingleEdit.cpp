@@ -377,8 +377,14 @@ void Tfm_BaseSingleEdit::showField(const FieldDef& f) {
         const QSignalBlocker b(i);
         i->setBytes(v.toByteArray());
     } else if (auto* g = w->findChild<QButtonGroup*>()) {
-        if (QAbstractButton* r = g->button(v.toInt()))
+        if (f.noneWhenEmpty && (v.isNull() || !v.isValid())) {
+            g->setExclusive(false);
+            for (QAbstractButton* r : g->buttons())
+                r->setChecked(false);
+            g->setExclusive(true);
+        } else if (QAbstractButton* r = g->button(v.toInt())) {
             r->setChecked(true);
+        }
     }
     m_showing = false;
 }
@@ -447,7 +453,7 @@ void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
     if (e && e->isReadOnly())
         return;
     TRefer refer;
-    if (refer.Choose(f.chooser, f.chooserKind, QString(), f.partnerType) == QDialog::Accepted) {
+    if (refer.Choose(f.chooser, chooserKindOf(f), QString(), f.partnerType) == QDialog::Accepted) {
         setValue(f.column, fitted(f.column, chosenText(f.column, refer.Text)));
         if (!f.keyColumn.isEmpty())
             setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
@@ -461,9 +467,16 @@ void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
     if (EditMode == View)
         return;
     auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));
+    if (!looksUp(f.column)) {
+        const QString typed = e->text().trimmed();
+        setValue(f.column, typed.isEmpty() ? QVariant() : QVariant(fitted(f.column, typed)));
+        fieldEdited(f.column);
+        fieldCommitted(f.column);
+        return;
+    }
     TRefer refer;
     const int r = refer.Lookup(f.chooser, e->text(), {}, f.mustPick ? 1 : 0,
-                               f.chooser == QStringLiteral("fm_Units") ? f.partnerType : f.chooserKind);
+                               f.chooser == QStringLiteral("fm_Units") ? f.partnerType : chooserKindOf(f));
     TRefer::Release(f.chooser);
     if (r != QDialog::Accepted) {
         showField(f);
@@ -803,6 +816,17 @@ void Tfm_BaseSingleEdit::lockField(const QString& nameOrColumn) {
     if (f->kind == FieldDef::Chooser)
         if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_") + f->objectName().section(u'_', 1)))
             b->setVisible(false);
+}
+
+void Tfm_BaseSingleEdit::unlockField(const QString& nameOrColumn) {
+    const FieldDef* f = defOf(nameOrColumn);
+    if (!f || EditMode == View)
+        return;
+    if (auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f->objectName())))
+        e->setReadOnly(false);
+    if (f->kind == FieldDef::Chooser)
+        if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_") + f->objectName().section(u'_', 1)))
+            b->setVisible(true);
 }
 
 QDate Tfm_BaseSingleEdit::boxDate(const QString& name) const {

@@ -70,6 +70,14 @@ protected:
     virtual void lookupCancelled(const QString& column) { Q_UNUSED(column); }
     // After the navigation bar moved to another record of the list and it was shown.
     virtual void afterWalk() {}
+    // The kind a chooser field's chooser and look-up open with (by default the declared one;
+    // a window whose chooser follows another field's value overrides this).
+    virtual QString chooserKindOf(const FieldDef& f) const { return f.chooserKind; }
+    // Whether typed text in a chooser field is looked up; false keeps the text as typed.
+    virtual bool looksUp(const QString& column) const {
+        Q_UNUSED(column);
+        return true;
+    }
 
     // Writes the record (after validate and the required columns). A window whose save writes
     // more than its row (messages, other rows) or must re-check the row under a lock overrides
@@ -128,6 +136,8 @@ protected:
     void setLabelText(const QString& nameOrColumn, const QString& text);
     void showFieldRow(const QString& nameOrColumn, bool shown);
     void lockField(const QString& nameOrColumn);
+    // The opposite of lockField: the field can be typed into again and its chooser button shows.
+    void unlockField(const QString& nameOrColumn);
     // The date of a date box and a time box that are not bound to the record.
     QDate boxDate(const QString& name) const;
     void setBoxDate(const QString& name, const QDate& date);

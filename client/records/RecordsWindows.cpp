@@ -3,6 +3,7 @@
 #include "Tfm_BSJJL.h"
 #include "Tfm_BXGL.h"
 #include "Tfm_Fee.h"
+#include "Tfm_JYGL.h"
 #include "Tfm_NJGL.h"
 #include "Tfm_SGCL.h"
 #include "Tfm_SRGL.h"
@@ -17,6 +18,8 @@ void add(const char* name) {
 }  // namespace
 
 void registerRecordsWindows() {
+    add<Tfm_JYGL>("Tfm_JYGL");
+    add<Tfm_JYGLEdit>("Tfm_JYGLEdit");
     add<Tfm_Fee>("Tfm_Fee");
     add<Tfm_FeeEdit>("Tfm_FeeEdit");
     add<Tfm_WZGL>("Tfm_WZGL");

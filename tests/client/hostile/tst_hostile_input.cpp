@@ -155,6 +155,7 @@ class TestHostileInput : public QObject {
     static QStringList ticks(const QString& editor) {
         static const QHash<QString, QStringList> t = {
             {"Tfm_DriversEdit", {"chk_Driver"}},  // the licence fields are open for drivers only
+            {"Tfm_JYGLEdit", {"rg_Flag0"}},       // a fuel record: the kind is chosen first
         };
         return t.value(editor);
     }

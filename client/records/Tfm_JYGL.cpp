@@ -1,0 +1,488 @@
+#include "Tfm_JYGL.h"
+
+#include "Formats.h"
+#include "Msg.h"
+#include "Tfm_DM.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+const QString kDate = QStringLiteral("dt_JYDate");
+const QString kFuelCard = QStringLiteral("油卡");
+const QString kChargeCard = QStringLiteral("电卡");
+const QString kReadingsMsg = QStringLiteral("对不起,本次里程不能小于上次里程!");
+const QString kCarReadMsg = QStringLiteral("对不起,读取车辆档案表失败!");
+const QString kRecordReadMsg = QStringLiteral("对不起,读取加油充电记录表失败!");
+
+QStringList payments(const QString& card) {
+    return {QStringLiteral("现金"), card, QStringLiteral("微信"), QStringLiteral("支付宝"), QStringLiteral("银行卡"),
+            QStringLiteral("信用卡"), QStringLiteral("公务卡"), QStringLiteral("对公帐户"), QStringLiteral("其它")};
+}
+bool isCard(const QString& payment) {
+    return payment == kFuelCard || payment == kChargeCard;
+}
+QVariant orNull(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+}  // namespace
+
+// ---- list
+
+Tfm_JYGL::Tfm_JYGL(QWidget* parent) : Tfm_BaseOperate(parent) {
+    setObjectName(QStringLiteral("fm_JYGL"));
+    setWindowTitle(QStringLiteral("加油充电记录"));
+    RightCode = QStringLiteral("0202");
+    ReportCode = QStringLiteral("04002");
+    addImport(QStringLiteral("Tfm_JYGLInport"), QStringLiteral("加油充电记录批量导入"));
+    cmb_Flag = new QComboBox(this);
+    cmb_Flag->setObjectName(QStringLiteral("cmb_Flag"));
+    cmb_Flag->addItems({QString(), QStringLiteral("加油"), QStringLiteral("充电")});
+    addQuickBox(QStringLiteral("标识："), cmb_Flag);
+}
+
+QList<ListColumn> Tfm_JYGL::listColumns() const {
+    using C = ListColumn;
+    const QString four = QStringLiteral("0.####");
+    return {C::text(QStringLiteral("YDFLAG"), QStringLiteral("标识"))
+                .texts({QStringLiteral("加油"), QStringLiteral("充电")})
+                .align(Qt::AlignCenter)
+                .width(90)
+                .count(),
+            C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("日期")).width(90),
+            C::text(QStringLiteral("UNITNAME"), QStringLiteral("油气站/充电站")).width(140),
+            C::text(QStringLiteral("JYFS"), QStringLiteral("付款方式")).width(70),
+            C::text(QStringLiteral("YCODE"), QStringLiteral("油电卡号")).width(110),
+            C::text(QStringLiteral("YLNAME"), QStringLiteral("油料标号/订单编号")).width(120),
+            C::number(QStringLiteral("PRICE"), QStringLiteral("单价"), QStringLiteral("0.##")).width(70),
+            C::number(QStringLiteral("MONEY"), QStringLiteral("金额"), QStringLiteral("0.##")).width(80).sum(QStringLiteral("0.##")),
+            C::number(QStringLiteral("ACOUNT"), QStringLiteral("加油量/充电度数"), four).width(110).sum(four),
+            C::number(QStringLiteral("JYLC"), QStringLiteral("本次里程"), four).width(90),
+            C::number(QStringLiteral("SCLC"), QStringLiteral("上次里程"), four).width(90),
+            C::number(QStringLiteral("BCXC"), QStringLiteral("上次行程"), four).width(80).sum(four),
+            C::number(QStringLiteral("YH"), QStringLiteral("上次油耗/电耗"), four).width(100),
+            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(80),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
+            C::number(QStringLiteral("AUTOID"), QStringLiteral("ID"), QStringLiteral("0")).hidden()};
+}
+
+db::SqlWhere Tfm_JYGL::panelConditions() const {
+    db::SqlWhere w = Tfm_BaseOperate::panelConditions();
+    if (cmb_Flag->currentIndex() > 0)
+        w.add(QStringLiteral(" AND coalesce(A.YDFLAG,0)=?"), {cmb_Flag->currentIndex() - 1});
+    return w;
+}
+
+Tfm_BaseFilter* Tfm_JYGL::createQueryDialog() {
+    return new Tfm_JYGLFilter(this);
+}
+
+// ---- query dialog
+
+Tfm_JYGLFilter::Tfm_JYGLFilter(QWidget* parent)
+    : Tfm_BaseFilter(QStringLiteral("加油充电记录"),
+                     {Criterion::plate(),
+                      Criterion::contains(QStringLiteral("油气电站："), QStringLiteral("A.UNITNAME"), QStringLiteral("edt_Unit"))
+                          .from(QStringLiteral("fm_Units")),
+                      Criterion::contains(QStringLiteral("油料/订单"), QStringLiteral("A.YLNAME"), QStringLiteral("edt_YL"))
+                          .from(QStringLiteral("fm_Dictionary"), QStringLiteral("010")),
+                      Criterion::contains(QStringLiteral("经手人："), QStringLiteral("A.HANDLER"), QStringLiteral("edt_Handler"))
+                          .from(QStringLiteral("fm_Driver")),
+                      Criterion::contains(QStringLiteral("油电卡号："), QStringLiteral("A.YCODE"), QStringLiteral("edt_YCode"))
+                          .from(QStringLiteral("fm_YCard")),
+                      Criterion::fleet(QStringLiteral("车    队："))},
+                     QStringLiteral("A.DTDATE"), parent) {
+    setDateLabel(QStringLiteral("日    期："));
+    QComboBox* pay = addList(QStringLiteral("付款方式："), QStringLiteral("A.JYFS"), QStringLiteral("cmb_JYFS"),
+                             {QStringLiteral("现金"), kFuelCard, kChargeCard, QStringLiteral("微信"), QStringLiteral("支付宝"),
+                              QStringLiteral("银行卡"), QStringLiteral("信用卡"), QStringLiteral("公务卡"),
+                              QStringLiteral("对公帐户"), QStringLiteral("其它")});
+    addList(QStringLiteral("油电标识："), QStringLiteral("A.YDFLAG"), QStringLiteral("cmb_Flag"),
+            {QStringLiteral("加油"), QStringLiteral("充电")}, ByPosition);
+    // The card chooser offers the cards of the payment method when that is a card.
+    setChooserKind(QStringLiteral("edt_YCode"), [pay] { return isCard(pay->currentText()) ? pay->currentText() : QString(); });
+}
+
+// ---- editor
+
+Tfm_JYGLEdit::Tfm_JYGLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_JYGLEdit"), QStringLiteral("加油充电记录"), parent) {
+    resize(600, 400);
+}
+
+QList<FieldDef> Tfm_JYGLEdit::fields() const {
+    auto number = [](const QString& column, const QString& label, int places) {
+        return FieldDef::of(FieldDef::Decimal, column, label).decimals(places);
+    };
+    FieldDef flag = FieldDef::of(FieldDef::Radio, QStringLiteral("YDFLAG"), QStringLiteral("标    识："), QStringLiteral("rg_Flag"))
+                        .entries({QStringLiteral("加油"), QStringLiteral("充电")})
+                        .must()
+                        .emptyShowsNone()
+                        .spanning();
+    FieldDef grade = dictionaryField(QStringLiteral("YLNAME"), QStringLiteral("油料标号："), QStringLiteral("010"), QString(),
+                                     QStringLiteral("edt_YLName"))
+                         .must();
+    FieldDef card = FieldDef::chooserField(QStringLiteral("YCODE"), QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true,
+                                           QString(), kFuelCard, QStringLiteral("edt_YCode"));
+    // Amount, price and quantity stand one under the other; each chooser starts a row.
+    return {flag,
+            vehicleField(),
+            FieldDef::of(FieldDef::Date, QString(), QStringLiteral("加油日期："), kDate).must(),
+            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("油 气 站："), QStringLiteral("2")),
+            FieldDef::of(FieldDef::FixedList, QStringLiteral("JYFS"), QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
+                .entries(payments(kFuelCard)),
+            card,
+            number(QStringLiteral("MONEY"), QStringLiteral("实付金额："), 2),
+            grade,
+            number(QStringLiteral("PRICE"), QStringLiteral("单    价："), 2),
+            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
+            number(QStringLiteral("ACOUNT"), QStringLiteral("加 油 量："), 4),
+            number(QStringLiteral("JYLC"), QStringLiteral("本次里程："), 4),
+            number(QStringLiteral("SCLC"), QStringLiteral("上次里程："), 4).noTab(),
+            number(QStringLiteral("BCXC"), QStringLiteral("上次行程："), 4),
+            number(QStringLiteral("YH"), QStringLiteral("上次油耗："), 4).readonly().noTab(),
+            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+}
+
+int Tfm_JYGLEdit::kind() const {
+    const QVariant v = value(QStringLiteral("YDFLAG"));
+    if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty())
+        return -1;
+    return v.toInt() == 1 ? 1 : 0;
+}
+
+QString Tfm_JYGLEdit::chooserKindOf(const FieldDef& f) const {
+    if (f.column == QStringLiteral("YCODE"))
+        return kind() == 1 ? kChargeCard : kFuelCard;
+    return f.chooserKind;
+}
+
+bool Tfm_JYGLEdit::looksUp(const QString& column) const {
+    // A charging record's order number is typed as it is.
+    return !(column == QStringLiteral("YLNAME") && kind() == 1);
+}
+
+void Tfm_JYGLEdit::onNewRecord() {
+    m_fuelCard.clear();
+    m_chargeCard.clear();
+    setBoxDate(kDate, Tfm_DM::instance().today());
+    showKind();
+    lockField(QStringLiteral("YCODE"));
+}
+
+void Tfm_JYGLEdit::afterShow() {
+    if (EditMode == Add) {
+        focusField(QStringLiteral("edt_Code"));
+        // Entered for one given vehicle: its cards and readings are filled at once.
+        if (ForVehicle)
+            vehicleStep();
+        return;
+    }
+    for (const QString& f : {QStringLiteral("rg_Flag"), QStringLiteral("edt_Code"), QStringLiteral("cmb_JYFS"), QStringLiteral("YCODE")})
+        lockField(f);
+    if (EditMode == View)
+        lockField(kDate);
+    setBoxDate(kDate, value(QStringLiteral("DTDATE")).toDate());
+    showKind();
+    focusField(firstField());
+}
+
+void Tfm_JYGLEdit::afterWalk() {
+    setBoxDate(kDate, value(QStringLiteral("DTDATE")).toDate());
+    showKind();
+}
+
+void Tfm_JYGLEdit::showKind() {
+    const bool charging = kind() == 1;
+    setLabelText(QStringLiteral("UNITNAME"), charging ? QStringLiteral("充电站点：") : QStringLiteral("油 气 站："));
+    setLabelText(kDate, charging ? QStringLiteral("充电日期：") : QStringLiteral("加油日期："));
+    setLabelText(QStringLiteral("YCODE"), charging ? QStringLiteral("电卡编号：") : QStringLiteral("油卡编号："));
+    setLabelText(QStringLiteral("YLNAME"), charging ? QStringLiteral("订单编号：") : QStringLiteral("油料标号："));
+    setLabelText(QStringLiteral("ACOUNT"), charging ? QStringLiteral("充电度数：") : QStringLiteral("加 油 量："));
+    setLabelText(QStringLiteral("YH"), charging ? QStringLiteral("上次电耗：") : QStringLiteral("上次油耗："));
+    if (auto* l = findChild<QLabel*>(QStringLiteral("lbl_YLName")))
+        l->setStyleSheet(charging ? QString() : QStringLiteral("color: maroon;"));
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_YLName")))
+        b->setVisible(!charging && EditMode != View);
+    if (auto* pay = qobject_cast<QComboBox*>(field(QStringLiteral("JYFS")))) {
+        pay->setItemText(1, charging ? kChargeCard : kFuelCard);
+        setValue(QStringLiteral("JYFS"), value(QStringLiteral("JYFS")));  // the entry shown follows its text
+    }
+}
+
+void Tfm_JYGLEdit::kindChosen() {
+    showKind();
+    setValue(QStringLiteral("UNITNAME"), QVariant());
+    setValue(QStringLiteral("YLNAME"), QVariant());
+    const QString pay = text(QStringLiteral("JYFS"));
+    if (isCard(pay))
+        setValue(QStringLiteral("JYFS"), kind() == 1 ? kChargeCard : kFuelCard);
+    if (!vehicleStep())
+        return;
+    if (isCard(text(QStringLiteral("JYFS"))))
+        paymentChosen();
+}
+
+bool Tfm_JYGLEdit::vehicleStep() {
+    if (EditMode != Add)
+        return true;
+    if (!boxDate(kDate).isValid()) {
+        Msg::info(QStringLiteral("对不起,请先输入加油日期!"));
+        focusField(kDate);
+        return false;
+    }
+    const QVariant car = value(QStringLiteral("CARID"));
+    if (!car.isValid() || car.isNull())
+        return true;
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    try {
+        const db::RowSet cards = con.select(QStringLiteral("SELECT YCODE,DCODE FROM TCAR WHERE AUTOID=?"), {car});
+        m_fuelCard = cards.isEmpty() ? QString() : cards.value(0, 0).toString().trimmed();
+        m_chargeCard = cards.isEmpty() ? QString() : cards.value(0, 1).toString().trimmed();
+    } catch (const db::DbError&) {
+        Msg::info(kCarReadMsg);
+        return false;
+    }
+    for (const QString& c : {QStringLiteral("SCLC"), QStringLiteral("JYLC"), QStringLiteral("BCXC"), QStringLiteral("YH")})
+        setValue(c, QVariant());
+    // The vehicle's records are read newest key first down its own index; the date only
+    // filters them (DTDATE+0 keeps the engine from scanning the date index as well).
+    const QDate date = boxDate(kDate);
+    if (kind() < 0) {
+        db::RowSet latest;
+        try {
+            latest = con.select(QStringLiteral("SELECT FIRST 1 YDFLAG FROM TJYGL WHERE CARID=? AND DTDATE+0<=? ORDER BY AUTOID DESC"),
+                                {car, date});
+        } catch (const db::DbError&) {
+            Msg::info(kRecordReadMsg);
+            return false;
+        }
+        if (latest.isEmpty())
+            return true;
+        setValue(QStringLiteral("YDFLAG"), latest.value(0, 0).toInt() == 1 ? 1 : 0);
+        kindChosen();
+        return true;
+    }
+    QVariant previous;
+    try {
+        const db::RowSet rows = con.select(
+            QStringLiteral("SELECT FIRST 1 JYLC FROM TJYGL WHERE CARID=? AND DTDATE+0<=? AND coalesce(YDFLAG,0)=? ORDER BY AUTOID DESC"),
+            {car, date, kind()});
+        if (!rows.isEmpty())
+            previous = rows.value(0, 0);
+        else {
+            try {
+                previous = con.scalar(QStringLiteral("SELECT INITLC FROM TCAR WHERE AUTOID=?"), {car});
+            } catch (const db::DbError&) {
+                Msg::info(kCarReadMsg);
+                return false;
+            }
+        }
+    } catch (const db::DbError&) {
+        Msg::info(kRecordReadMsg);
+        return false;
+    }
+    if (previous.isValid() && !previous.isNull()) {
+        setNumber(QStringLiteral("SCLC"), Formats::toDecimal(previous).rounded(4));
+        setNumber(QStringLiteral("JYLC"), Formats::toDecimal(previous).rounded(4));
+    }
+    return true;
+}
+
+void Tfm_JYGLEdit::paymentChosen() {
+    const QString pay = text(QStringLiteral("JYFS"));
+    if (!isCard(pay)) {
+        setValue(QStringLiteral("YCODE"), QVariant());
+        lockField(QStringLiteral("YCODE"));
+        return;
+    }
+    setValue(QStringLiteral("YCODE"), orNull(pay == kFuelCard ? m_fuelCard : m_chargeCard));
+    unlockField(QStringLiteral("YCODE"));
+}
+
+void Tfm_JYGLEdit::defaultPrice() {
+    const QString grade = text(QStringLiteral("YLNAME"));
+    if (EditMode != Add || kind() == 1 || grade.isEmpty())
+        return;
+    db::RowSet rows;
+    try {
+        rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT FIRST 1 PRICE FROM TJYGL WHERE YLNAME=? ORDER BY AUTOID DESC"),
+                                                 {grade});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取加油记录表失败!"));
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    const db::Decimal price = Formats::toDecimal(rows.value(0, 0));
+    if (Tfm_DM::RoundTo(4, price).isZero())
+        setValue(QStringLiteral("PRICE"), QVariant());
+    else
+        setNumber(QStringLiteral("PRICE"), Tfm_DM::RoundTo(2, price));
+}
+
+// ---- number rules (a rule writes other fields with setValue, which runs no rule of theirs)
+
+db::Decimal Tfm_JYGLEdit::number(const QString& column, int places) const {
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return db::Decimal();
+    return Tfm_DM::RoundTo(places, Formats::toDecimal(v));
+}
+
+void Tfm_JYGLEdit::setNumber(const QString& column, const db::Decimal& v) {
+    setValue(column, QVariant::fromValue(v));
+}
+
+void Tfm_JYGLEdit::consumption() {
+    setValue(QStringLiteral("YH"), QVariant());
+    const db::Decimal distance = number(QStringLiteral("BCXC"), 4);
+    const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
+    if (distance.isZero() || quantity.isZero())
+        return;
+    if (const auto yh = (quantity * db::Decimal::fromInt(100)).dividedBy(distance, 4))
+        setNumber(QStringLiteral("YH"), *yh);
+}
+
+void Tfm_JYGLEdit::priceSet() {
+    const db::Decimal price = number(QStringLiteral("PRICE"), 2);
+    const db::Decimal money = number(QStringLiteral("MONEY"), 2);
+    if (price.isZero() || money.isZero())
+        return;
+    if (const auto q = money.dividedBy(price, 4))
+        setNumber(QStringLiteral("ACOUNT"), *q);
+    consumption();
+}
+
+void Tfm_JYGLEdit::quantitySet() {
+    setValue(QStringLiteral("YH"), QVariant());
+    const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
+    const db::Decimal money = number(QStringLiteral("MONEY"), 2);
+    if (!quantity.isZero() && !money.isZero())
+        if (const auto p = money.dividedBy(quantity, 2))
+            setNumber(QStringLiteral("PRICE"), *p);
+    consumption();
+}
+
+void Tfm_JYGLEdit::amountSet() {
+    const db::Decimal money = number(QStringLiteral("MONEY"), 2);
+    if (money.isZero())
+        return;  // an amount of 0 leaves the typed price and quantity as they are
+    const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
+    const db::Decimal price = number(QStringLiteral("PRICE"), 2);
+    if (!quantity.isZero()) {
+        if (const auto p = money.dividedBy(quantity, 2))
+            setNumber(QStringLiteral("PRICE"), *p);
+    } else if (!price.isZero()) {
+        if (const auto q = money.dividedBy(price, 4))
+            setNumber(QStringLiteral("ACOUNT"), *q);
+        consumption();
+    }
+}
+
+void Tfm_JYGLEdit::readingSet(const QString& column) {
+    setValue(QStringLiteral("BCXC"), QVariant());
+    const db::Decimal current = number(QStringLiteral("JYLC"), 4);
+    if (current.isZero()) {
+        setValue(QStringLiteral("YH"), QVariant());
+        return;
+    }
+    const db::Decimal previous = number(QStringLiteral("SCLC"), 4);
+    if (previous > current) {
+        setValue(QStringLiteral("YH"), QVariant());
+        Msg::info(kReadingsMsg);
+        focusField(column);
+        return;
+    }
+    setNumber(QStringLiteral("BCXC"), (current - previous).rounded(4));
+    consumption();
+}
+
+void Tfm_JYGLEdit::distanceSet() {
+    setValue(QStringLiteral("YH"), QVariant());
+    const db::Decimal distance = number(QStringLiteral("BCXC"), 4);
+    if (distance.isZero())
+        return;
+    setNumber(QStringLiteral("JYLC"), (number(QStringLiteral("SCLC"), 4) + distance).rounded(4));
+    consumption();
+}
+
+void Tfm_JYGLEdit::fieldCommitted(const QString& column) {
+    if (column == QStringLiteral("YDFLAG"))
+        kindChosen();
+    else if (column == QStringLiteral("CARNO")) {
+        if (vehicleStep() && isCard(text(QStringLiteral("JYFS"))))
+            paymentChosen();
+    } else if (column == QStringLiteral("JYFS"))
+        paymentChosen();
+    else if (column == QStringLiteral("YLNAME"))
+        defaultPrice();
+    else if (column == QStringLiteral("PRICE"))
+        priceSet();
+    else if (column == QStringLiteral("ACOUNT"))
+        quantitySet();
+    else if (column == QStringLiteral("MONEY"))
+        amountSet();
+    else if (column == QStringLiteral("JYLC") || column == QStringLiteral("SCLC"))
+        readingSet(column);
+    else if (column == QStringLiteral("BCXC"))
+        distanceSet();
+}
+
+// ---- saving
+
+bool Tfm_JYGLEdit::cardAccepted() {
+    if (EditMode != Add)
+        return true;
+    if (!isCard(text(QStringLiteral("JYFS"))))
+        setValue(QStringLiteral("YCODE"), QVariant());
+    const QString code = text(QStringLiteral("YCODE"));
+    if (code.isEmpty())
+        return true;
+    db::RowSet card;
+    try {
+        card = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STOP,YE,YDFLAG FROM TYCARD WHERE CODE=?"), {code});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取油卡表失败!"));
+        return false;
+    }
+    QString refusal;
+    if (card.isEmpty())
+        refusal = QStringLiteral("对不起,该卡号不存在!");
+    else if (card.value(0, 0).toInt() == 1)
+        refusal = QStringLiteral("对不起,该卡号已停用!");
+    else if ((card.value(0, 2).toInt() == 1 ? 1 : 0) != kind())
+        refusal = QStringLiteral("对不起,标识值与油电卡号的标识值不一致!");
+    if (!refusal.isEmpty()) {
+        Msg::info(refusal);
+        focusField(QStringLiteral("YCODE"));
+        return false;
+    }
+    const db::Decimal balance = Tfm_DM::RoundTo(2, Formats::toDecimal(card.value(0, 1)));
+    if (number(QStringLiteral("MONEY"), 2) > balance)
+        return Msg::ask(QStringLiteral("该卡余额( ") + balance.format(0, 2) + QStringLiteral(" )不足,请确认是否继续保存"));
+    return true;
+}
+
+bool Tfm_JYGLEdit::validate() {
+    const bool charging = kind() == 1;
+    if (!passes({{[this] { return kind() < 0; }, QStringLiteral("对不起,加油充电标识不能为空!"), QStringLiteral("rg_Flag")},
+                 emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                 dateCheck(kDate, charging ? QStringLiteral("对不起,充电日期不能为空!") : QStringLiteral("对不起,加油日期不能为空!")),
+                 {[this, charging] { return !charging && text(QStringLiteral("YLNAME")).isEmpty(); },
+                  QStringLiteral("对不起,油料标号不能为空!"), QStringLiteral("edt_YLName")}}))
+        return false;
+    if (!cardAccepted())
+        return false;
+    // Both readings at the places they are kept: equal readings are allowed.
+    const db::Decimal previous = number(QStringLiteral("SCLC"), 4);
+    if (previous > number(QStringLiteral("JYLC"), 4)) {
+        Msg::info(kReadingsMsg);
+        setNumber(QStringLiteral("JYLC"), previous);
+        focusField(QStringLiteral("JYLC"));
+        return false;
+    }
+    setValue(QStringLiteral("DTDATE"), boxDate(kDate));
+    return true;
+}
