@@ -1,5 +1,6 @@
 #include "DispatchWindows.h"
 
+#include "Tfm_CCGLEdit.h"
 #include "Tfm_UseDJ.h"
 #include "Tfm_UseDJList.h"
 #include "WindowRegistry.h"
@@ -12,6 +13,7 @@ void add(const char* name) {
 }  // namespace
 
 void registerDispatchWindows() {
+    add<Tfm_CCGLEdit>("Tfm_CCGLEdit");
     add<Tfm_UseDJ>("Tfm_UseDJ");
     add<Tfm_UseDJList>("Tfm_UseDJList");
 }

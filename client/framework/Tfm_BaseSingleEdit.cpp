@@ -50,6 +50,7 @@ const QHash<QString, QPair<QString, QString>>& navigationMap() {
         {"fm_BXGLEdit", {"tab_BXGL", "fm_BXGL_tblst"}},
         {"fm_WXGLView", {"tab_WXGL", "fm_WXGL_tblst"}},
         {"fm_CCGLView", {"tab_CCGL", "fm_CCGL_tblst"}},
+        {"fm_CCGLEdit", {"tab_CCGL", "fm_CCGL_tblst"}},
         {"fm_UseDJ", {"tab_UseDJList", "fm_UseDJList_tblst"}},
         {"fm_BSJJLEdit", {"tab_BSJJL", "fm_BSJJL_tblst"}},
         {"fm_SMSEdit", {"tab_SMS", "fm_SMS_tblst"}},
@@ -413,7 +414,8 @@ void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
     fieldEdited(f.column);
 }
 
-void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
+void Tfm_BaseSingleEdit::chooseFor(const FieldDef& declared) {
+    const FieldDef f = chooserOf(declared);
     if (EditMode == View)
         return;
     auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));
@@ -429,7 +431,8 @@ void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
     TRefer::Release(f.chooser);
 }
 
-void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
+void Tfm_BaseSingleEdit::lookupFor(const FieldDef& declared) {
+    const FieldDef f = chooserOf(declared);
     if (EditMode == View)
         return;
     auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));

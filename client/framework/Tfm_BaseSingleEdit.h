@@ -67,6 +67,8 @@ protected:
     virtual void lookupCancelled(const QString& column) { Q_UNUSED(column); }
     // After the navigation bar moved to another record of the list and it was shown.
     virtual void afterWalk() {}
+    // The chooser a chooser field uses now (a field whose chooser follows another value).
+    virtual FieldDef chooserOf(const FieldDef& declared) const { return declared; }
 
     // Writes the record (after validate and the required columns). A window whose save writes
     // more than its row (messages, other rows) or must re-check the row under a lock overrides
