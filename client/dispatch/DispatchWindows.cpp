@@ -1,6 +1,7 @@
 #include "DispatchWindows.h"
 
 #include "Tfm_CCGLEdit.h"
+#include "Tfm_CCGLEditSC.h"
 #include "Tfm_UseDJ.h"
 #include "Tfm_UseDJList.h"
 #include "WindowRegistry.h"
@@ -14,6 +15,7 @@ void add(const char* name) {
 
 void registerDispatchWindows() {
     add<Tfm_CCGLEdit>("Tfm_CCGLEdit");
+    add<Tfm_CCGLEditSC>("Tfm_CCGLEditSC");
     add<Tfm_UseDJ>("Tfm_UseDJ");
     add<Tfm_UseDJList>("Tfm_UseDJList");
 }

@@ -6,6 +6,8 @@
 #include "Formats.h"
 #include "RequestBook.h"
 
+#include <functional>
+
 namespace Trips {
 
 namespace {
@@ -277,6 +279,87 @@ WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<S
             return {WriteResult::MessagesFailed, QStringLiteral("对不起,写短信或推送表失败!")};
         }
     }
+}
+
+namespace {
+
+// Runs `check` and the save of `record` in one transaction with one more try after an update
+// conflict; `check` returns a refusal (rolled back) or an empty text.
+WriteResult lockedSave(db::Connection& con, EditRecord& record, const std::function<WriteResult()>& check) {
+    if (con.inTransaction())
+        return {WriteResult::Busy, QStringLiteral("对不起,写数据表失败!")};
+    const EditRecord before = record;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            con.startTransaction();
+            const WriteResult refused = check();
+            if (!refused.message.isEmpty()) {
+                con.rollback();
+                return refused;
+            }
+            record.save(con);
+            con.commit();
+            return {WriteResult::Done, QString()};
+        } catch (const db::DbError& e) {
+            if (con.inTransaction())
+                con.rollback();
+            record = before;
+            if (e.isConflict() && attempt == 0)
+                continue;
+            return {WriteResult::Failed, e.message()};
+        }
+    }
+}
+
+}  // namespace
+
+const QStringList& returnColumns() {
+    static const QStringList c = {"SCDATE", "SCLC", "TS",  "YFSR", "BZBZ", "BZJE", "CLBT", "JBBT", "ETC",
+                                  "ETCGLF", "GLF",  "XCF", "TCF",  "JSF",  "QTF",  "POS",  "INMEMO"};
+    return c;
+}
+
+WriteResult writeReturn(db::Connection& con, EditRecord& record, bool first) {
+    if (!first)
+        return lockedSave(con, record, [] { return WriteResult{WriteResult::Done, QString()}; });
+    return lockedSave(con, record, [&]() -> WriteResult {
+        const db::RowSet now =
+            con.select(QStringLiteral("SELECT SCDATE,CARID FROM TCCGL WHERE AUTOID=? WITH LOCK"), {record.key()});
+        if (now.isEmpty())
+            return {WriteResult::Failed, QStringLiteral("对不起,该出车记录已被删除!")};
+        if (!now.value(0, 0).isNull())
+            return {WriteResult::VehicleRefused, QStringLiteral("对不起,该出车记录已在别处回车登记,不能重复登记!")};
+        const Availability a = availabilityFor(con, now.value(0, 1), QStringLiteral("出车"));
+        if (a.kind == Availability::Missing)
+            return {WriteResult::VehicleRefused, QStringLiteral("对不起,该车牌不存在!")};
+        if (!a.ok())
+            return {WriteResult::VehicleRefused, QStringLiteral("对不起,该车辆当前不是出车状态,\r\r不能进行回车登记!")};
+        return {WriteResult::Done, QString()};
+    });
+}
+
+WriteResult deleteReturn(db::Connection& con, EditRecord& record) {
+    const EditRecord before = record;
+    for (const QString& c : returnColumns())
+        record.setValue(c, QVariant());
+    const WriteResult r = lockedSave(con, record, [&]() -> WriteResult {
+        const db::RowSet now =
+            con.select(QStringLiteral("SELECT SCDATE,CARID FROM TCCGL WHERE AUTOID=? WITH LOCK"), {record.key()});
+        if (now.isEmpty())
+            return {WriteResult::Failed, QStringLiteral("对不起,该出车记录已被删除!")};
+        if (now.value(0, 0).isNull())
+            return {WriteResult::VehicleRefused, QStringLiteral("对不起,该出车记录的回车登记信息已被删除!")};
+        const Availability a = availability(con, now.value(0, 1), true);
+        if (a.kind == Availability::Missing)
+            return {WriteResult::VehicleRefused, QStringLiteral("对不起,该车牌不存在!")};
+        if (!a.ok())
+            return {WriteResult::VehicleRefused,
+                    QStringLiteral("对不起,该车辆当前不是\"可用\"状态,\r\r不能删除其回车登记信息!")};
+        return {WriteResult::Done, QString()};
+    });
+    if (r.outcome != WriteResult::Done)
+        record = before;
+    return r;
 }
 
 }  // namespace Trips

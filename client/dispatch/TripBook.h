@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class EditRecord;
@@ -110,5 +111,18 @@ struct WriteResult {
 // shown. On any outcome but Done `record` is as it was before the call.
 WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<SmsQueue::Message>& sms,
                           const QList<PushQueue::Notice>& push);
+
+// ---- writing a return
+// The return of `record` (the trip row loaded by key, its return columns set). A first return
+// (`first`) locks the trip row and is refused when the trip was returned or deleted meanwhile
+// elsewhere, or when its vehicle is no longer out; a return that was registered before is
+// written as it stands (last save wins). Nothing is shown; on any outcome but Done `record` is
+// as it was before the call.
+WriteResult writeReturn(db::Connection& con, EditRecord& record, bool first);
+// Deletes the return data of the trip (the dispatch stays): locks the trip row, refuses when its
+// return was deleted meanwhile or its vehicle is not available, empties the return columns.
+WriteResult deleteReturn(db::Connection& con, EditRecord& record);
+// The columns a deleted return empties.
+const QStringList& returnColumns();
 
 }  // namespace Trips
