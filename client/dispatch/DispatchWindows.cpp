@@ -5,6 +5,7 @@
 #include "Tfm_CCGLEditSC.h"
 #include "Tfm_CCGLFilter.h"
 #include "Tfm_CCGLView.h"
+#include "Tfm_CCSMS.h"
 #include "Tfm_UseDJ.h"
 #include "Tfm_UseDJList.h"
 #include "WindowRegistry.h"
@@ -22,6 +23,8 @@ void registerDispatchWindows() {
     add<Tfm_CCGLEditSC>("Tfm_CCGLEditSC");
     add<Tfm_CCGLFilter>("Tfm_CCGLFilter");
     add<Tfm_CCGLView>("Tfm_CCGLView");
+    add<Tfm_CCSMSSJ>("Tfm_CCSMSSJ");
+    add<Tfm_CCSMSYCR>("Tfm_CCSMSYCR");
     add<Tfm_UseDJ>("Tfm_UseDJ");
     add<Tfm_UseDJList>("Tfm_UseDJList");
 }
