@@ -1,4 +1,5 @@
 #include "DateBox.h"
+#include "DialogDriver.h"
 #include "DispatchWindows.h"
 #include "EditRecord.h"
 #include "IniFile.h"
@@ -12,6 +13,7 @@
 #include "TripBook.h"
 #include "Typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -339,6 +341,26 @@ private slots:
         QCOMPARE(r.int64(0, "STATUS"), 2);
         QCOMPARE(r.int64(0, "CCDID"), trip);
         QCOMPARE(con().scalar("SELECT BILLNO FROM TCCGL").toLongLong(), 7);
+    }
+
+    // Text that is no request number opens the request chooser, modal; cancelled, no request.
+    void typedTextThatIsNoNumber() {
+        car(QStringLiteral("京A1"));
+        ScriptedMessages msgs;
+        Tfm_CCGLEdit w;
+        w.show();
+        QString opened;
+        bool modal = false;
+        onNextDialog([&](QDialog* d) {
+            opened = d->objectName();
+            modal = QApplication::activeModalWidget() == d;
+        });
+        typing::typeAndLeave(edit(w, "edt_BillNo"), QStringLiteral("七号"));
+        QCOMPARE(opened, QStringLiteral("fm_UseDJList"));
+        QVERIFY(modal);
+        QCOMPARE(edit(w, "edt_BillNo")->text(), QString());
+        QVERIFY(w.value("APPID").isNull());
+        QCOMPARE(msgs.texts(), QStringList());
     }
 
     // Two workstations dispatch the same vehicle: the second gets the availability message,

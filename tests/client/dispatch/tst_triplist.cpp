@@ -1,4 +1,5 @@
 #include "DateBox.h"
+#include "DialogDriver.h"
 #include "DispatchWindows.h"
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
@@ -207,6 +208,18 @@ private slots:
         // Another row turns the caption with it.
         QVERIFY(w.selectKey(m_trips.value(trip == "c" ? "a" : "c")));
         QCOMPARE(w.btn_Return->text(), trip == "c" ? QStringLiteral("修改回车") : QStringLiteral("回车登记"));
+    }
+
+    // "添加" opens the dispatch window for a new trip.
+    void addingOpensTheDispatchWindow() {
+        ScriptedMessages msgs;
+        Tfm_CCGL w;
+        w.show();
+        QString opened;
+        onNextDialog([&](QDialog* d) { opened = d->objectName() + u'/' + d->windowTitle(); });
+        w.btn_Add->click();
+        QCOMPARE(opened, QStringLiteral("fm_CCGLEdit/出车登记"));
+        QCOMPARE(w.rowCount(), 4);
     }
 
     void emptyList() {
