@@ -78,7 +78,9 @@ QVariant defaultReading(db::Connection& con, const QVariant& car) {
 
 ReadingFloor readingFloor(db::Connection& con, const QVariant& car, const QDateTime& when) {
     const db::RowSet before = con.select(
-        QStringLiteral("SELECT FIRST 1 SCLC FROM TCCGL WHERE CARID=? AND DTDATE<? ORDER BY DTDATE DESC,AUTOID DESC"),
+        // "DTDATE+0": the vehicle's trips are found by its key; a range on the date index would
+        // mark nearly every trip of every vehicle first.
+        QStringLiteral("SELECT FIRST 1 SCLC FROM TCCGL WHERE CARID=? AND DTDATE+0<? ORDER BY DTDATE DESC,AUTOID DESC"),
         {car, when});
     ReadingFloor f;
     if (!before.isEmpty()) {
