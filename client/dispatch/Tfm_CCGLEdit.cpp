@@ -129,21 +129,22 @@ QList<FieldDef> Tfm_CCGLEdit::fields() const {
     // The plate of a saved dispatch, or of a dispatch opened for one vehicle, stays.
     if (EditMode != Add || ForVehicle)
         car.readonly();
+    // Choosers keep to the left column of the form; dates, times and numbers go to the right.
     return {
         car,
+        F::of(F::Date, {}, QStringLiteral("出车时间："), QStringLiteral("edt_OutDate")).must(),
         F::chooserField(QStringLiteral("BILLNO"), QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true,
                         QStringLiteral("APPID"), {}, QStringLiteral("edt_BillNo")),
-        F::of(F::Date, {}, QStringLiteral("出车时间："), QStringLiteral("edt_OutDate")).must(),
         F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_OutTime")),
-        F::of(F::Date, {}, QStringLiteral("预计回车："), QStringLiteral("edt_BackDate")),
-        F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
-        F::of(F::Decimal, QStringLiteral("CCLC"), QStringLiteral("出车里程："), QStringLiteral("edt_CCLC")).decimals(4),
         F::of(F::FixedList, QStringLiteral("YCTYPE"), QStringLiteral("用车人类别："), QStringLiteral("cmb_YCType"))
             .entries({kVip, kStaff}),
+        F::of(F::Date, {}, QStringLiteral("预计回车："), QStringLiteral("edt_BackDate")),
         F::chooserField(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), false, kStaffKey,
                         kStaff, QStringLiteral("edt_UseName")),
+        F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
         F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
                         QStringLiteral("DEPTID"), {}, QStringLiteral("edt_DeptName")),
+        F::of(F::Decimal, QStringLiteral("CCLC"), QStringLiteral("出车里程："), QStringLiteral("edt_CCLC")).decimals(4),
         F::chooserField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("fm_Driver"), true,
                         QStringLiteral("DRIVERID"), QStringLiteral("驾驶员"), QStringLiteral("edt_DriverName")),
         F::of(F::Decimal, QStringLiteral("BQUANTITY"), QStringLiteral("磅单数量："), QStringLiteral("edt_BQuantity"))

@@ -62,12 +62,13 @@ QList<FieldDef> Tfm_CCGLEditSC::fields() const {
     auto money = [](const char* column, const QString& label) {
         return F::of(F::Decimal, QLatin1String(column), label, QStringLiteral("edt_") + QLatin1String(column)).decimals(4);
     };
+    // Choosers keep to the left column of the form.
     return {
         F::text(QStringLiteral("CARNO"), QStringLiteral("车 牌 号："), QStringLiteral("edt_CarNo")).readonly().noTab(),
+        F::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("edt_DeptName")).readonly().noTab(),
         // Read-only, but its button opens the request.
         F::chooserField(QStringLiteral("BILLNO"), QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true, {}, {},
                         QStringLiteral("edt_BillNo")),
-        F::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("edt_DeptName")).readonly().noTab(),
         F::text(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("edt_UseName")).readonly().noTab(),
         F::text(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("edt_Destination"))
             .readonly()
@@ -78,14 +79,14 @@ QList<FieldDef> Tfm_CCGLEditSC::fields() const {
         F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
         money("SCLC", QStringLiteral("回车里程：")).must(),
         money("BCXC", QStringLiteral("本次行程：")),
-        money("TS", QStringLiteral("出车天数：")),
         F::chooserField(QStringLiteral("POS"), QStringLiteral("停放位置："), QStringLiteral("fm_Dictionary"), false, {},
                         QStringLiteral("022"), QStringLiteral("edt_POS")),
-        money("GLF", QStringLiteral("现金过路费：")),
+        money("TS", QStringLiteral("出车天数：")),
         // Read-only, but its button takes the vehicle's card.
         F::chooserField(QStringLiteral("ETC"), QStringLiteral("ETC 卡号："), QStringLiteral("fm_ETC"), true, {}, {},
                         QStringLiteral("edt_ETC")),
         money("ETCGLF", QStringLiteral("ETC过路费：")),
+        money("GLF", QStringLiteral("现金过路费：")),
         money("XCF", QStringLiteral("洗 车 费：")),
         money("TCF", QStringLiteral("停 车 费：")),
         money("JSF", QStringLiteral("加 水 费：")),

@@ -83,6 +83,9 @@ Tfm_CCGLFilter::Tfm_CCGLFilter(QWidget* parent)
     g->addWidget(new QLabel(QStringLiteral("用车人类别："), this), row, 0, Qt::AlignRight);
     g->addWidget(cmb_YCType, row++, 1);
     setMinimumWidth(560);
+    Tfm_DM& dm = Tfm_DM::instance();
+    dt_Begin->setDate(dm.DefaultStartDate(dm.today()));
+    dt_End->setDate(dm.today());
 
     connect(chk_NotBack, &QCheckBox::toggled, this, [this](bool on) {
         for (DateBox* d : {dt_BackBegin, dt_BackEnd}) {
