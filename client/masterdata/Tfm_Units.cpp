@@ -59,6 +59,7 @@ const QStringList& Tfm_UnitEdit::typeNames() {
 Tfm_UnitEdit::Tfm_UnitEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
     setObjectName(QStringLiteral("fm_UnitEdit"));
     setWindowTitle(QStringLiteral("往来单位"));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QList<FieldDef> Tfm_UnitEdit::fields() const {
@@ -91,9 +92,6 @@ void Tfm_UnitEdit::onNewRecord() {
 }
 
 void Tfm_UnitEdit::afterShow() {
-    // The size is fixed once the fields are in place: fixing it while the window is being
-    // exposed, before they exist, made the window's first paint fail.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (EditMode == Edit)
         field(QStringLiteral("cmb_Type"))->setEnabled(false);
     lockCodeAndFocusName();

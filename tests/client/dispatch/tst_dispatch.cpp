@@ -3,6 +3,7 @@
 #include "DispatchWindows.h"
 #include "EditRecord.h"
 #include "IniFile.h"
+#include "ListPrinting.h"
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
@@ -608,6 +609,49 @@ private slots:
         QCOMPARE(fx().count("TAPPTS"), 0);
         // The settings were not touched.
         QVERIFY(IniFile().readBool("SysSet", "SMSSendYCR"));
+    }
+
+    // After a new dispatch the sheet 04010 is offered when the setting asks for it.
+    void printQuestion_data() {
+        QTest::addColumn<bool>("slip");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("setting off: no question") << false << false << QStringList{QStringLiteral("操作成功!")} << false;
+        QTest::newRow("declined") << true << false
+                                  << QStringList{QStringLiteral("操作成功!"), QStringLiteral("请确认是否打印出车登记单")} << false;
+        QTest::newRow("printed") << true << true
+                                 << QStringList{QStringLiteral("操作成功!"), QStringLiteral("请确认是否打印出车登记单")} << true;
+    }
+    void printQuestion() {
+        QFETCH(bool, slip);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, printed);
+        car(QStringLiteral("京A1"));
+        m_dm->PrintDispatchSlip = slip;
+        std::optional<ListPrintJob> job;
+        ListPrinting::setHandler([&](const ListPrintJob& j, QWidget*) { job = j; });
+        ScriptedMessages msgs;
+        if (slip)
+            msgs.answer(yes);
+        {
+            Tfm_CCGLEdit w;
+            w.show();
+            chooseVehicle(w, QStringLiteral("京A1"));
+            w.btn_Save->click();
+        }
+        ListPrinting::setHandler({});
+        QCOMPARE(msgs.texts(), messages);
+        QCOMPARE(job.has_value(), printed);
+        if (!printed)
+            return;
+        QCOMPARE(job->reportCode, QStringLiteral("04010"));
+        QCOMPARE(job->fieldSets.size(), 1);
+        QCOMPARE(job->fieldSets[0].name, QStringLiteral("出车登记单字段"));
+        QCOMPARE(job->fieldSets[0].rows.text(0, "CARNO"), QStringLiteral("京A1"));
+        QCOMPARE(job->fieldSets[0].rows.value(0, "AUTOID").toLongLong(), con().scalar("SELECT AUTOID FROM TCCGL").toLongLong());
+        QCOMPARE(job->variables.value(QStringLiteral("操作员")), QStringLiteral("管理员"));
     }
 
     // Saving changes to a dispatch re-checks nothing and sends nothing.
