@@ -1,5 +1,11 @@
 #include "DispatchWindows.h"
 
+#include "Tfm_CCGL.h"
+#include "Tfm_CCGLEdit.h"
+#include "Tfm_CCGLEditSC.h"
+#include "Tfm_CCGLFilter.h"
+#include "Tfm_CCGLView.h"
+#include "Tfm_CCSMS.h"
 #include "Tfm_UseDJ.h"
 #include "Tfm_UseDJList.h"
 #include "WindowRegistry.h"
@@ -12,6 +18,13 @@ void add(const char* name) {
 }  // namespace
 
 void registerDispatchWindows() {
+    add<Tfm_CCGL>("Tfm_CCGL");
+    add<Tfm_CCGLEdit>("Tfm_CCGLEdit");
+    add<Tfm_CCGLEditSC>("Tfm_CCGLEditSC");
+    add<Tfm_CCGLFilter>("Tfm_CCGLFilter");
+    add<Tfm_CCGLView>("Tfm_CCGLView");
+    add<Tfm_CCSMSSJ>("Tfm_CCSMSSJ");
+    add<Tfm_CCSMSYCR>("Tfm_CCSMSYCR");
     add<Tfm_UseDJ>("Tfm_UseDJ");
     add<Tfm_UseDJList>("Tfm_UseDJList");
 }

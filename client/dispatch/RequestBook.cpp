@@ -163,7 +163,7 @@ QString decisionPushContent(qint64 number, bool agreed) {
 
 std::optional<State> readState(db::Connection& con, const QVariant& key, bool lock) {
     const db::RowSet rows =
-        con.select(QStringLiteral("SELECT STOP,STATUS,OPTNAME,DDNAME,CCDID FROM TUSEQUESTION WHERE AUTOID=?") +
+        con.select(QStringLiteral("SELECT STOP,STATUS,OPTNAME,DDNAME,CCDID,DDCHECK FROM TUSEQUESTION WHERE AUTOID=?") +
                        (lock ? QStringLiteral(" WITH LOCK") : QString()),
                    {key});
     if (rows.isEmpty())
@@ -174,6 +174,7 @@ std::optional<State> readState(db::Connection& con, const QVariant& key, bool lo
     s.owner = rows.value(0, 2).toString().trimmed();
     s.deciderName = rows.value(0, 3).toString().trimmed();
     s.trip = rows.value(0, 4);
+    s.agreed = rows.value(0, 5).toInt() == 1;
     return s;
 }
 

@@ -73,6 +73,7 @@ struct State {
     QString owner;     // OPTNAME
     QString deciderName;  // DDNAME
     QVariant trip;     // CCDID
+    bool agreed = false;  // DDCHECK: the leader agreed
 };
 // Reads the request's state; nullopt when it no longer exists. With `lock` the row is locked
 // for the caller's open transaction. Throws db::DbError.

@@ -87,7 +87,11 @@ int TRefer::runDialog(const QString& listName, const QString& kind, bool include
     list->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     list->applyChooserKind(kind, partnerType);
     openDialogs().insert(listName, list);
-    const int result = listName == QStringLiteral("fm_UseDJList") ? (list->showMaximized(), list->exec()) : list->exec();
+    // The request chooser fills the screen. It is maximized before exec() shows it: shown
+    // beforehand, exec() would find it visible already and it would never become modal.
+    if (listName == QStringLiteral("fm_UseDJList"))
+        list->setWindowState(list->windowState() | Qt::WindowMaximized);
+    const int result = list->exec();
     takeCurrent(list, listName, kind);
     return result;
 }
@@ -161,8 +165,9 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
     } else if (listName == QStringLiteral("fm_UseDJList")) {
         bool ok = false;
         const qint64 bill = typed.toLongLong(&ok);
+        // Text that is no request number names no request: a pick must be made in the chooser.
         if (!ok)
-            return QDialog::Rejected;
+            return mustPick ? runDialog(listName, kind, false, QString()) : QDialog::Rejected;
         sql.add(QStringLiteral("SELECT AUTOID,BILLNO FROM TUSEQUESTION WHERE coalesce(STOP,0)=0 "));
         if (dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
             sql.add(QStringLiteral(" AND USERCODE in (SELECT A.CODE FROM TDRIVER A WHERE 1=1 "));

@@ -52,6 +52,7 @@ const QHash<QString, QPair<QString, QString>>& navigationMap() {
         {"fm_BXGLEdit", {"tab_BXGL", "fm_BXGL_tblst"}},
         {"fm_WXGLView", {"tab_WXGL", "fm_WXGL_tblst"}},
         {"fm_CCGLView", {"tab_CCGL", "fm_CCGL_tblst"}},
+        {"fm_CCGLEdit", {"tab_CCGL", "fm_CCGL_tblst"}},
         {"fm_UseDJ", {"tab_UseDJList", "fm_UseDJList_tblst"}},
         {"fm_BSJJLEdit", {"tab_BSJJL", "fm_BSJJL_tblst"}},
         {"fm_SMSEdit", {"tab_SMS", "fm_SMS_tblst"}},
@@ -446,14 +447,15 @@ void Tfm_BaseSingleEdit::readField(const FieldDef& f) {
         fieldCommitted(f.column);
 }
 
-void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
+void Tfm_BaseSingleEdit::chooseFor(const FieldDef& declared) {
+    const FieldDef f = chooserOf(declared);
     if (EditMode == View)
         return;
     auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));
     if (e && e->isReadOnly())
         return;
     TRefer refer;
-    if (refer.Choose(f.chooser, chooserKindOf(f), QString(), f.partnerType) == QDialog::Accepted) {
+    if (refer.Choose(f.chooser, f.chooserKind, QString(), f.partnerType) == QDialog::Accepted) {
         setValue(f.column, fitted(f.column, chosenText(f.column, refer.Text)));
         if (!f.keyColumn.isEmpty())
             setValue(f.keyColumn, refer.Key.isEmpty() ? QVariant() : QVariant(refer.Key.toLongLong()));
@@ -463,7 +465,8 @@ void Tfm_BaseSingleEdit::chooseFor(const FieldDef& f) {
     TRefer::Release(f.chooser);
 }
 
-void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
+void Tfm_BaseSingleEdit::lookupFor(const FieldDef& declared) {
+    const FieldDef f = chooserOf(declared);
     if (EditMode == View)
         return;
     auto* e = qobject_cast<QLineEdit*>(m_widgets.value(f.objectName()));
@@ -476,7 +479,7 @@ void Tfm_BaseSingleEdit::lookupFor(const FieldDef& f) {
     }
     TRefer refer;
     const int r = refer.Lookup(f.chooser, e->text(), {}, f.mustPick ? 1 : 0,
-                               f.chooser == QStringLiteral("fm_Units") ? f.partnerType : chooserKindOf(f));
+                               f.chooser == QStringLiteral("fm_Units") ? f.partnerType : f.chooserKind);
     TRefer::Release(f.chooser);
     if (r != QDialog::Accepted) {
         showField(f);

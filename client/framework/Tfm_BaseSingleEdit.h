@@ -70,9 +70,9 @@ protected:
     virtual void lookupCancelled(const QString& column) { Q_UNUSED(column); }
     // After the navigation bar moved to another record of the list and it was shown.
     virtual void afterWalk() {}
-    // The kind a chooser field's chooser and look-up open with (by default the declared one;
-    // a window whose chooser follows another field's value overrides this).
-    virtual QString chooserKindOf(const FieldDef& f) const { return f.chooserKind; }
+    // The chooser a chooser field uses now: by default the declared one; a window whose chooser
+    // (or its kind) follows another value overrides this.
+    virtual FieldDef chooserOf(const FieldDef& declared) const { return declared; }
     // Whether typed text in a chooser field is looked up; false keeps the text as typed.
     virtual bool looksUp(const QString& column) const {
         Q_UNUSED(column);

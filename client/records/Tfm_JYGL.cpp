@@ -152,10 +152,12 @@ int Tfm_JYGLEdit::kind() const {
     return v.toInt() == 1 ? 1 : 0;
 }
 
-QString Tfm_JYGLEdit::chooserKindOf(const FieldDef& f) const {
+FieldDef Tfm_JYGLEdit::chooserOf(const FieldDef& declared) const {
+    // The card chooser lists the cards of the record's kind.
+    FieldDef f = declared;
     if (f.column == QStringLiteral("YCODE"))
-        return kind() == 1 ? kChargeCard : kFuelCard;
-    return f.chooserKind;
+        f.chooserKind = kind() == 1 ? kChargeCard : kFuelCard;
+    return f;
 }
 
 bool Tfm_JYGLEdit::looksUp(const QString& column) const {

@@ -46,7 +46,7 @@ protected:
     void afterWalk() override;
     void fieldCommitted(const QString& column) override;
     bool validate() override;
-    QString chooserKindOf(const FieldDef& f) const override;
+    FieldDef chooserOf(const FieldDef& declared) const override;
     bool looksUp(const QString& column) const override;
 
 private:

@@ -106,6 +106,9 @@ class TestHostileInput : public QObject {
             {"Tfm_DQ_GFSMS", "a message template sent to ticked due items, not a record"},
             {"Tfm_DQ_NJSMS", "a message template sent to ticked due items, not a record"},
             {"Tfm_DQ_SRSMS", "a message template sent to ticked due items, not a record"},
+            {"Tfm_CCGLFilter", "the query dialog of Tfm_CCGL, covered through that list's query command"},
+            {"Tfm_CCSMSYCR", "a message template queued for one saved dispatch, not a record"},
+            {"Tfm_CCSMSSJ", "a message template queued for one saved dispatch, not a record"},
         };
         return reasons;
     }
@@ -183,6 +186,37 @@ class TestHostileInput : public QObject {
         if (editor == QLatin1String("Tfm_TSGLEdit") && column == QLatin1String("JSR"))
             return NamedField{QStringLiteral("推送测试员"), QStringLiteral("对不起,接收人〖%1〗未登记手机设备,无法推送!")};
         return std::nullopt;
+    }
+
+    // Record editors that work on a record that exists (opened in edit mode, never for a new
+    // record): the statement that makes such a record and the one that gives its key, run
+    // before each use.
+    static QStringList existingRecord(const QString& editor) {
+        static const QHash<QString, QStringList> records = {
+            // The return of a trip still out: a vehicle that is available dispatched the day
+            // before the test's fixed today.
+            {"Tfm_CCGLEditSC",
+             {"INSERT INTO TCCGL (CARID,DTDATE,CCLC) SELECT FIRST 1 AUTOID,TIMESTAMP '2024-05-14 08:00:00',0 FROM TCAR "
+              "WHERE STATUS='可用' ORDER BY AUTOID",
+              "SELECT MAX(AUTOID) FROM TCCGL WHERE SCDATE IS NULL"}},
+        };
+        return records.value(editor);
+    }
+    // What puts the database back before each use of an editor whose save changes what the
+    // next save may do (a dispatched vehicle cannot be dispatched again).
+    static QString resetBefore(const QString& editor) {
+        static const QHash<QString, QString> resets = {
+            {"Tfm_CCGLEdit", "DELETE FROM TCCGL WHERE SCDATE IS NULL"},
+            {"Tfm_CCGLEditSC", "DELETE FROM TCCGL WHERE SCDATE IS NULL"},
+        };
+        return resets.value(editor);
+    }
+    // Record editors that only show a record: nothing is typed into them.
+    static const QHash<QString, QString>& readOnlyEditors() {
+        static const QHash<QString, QString> reasons = {
+            {"Tfm_CCGLView", "shows one trip read-only"},
+        };
+        return reasons;
     }
 
     // Entry forms that save typed text but are not record editors of the framework: the
@@ -268,10 +302,12 @@ class TestHostileInput : public QObject {
             bool literal = false;
             QString where = QStringLiteral("query dialog");
             const qsizetype before = reloads.size();
+            bool isFilter = false;
             DialogWatch watch(list, [&](QDialog* d) {
                 auto* f = qobject_cast<Tfm_BaseFilter*>(d);
                 if (!f)
                     return;
+                isFilter = true;
                 count = int(f->criteria().size());
                 if (i >= count)
                     return;
@@ -282,7 +318,8 @@ class TestHostileInput : public QObject {
                 f->btn_OK->click();
             });
             list->openQueryDialog();
-            QVERIFY2(watch.seen() == QStringList{QStringLiteral("Tfm_BaseFilter")}, qPrintable(watch.seen().join(u',')));
+            // The family's dialog or a window's own dialog derived from it.
+            QVERIFY2(watch.seen().size() == 1 && isFilter, qPrintable(watch.seen().join(u',')));
             if (count == 0)
                 return;
             QVERIFY2(msgs.texts().isEmpty(), qPrintable(where + ": " + msgs.texts().join(" | ")));
@@ -341,6 +378,20 @@ class TestHostileInput : public QObject {
     // Opens `cls` for a new record as the user does (its list's add command; on its own when
     // no list offers it) and runs `work` on it; the window is closed afterwards.
     void withNewRecord(const QString& cls, const std::function<void(Tfm_BaseForm*)>& work) {
+        if (const QString reset = resetBefore(cls); !reset.isEmpty())
+            con().execute(reset);
+        if (const QStringList make = existingRecord(cls); !make.isEmpty()) {
+            con().execute(make[0]);
+            const QVariant key = con().scalar(make[1]);
+            std::unique_ptr<Tfm_BaseForm> form(Windows::create(cls));
+            auto* e = qobject_cast<Tfm_BaseSingleEdit*>(form.get());
+            e->EditMode = Tfm_BaseSingleEdit::Edit;
+            e->RecordKey = key.toString();
+            form->show();
+            work(form.get());
+            form->close();
+            return;
+        }
         const QString listClass = m_listOf.value(cls);
         if (!listClass.isEmpty()) {
             std::unique_ptr<Tfm_BaseForm> form(Windows::create(listClass));
@@ -511,6 +562,10 @@ class TestHostileInput : public QObject {
         con().execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,UNITNAME,HANDLER,YDFLAG) "
                                      "SELECT AUTOID,?,'站'||CODE,CODE,0 FROM TCAR"),
                       {m_today.date()});
+        // A returned trip of every seeded vehicle (the vehicle stays available).
+        con().execute(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,CCLC,SCLC,USENAME,DESTINATION) "
+                                     "SELECT AUTOID,?,?,0,0,CODE,CODE FROM TCAR"),
+                      {m_today, m_today.addSecs(3600)});
     }
 
 private slots:
@@ -650,9 +705,12 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("input");
         QStringList windows = classesOf(Kind::Editor) + classesOf(Kind::Entry);
-        for (const QString& cls : windows)
+        for (const QString& cls : windows) {
+            if (readOnlyEditors().contains(cls))
+                continue;
             for (const Hostile& h : hostileInputs())
                 QTest::newRow(qPrintable(cls + u'/' + QLatin1String(h.tag))) << cls << h.text;
+        }
     }
 
     // Every text field of every editor, one save each: the stored text is what was typed, cut

@@ -1,0 +1,113 @@
+#include "Tfm_CCGL.h"
+
+#include "Msg.h"
+#include "Tfm_CCGLEditSC.h"
+#include "Tfm_CCGLFilter.h"
+#include "Tfm_CCGLView.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+const QString kRegister = QStringLiteral("回车登记");
+const QString kChange = QStringLiteral("修改回车");
+const QString kMoney = QStringLiteral("0.00##;-0.00##");
+}  // namespace
+
+Tfm_CCGL::Tfm_CCGL(QWidget* parent) : Tfm_BaseOperate(parent) {
+    setObjectName(QStringLiteral("fm_CCGL"));
+    setWindowTitle(QStringLiteral("出车记录"));
+    RightCode = QStringLiteral("0201");
+    ReportCode = QStringLiteral("04001");
+    lbl_Date->setText(QStringLiteral("出车日期："));
+    btn_Return = insertToolButton(QStringLiteral("btn_Return"), kRegister, 3);
+    connect(btn_Return, &QToolButton::clicked, this, &Tfm_CCGL::registerReturn);
+    connect(gd_List->selectionModel(), &QItemSelectionModel::currentChanged, this, &Tfm_CCGL::showReturnCommand);
+    connect(model(), &QAbstractItemModel::modelReset, this, &Tfm_CCGL::showReturnCommand);
+    showReturnCommand();
+}
+
+QList<ListColumn> Tfm_CCGL::listColumns() const {
+    using C = ListColumn;
+    auto money = [](const char* field, const QString& caption) {
+        return C::number(QLatin1String(field), caption, kMoney).width(80).sum(QStringLiteral(".00##"));
+    };
+    return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).width(80).count(),
+            C::text(QStringLiteral("BILLNO"), QStringLiteral("用车申请")).width(70),
+            C::text(QStringLiteral("DTDATE"), QStringLiteral("出车时间")).width(140),
+            C::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门")).width(100),
+            C::text(QStringLiteral("YCTYPE"), QStringLiteral("用车人类别")).width(70),
+            C::text(QStringLiteral("USENAME"), QStringLiteral("用车人")).width(70),
+            C::text(QStringLiteral("SXRY"), QStringLiteral("随行人员")).width(100),
+            C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).width(70),
+            C::text(QStringLiteral("DESTINATION"), QStringLiteral("目的地")).width(100),
+            C::text(QStringLiteral("CAUSE"), QStringLiteral("出车原因")).width(100),
+            C::number(QStringLiteral("CCLC"), QStringLiteral("出车里程")).width(80),
+            C::text(QStringLiteral("YJFH"), QStringLiteral("预计回车")).width(140),
+            C::text(QStringLiteral("OUTMEMO"), QStringLiteral("出车备注")).width(120),
+            C::text(QStringLiteral("SCDATE"), QStringLiteral("回车时间")).width(140),
+            C::number(QStringLiteral("SCLC"), QStringLiteral("回车里程")).width(80),
+            C::number(QStringLiteral("BCXC"), QStringLiteral("本次行程")).width(70).sum(QStringLiteral("0.####")),
+            C::number(QStringLiteral("TS"), QStringLiteral("出车天数"), QStringLiteral("0.####")).width(70),
+            money("YFSR", QStringLiteral("运费收入")),
+            money("BZBZ", QStringLiteral("公里标准")),
+            money("BZJE", QStringLiteral("公里补贴")),
+            money("CLBT", QStringLiteral("差旅补贴")),
+            money("JBBT", QStringLiteral("加班补贴")),
+            C::text(QStringLiteral("ETC"), QStringLiteral("ETC卡号")).width(100),
+            money("ETCGLF", QStringLiteral("ETC过路费")),
+            money("GLF", QStringLiteral("现金过路费")),
+            money("XCF", QStringLiteral("洗车费")),
+            money("TCF", QStringLiteral("停车费")),
+            money("JSF", QStringLiteral("加水费")),
+            C::number(QStringLiteral("BQUANTITY"), QStringLiteral("参考用油"), QStringLiteral("0.####;-0.####")).hidden(),
+            money("QTF", QStringLiteral("其它费用")),
+            C::text(QStringLiteral("POS"), QStringLiteral("停放位置")).width(100),
+            C::text(QStringLiteral("INMEMO"), QStringLiteral("回车备注")).width(120)};
+}
+
+void Tfm_CCGL::showReturnCommand() {
+    const int row = currentRow();
+    const bool returned = row >= 0 && !model()->value(row, QStringLiteral("SCDATE")).isNull() &&
+                          model()->value(row, QStringLiteral("SCDATE")).isValid();
+    btn_Return->setText(returned ? kChange : kRegister);
+    btn_Return->setEnabled(rowCount() > 0);
+}
+
+void Tfm_CCGL::registerReturn() {
+    showReturnCommand();
+    if (rowCount() == 0 || currentRow() < 0)
+        return;
+    const bool change = btn_Return->text() == kChange;
+    if (!checkRight(change ? QStringLiteral("09") : QStringLiteral("08")))
+        return;
+    const QVariant key = keyOf(currentRow());
+    Tfm_CCGLEditSC w(this);
+    w.setWindowTitle(change ? kChange : kRegister);
+    w.EditMode = Tfm_CCGLEditSC::Edit;
+    w.RecordKey = key.toString();
+    if (w.exec() == QDialog::Accepted) {
+        LoadList();
+        selectKey(key);
+    }
+}
+
+void Tfm_CCGL::OpenEditor(int mode, const QString& key) {
+    if (mode != 0) {
+        Tfm_BaseOperate::OpenEditor(mode, key);
+        return;
+    }
+    Tfm_CCGLView w(this);
+    w.RecordKey = key;
+    EditResult = w.exec();
+    if (EditResult == QDialog::Accepted) {
+        LoadList();
+        selectKey(key);
+    }
+}
+
+Tfm_BaseFilter* Tfm_CCGL::createQueryDialog() {
+    return new Tfm_CCGLFilter(this);
+}

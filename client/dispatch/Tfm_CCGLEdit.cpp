@@ -1,0 +1,602 @@
+#include "Tfm_CCGLEdit.h"
+
+#include "DateBox.h"
+#include "DbError.h"
+#include "Formats.h"
+#include "IniFile.h"
+#include "ListPrinting.h"
+#include "Msg.h"
+#include "RowPrint.h"
+#include "Tfm_DM.h"
+#include "WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSysSet = QStringLiteral("SysSet");
+const QString kVip = QStringLiteral("贵宾");
+const QString kStaff = QStringLiteral("职员");
+// Keys a chooser leaves in the record; never written.
+const QString kStaffKey = QStringLiteral("STAFFID");
+const QString kCompanionKey = QStringLiteral("SXRYID");
+
+bool isSet(const QVariant& v) {
+    return v.isValid() && !v.isNull() && !v.toString().trimmed().isEmpty();
+}
+
+QDateTime toSecond(const QDate& d, const QTime& t) {
+    return QDateTime(d, QTime(t.hour(), t.minute(), t.second()));
+}
+
+}  // namespace
+
+Tfm_CCGLEdit::Tfm_CCGLEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+    setObjectName(QStringLiteral("fm_CCGLEdit"));
+    setWindowTitle(QStringLiteral("出车登记"));
+    // Opened alone (the status board) the window registers a new dispatch.
+    EditMode = Add;
+    resize(700, 560);
+
+    auto* notices = new QWidget(this);
+    notices->setObjectName(QStringLiteral("pnl_Notice"));
+    auto* g = new QGridLayout(notices);
+    g->setContentsMargins(0, 4, 0, 4);
+    auto box = [notices](const char* name, const QString& text) {
+        auto* c = new QCheckBox(text, notices);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    auto button = [notices](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, notices);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    chk_SMSYCR = box("chk_SMSYCR", QStringLiteral("短信通知用车人"));
+    btn_ResendYCR = button("btn_ResendYCR", QStringLiteral("重发"));
+    chk_TSYCR = box("chk_TSYCR", QStringLiteral("推送用车人"));
+    btn_RepushYCR = button("btn_RepushYCR", QStringLiteral("重推"));
+    chk_SMSSJ = box("chk_SMSSJ", QStringLiteral("短信通知驾驶员"));
+    btn_ResendSJ = button("btn_ResendSJ", QStringLiteral("重发"));
+    chk_TSSJ = box("chk_TSSJ", QStringLiteral("推送驾驶员"));
+    btn_RepushSJ = button("btn_RepushSJ", QStringLiteral("重推"));
+    g->addWidget(chk_SMSYCR, 0, 0);
+    g->addWidget(btn_ResendYCR, 0, 1);
+    g->addWidget(chk_TSYCR, 0, 2);
+    g->addWidget(btn_RepushYCR, 0, 3);
+    g->addWidget(chk_SMSSJ, 1, 0);
+    g->addWidget(btn_ResendSJ, 1, 1);
+    g->addWidget(chk_TSSJ, 1, 2);
+    g->addWidget(btn_RepushSJ, 1, 3);
+    g->setColumnStretch(4, 1);
+    connect(btn_ResendYCR, &QPushButton::clicked, this, &Tfm_CCGLEdit::resendPassenger);
+    connect(btn_ResendSJ, &QPushButton::clicked, this, &Tfm_CCGLEdit::resendDriver);
+    connect(btn_RepushYCR, &QPushButton::clicked, this, &Tfm_CCGLEdit::repushPassenger);
+    connect(btn_RepushSJ, &QPushButton::clicked, this, &Tfm_CCGLEdit::repushDriver);
+    auto* v = static_cast<QVBoxLayout*>(layout());
+    // Below the fields, above the stretch and the buttons.
+    v->insertWidget(1, notices);
+
+    btn_Print = new QToolButton(this);
+    btn_Print->setObjectName(QStringLiteral("btn_Print"));
+    btn_Print->setText(QStringLiteral("打单"));
+    btn_Print->setPopupMode(QToolButton::MenuButtonPopup);
+    mnu_Print = new QMenu(btn_Print);
+    mnu_Print->addAction(QStringLiteral(" 单据打印"), this, &Tfm_CCGLEdit::printSlip);
+    mnu_Print->addAction(QStringLiteral(" 单据下载"), this, &Tfm_CCGLEdit::downloadTemplate);
+    // Designing and uploading templates belong to the report centre.
+    mnu_Print->addAction(QStringLiteral(" 单据设计"))->setEnabled(false);
+    mnu_Print->addAction(QStringLiteral(" 单据上传"))->setEnabled(false);
+    btn_Print->setMenu(mnu_Print);
+    connect(btn_Print, &QToolButton::clicked, this, &Tfm_CCGLEdit::printSlip);
+    if (auto* buttons = qobject_cast<QHBoxLayout*>(v->itemAt(v->count() - 1)->layout()))
+        buttons->insertWidget(2, btn_Print);
+}
+
+DateBox* Tfm_CCGLEdit::outDate() const {
+    return qobject_cast<DateBox*>(field(QStringLiteral("edt_OutDate")));
+}
+QTimeEdit* Tfm_CCGLEdit::outTime() const {
+    return qobject_cast<QTimeEdit*>(field(QStringLiteral("edt_OutTime")));
+}
+DateBox* Tfm_CCGLEdit::backDate() const {
+    return qobject_cast<DateBox*>(field(QStringLiteral("edt_BackDate")));
+}
+QTimeEdit* Tfm_CCGLEdit::backTime() const {
+    return qobject_cast<QTimeEdit*>(field(QStringLiteral("edt_BackTime")));
+}
+
+bool Tfm_CCGLEdit::isVip() const {
+    return value(QStringLiteral("YCTYPE")).toString().trimmed() == kVip;
+}
+
+QList<FieldDef> Tfm_CCGLEdit::fields() const {
+    using F = FieldDef;
+    F car = F::chooserField(QStringLiteral("CARNO"), QStringLiteral("车 牌 号："), QStringLiteral("fm_Car"), true,
+                            QStringLiteral("CARID"), {}, QStringLiteral("edt_CarNo"))
+                .must();
+    // The plate of a saved dispatch, or of a dispatch opened for one vehicle, stays.
+    if (EditMode != Add || ForVehicle)
+        car.readonly();
+    // Choosers keep to the left column of the form; dates, times and numbers go to the right.
+    return {
+        car,
+        F::of(F::Date, {}, QStringLiteral("出车时间："), QStringLiteral("edt_OutDate")).must(),
+        F::chooserField(QStringLiteral("BILLNO"), QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true,
+                        QStringLiteral("APPID"), {}, QStringLiteral("edt_BillNo")),
+        F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_OutTime")),
+        F::of(F::FixedList, QStringLiteral("YCTYPE"), QStringLiteral("用车人类别："), QStringLiteral("cmb_YCType"))
+            .entries({kVip, kStaff}),
+        F::of(F::Date, {}, QStringLiteral("预计回车："), QStringLiteral("edt_BackDate")),
+        F::chooserField(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), false, kStaffKey,
+                        kStaff, QStringLiteral("edt_UseName")),
+        F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
+        F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
+                        QStringLiteral("DEPTID"), {}, QStringLiteral("edt_DeptName")),
+        F::of(F::Decimal, QStringLiteral("CCLC"), QStringLiteral("出车里程："), QStringLiteral("edt_CCLC")).decimals(4),
+        F::chooserField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("fm_Driver"), true,
+                        QStringLiteral("DRIVERID"), QStringLiteral("驾驶员"), QStringLiteral("edt_DriverName")),
+        F::of(F::Decimal, QStringLiteral("BQUANTITY"), QStringLiteral("磅单数量："), QStringLiteral("edt_BQuantity"))
+            .decimals(4)
+            .hide(),
+        F::chooserField(QStringLiteral("SXRY"), QStringLiteral("随行人员："), QStringLiteral("fm_Driver"), false, kCompanionKey,
+                        {}, QStringLiteral("edt_SXRY"))
+            .spanning(),
+        F::chooserField(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("fm_Dictionary"), false, {},
+                        QStringLiteral("017"), QStringLiteral("edt_Destination"))
+            .spanning(),
+        F::chooserField(QStringLiteral("CAUSE"), QStringLiteral("出车原因："), QStringLiteral("fm_Dictionary"), false, {},
+                        QStringLiteral("021"), QStringLiteral("edt_Cause"))
+            .spanning(),
+        F::of(F::Memo, QStringLiteral("OUTMEMO"), QStringLiteral("出车备注："), QStringLiteral("edt_OutMemo")),
+    };
+}
+
+FieldDef Tfm_CCGLEdit::chooserOf(const FieldDef& declared) const {
+    // A VIP guest is chosen among the guests, anybody else among the staff.
+    if (declared.column != QStringLiteral("USENAME") || !isVip())
+        return declared;
+    return FieldDef::chooserField(declared.column, declared.label, QStringLiteral("fm_GBXX"), false, {}, {},
+                                  declared.objectName());
+}
+
+void Tfm_CCGLEdit::onNewRecord() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    const IniFile ini;
+    setValue(QStringLiteral("YCTYPE"), ini.readInteger(kSysSet, QStringLiteral("YCTYPE"), 1) == 1 ? kStaff : kVip);
+    outDate()->setDate(dm.today());
+    outTime()->setTime(dm.now().time());
+    backDate()->clear();
+    backTime()->setTime(QTime(0, 0));
+    m_companions.clear();
+    if (ForVehicle && isSet(value(QStringLiteral("CARID"))))
+        vehicleChosen();
+}
+
+void Tfm_CCGLEdit::afterShow() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    btn_Print->setEnabled(EditMode == Edit);
+    showTimes();
+    if (EditMode == View)
+        for (QWidget* w : {static_cast<QWidget*>(outDate()), static_cast<QWidget*>(backDate())})
+            static_cast<DateBox*>(w)->setReadOnly(true);
+    m_mayNotify = dm.HasRight(dm.UserCode, QStringLiteral("020114"));
+    const IniFile ini;
+    const QList<QPair<QCheckBox*, const char*>> boxes = {
+        {chk_SMSYCR, "SMSSendYCR"}, {chk_TSYCR, "TSYCR"}, {chk_SMSSJ, "SMSSendSJ"}, {chk_TSSJ, "TSSJ"}};
+    for (const auto& b : boxes) {
+        b.first->setChecked(m_mayNotify && ini.readBool(kSysSet, QLatin1String(b.second)));
+        b.first->setEnabled(m_mayNotify);
+    }
+    for (QPushButton* b : {btn_ResendYCR, btn_RepushYCR, btn_ResendSJ, btn_RepushSJ})
+        b->setEnabled(m_mayNotify);
+    m_companions = text(QStringLiteral("SXRY"));
+    if (EditMode == Add)
+        focusField(QStringLiteral("CARNO"));
+}
+
+void Tfm_CCGLEdit::showTimes() {
+    if (EditMode == Add)
+        return;
+    const QDateTime out = value(QStringLiteral("DTDATE")).toDateTime();
+    outDate()->setDate(out.date());
+    outTime()->setTime(out.time());
+    const QVariant back = value(QStringLiteral("YJFH"));
+    if (isSet(back)) {
+        backDate()->setDate(back.toDateTime().date());
+        backTime()->setTime(back.toDateTime().time());
+    } else {
+        backDate()->clear();
+        backTime()->setTime(QTime(0, 0));
+    }
+}
+
+void Tfm_CCGLEdit::clearVehicle() {
+    setValue(QStringLiteral("CARID"), QVariant());
+    setValue(QStringLiteral("CARNO"), QVariant());
+}
+
+void Tfm_CCGLEdit::vehicleChosen() {
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    const QVariant car = value(QStringLiteral("CARID"));
+    if (!isSet(car)) {
+        setValue(QStringLiteral("DRIVERID"), QVariant());
+        setValue(QStringLiteral("DRIVERNAME"), QVariant());
+        return;
+    }
+    if (EditMode != Add)
+        return;
+    Trips::Availability a;
+    try {
+        a = Trips::availability(con, car);
+    } catch (const db::DbError&) {
+        clearVehicle();
+        Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+        focusField(QStringLiteral("CARNO"));
+        return;
+    }
+    if (!a.ok()) {
+        clearVehicle();
+        Msg::info(Trips::dispatchRefusal(a));
+        focusField(QStringLiteral("CARNO"));
+        return;
+    }
+    try {
+        const db::RowSet r = con.select(
+            QStringLiteral("SELECT A.DRIVERID,B.NAME DRIVERNAME FROM TCAR A LEFT JOIN TDRIVER B ON A.DRIVERID=B.AUTOID "
+                           "WHERE A.AUTOID=?"),
+            {car});
+        setValue(QStringLiteral("DRIVERID"), r.isEmpty() ? QVariant() : r.value(0, 0));
+        setValue(QStringLiteral("DRIVERNAME"), r.isEmpty() ? QVariant() : r.value(0, 1));
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("读取车辆表失败!"));
+    }
+    setValue(QStringLiteral("CCLC"), QVariant());
+    try {
+        setValue(QStringLiteral("CCLC"), Trips::defaultReading(con, car));
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    }
+}
+
+void Tfm_CCGLEdit::takeRequest() {
+    try {
+        const db::RowSet r = Tfm_DM::instance().sql_Con.select(
+            QStringLiteral("SELECT A.DEPTID,A.CAUSE,A.DESTINATION,A.CMEMO,B.NAME DEPTNAME,C.NAME USENAME FROM TUSEQUESTION A "
+                           "LEFT JOIN TDEPARTMENT B ON A.DEPTID=B.AUTOID LEFT JOIN TDRIVER C ON A.USERCODE=C.CODE "
+                           "WHERE A.AUTOID=?"),
+            {value(QStringLiteral("APPID"))});
+        if (r.isEmpty())
+            return;
+        setValue(QStringLiteral("DEPTID"), r.value(0, "DEPTID"));
+        setValue(QStringLiteral("DEPTNAME"), r.value(0, "DEPTNAME"));
+        setValue(QStringLiteral("CAUSE"), r.value(0, "CAUSE"));
+        setValue(QStringLiteral("DESTINATION"), r.value(0, "DESTINATION"));
+        setValue(QStringLiteral("OUTMEMO"), r.value(0, "CMEMO"));
+        setValue(QStringLiteral("YCTYPE"), kStaff);
+        setValue(QStringLiteral("USENAME"), r.value(0, "USENAME"));
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("读取用车申请表失败!"));
+    }
+}
+
+void Tfm_CCGLEdit::fieldEdited(const QString& column) {
+    if (column == QStringLiteral("CARNO")) {
+        vehicleChosen();
+    } else if (column == QStringLiteral("BILLNO")) {
+        const QString number = text(QStringLiteral("BILLNO"));
+        if (number.isEmpty() || !isSet(value(QStringLiteral("APPID")))) {
+            // An emptied number names no request; what was copied from it stays.
+            setValue(QStringLiteral("BILLNO"), QVariant());
+            setValue(QStringLiteral("APPID"), QVariant());
+            return;
+        }
+        setValue(QStringLiteral("BILLNO"), number.toLongLong());
+        takeRequest();
+    } else if (column == QStringLiteral("YCTYPE")) {
+        setValue(QStringLiteral("USENAME"), QVariant());
+        setValue(kStaffKey, QVariant());
+    } else if (column == QStringLiteral("USENAME")) {
+        const QVariant key = value(kStaffKey);
+        if (!isSet(key) || isVip())
+            return;
+        setValue(kStaffKey, QVariant());
+        try {
+            const db::RowSet r = Tfm_DM::instance().sql_Con.select(
+                QStringLiteral("SELECT A.NAME USENAME,A.DEPTID,B.NAME FROM TDRIVER A LEFT JOIN TDEPARTMENT B "
+                               "ON A.DEPTID=B.AUTOID WHERE A.AUTOID=?"),
+                {key});
+            if (r.isEmpty())
+                return;
+            setValue(QStringLiteral("USENAME"), r.value(0, 0));
+            setValue(QStringLiteral("DEPTID"), r.value(0, 1));
+            setValue(QStringLiteral("DEPTNAME"), r.value(0, 2));
+        } catch (const db::DbError&) {
+            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        }
+    } else if (column == QStringLiteral("SXRY")) {
+        // A chosen person joins the companions; typed text stands as typed.
+        if (isSet(value(kCompanionKey))) {
+            setValue(kCompanionKey, QVariant());
+            const QString chosen = text(QStringLiteral("SXRY"));
+            setValue(QStringLiteral("SXRY"), m_companions.isEmpty() ? chosen : m_companions + u',' + chosen);
+        }
+        m_companions = text(QStringLiteral("SXRY"));
+    }
+}
+
+void Tfm_CCGLEdit::writeDispatchTimes() {
+    setValue(QStringLiteral("DTDATE"), toSecond(outDate()->date(), outTime()->time()));
+    setValue(QStringLiteral("YJFH"),
+             backDate()->date().isValid() ? QVariant(toSecond(backDate()->date(), backTime()->time())) : QVariant());
+}
+
+bool Tfm_CCGLEdit::validate() {
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    const QVariant car = value(QStringLiteral("CARID"));
+    if (!isSet(car)) {
+        Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
+        focusField(QStringLiteral("CARNO"));
+        return false;
+    }
+    if (!outDate()->date().isValid()) {
+        Msg::info(QStringLiteral("对不起,出车时间不能为空!"));
+        outDate()->setFocus();
+        return false;
+    }
+    const QDateTime out = toSecond(outDate()->date(), outTime()->time());
+    try {
+        const db::RowSet sp = con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CCODE='SYS_SP'"));
+        if (!sp.isEmpty() && sp.value(0, 0).toString().startsWith(u'1') && text(QStringLiteral("BILLNO")).isEmpty()) {
+            Msg::info(QStringLiteral("对不起,申请单号不能为空!"));
+            focusField(QStringLiteral("BILLNO"));
+            return false;
+        }
+        if (EditMode == Add) {
+            const Trips::Availability a = Trips::availability(con, car);
+            if (!a.ok()) {
+                clearVehicle();
+                Msg::info(Trips::dispatchRefusal(a));
+                focusField(QStringLiteral("CARNO"));
+                return false;
+            }
+            const QString low = Trips::readingRefusal(Trips::readingFloor(con, car, out), value(QStringLiteral("CCLC")));
+            if (!low.isEmpty()) {
+                Msg::info(low);
+                focusField(QStringLiteral("CCLC"));
+                return false;
+            }
+        }
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return false;
+    }
+    writeDispatchTimes();
+    return EditMode != Add || prepareNotices();
+}
+
+Trips::Trip Tfm_CCGLEdit::trip() const {
+    Trips::Trip t;
+    t.plate = text(QStringLiteral("CARNO"));
+    t.billNo = text(QStringLiteral("BILLNO"));
+    t.department = text(QStringLiteral("DEPTNAME"));
+    t.companions = text(QStringLiteral("SXRY"));
+    t.driver = text(QStringLiteral("DRIVERNAME"));
+    t.driverId = value(QStringLiteral("DRIVERID")).toLongLong();
+    t.passenger = text(QStringLiteral("USENAME"));
+    t.vip = isVip();
+    t.destination = text(QStringLiteral("DESTINATION"));
+    t.cause = text(QStringLiteral("CAUSE"));
+    const QVariant when = value(QStringLiteral("DTDATE"));
+    t.when = isSet(when) ? when.toDateTime() : QDateTime();
+    return t;
+}
+
+bool Tfm_CCGLEdit::prepareNotices() {
+    m_sms.clear();
+    m_push.clear();
+    if (!m_mayNotify)
+        return true;
+    const bool smsPassenger = chk_SMSYCR->isChecked(), pushPassenger = chk_TSYCR->isChecked();
+    const bool smsDriver = chk_SMSSJ->isChecked(), pushDriver = chk_TSSJ->isChecked();
+    if (!smsPassenger && !pushPassenger && !smsDriver && !pushDriver)
+        return true;
+    Tfm_DM& dm = Tfm_DM::instance();
+    db::Connection& con = dm.sql_Con;
+    const Trips::Trip t = trip();
+    try {
+        if (smsPassenger) {
+            const QString templ = SmsQueue::storedTemplate(QStringLiteral("YCRCCSMS"));
+            const QString phone = Trips::passengerMobile(con, t.passenger, t.vip, true);
+            if (!templ.isEmpty() && !t.passenger.isEmpty() && !phone.isEmpty())
+                m_sms << SmsQueue::Message{phone, Trips::passengerText(templ, t, Trips::driverMobile(con, t.driverId),
+                                                                       dm.CompanyName)};
+        }
+        if (pushPassenger && !t.passenger.isEmpty() && !t.vip) {
+            const Trips::Device d = Trips::passengerDevice(con, t.passenger);
+            if (!d.deviceId.isEmpty())
+                m_push << PushQueue::Notice{Trips::pushTitle(), Trips::passengerPush(t, Trips::driverMobile(con, t.driverId)),
+                                            d.name, d.deviceId};
+        }
+        if (smsDriver && t.driverId > 0) {
+            const QString templ = SmsQueue::storedTemplate(QStringLiteral("SJCCSMS"));
+            const QString phone = Trips::driverMobile(con, t.driverId);
+            if (!templ.isEmpty() && !phone.isEmpty())
+                m_sms << SmsQueue::Message{
+                    phone, Trips::driverText(templ, t, Trips::passengerMobile(con, t.passenger, t.vip), dm.CompanyName)};
+        }
+        if (pushDriver && t.driverId > 0) {
+            const Trips::Device d = Trips::driverDevice(con, t.driverId);
+            if (!d.deviceId.isEmpty())
+                m_push << PushQueue::Notice{Trips::pushTitle(),
+                                            Trips::driverPush(t, Trips::passengerMobile(con, t.passenger, t.vip)), d.name,
+                                            d.deviceId};
+        }
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return false;
+    }
+    return true;
+}
+
+void Tfm_CCGLEdit::writeRecord(db::Connection& con) {
+    if (EditMode != Add) {
+        record().save(con);
+        return;
+    }
+    const Trips::WriteResult r = Trips::writeDispatch(con, record(), m_sms, m_push);
+    switch (r.outcome) {
+    case Trips::WriteResult::Done:
+        return;
+    case Trips::WriteResult::Failed:
+        throw db::DbError(r.message);
+    case Trips::WriteResult::VehicleRefused:
+        clearVehicle();
+        break;
+    default:
+        break;
+    }
+    throw SaveRefusal{r.message};
+}
+
+void Tfm_CCGLEdit::storeBoxes() {
+    if (!m_mayNotify)
+        return;
+    IniFile ini;
+    ini.writeBool(kSysSet, QStringLiteral("SMSSendYCR"), chk_SMSYCR->isChecked());
+    ini.writeBool(kSysSet, QStringLiteral("TSYCR"), chk_TSYCR->isChecked());
+    ini.writeBool(kSysSet, QStringLiteral("SMSSendSJ"), chk_SMSSJ->isChecked());
+    ini.writeBool(kSysSet, QStringLiteral("TSSJ"), chk_TSSJ->isChecked());
+}
+
+void Tfm_CCGLEdit::afterSave() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (dm.PrintDispatchSlip && dm.HasRight(dm.UserCode, QStringLiteral("020111")) &&
+        Msg::ask(QStringLiteral("请确认是否打印出车登记单")))
+        printSlip();
+    storeBoxes();
+    focusField(QStringLiteral("CARNO"));
+}
+
+void Tfm_CCGLEdit::done(int r) {
+    if (auto* kind = qobject_cast<QComboBox*>(field(QStringLiteral("cmb_YCType")))) {
+        IniFile ini;
+        ini.writeInteger(kSysSet, QStringLiteral("YCTYPE"), kind->currentIndex() == 0 ? 0 : 1);
+    }
+    Tfm_BaseSingleEdit::done(r);
+}
+
+void Tfm_CCGLEdit::resend(const QString& windowClass) {
+    if (EditMode == Add || !record().isLoaded() || record().isNew())
+        return;
+    if (EditMode == Edit)
+        writeDispatchTimes();
+    Tfm_BaseForm* w = Windows::create(windowClass, this);
+    auto* input = dynamic_cast<SmsQueue::RowsInput*>(w);
+    if (!input) {
+        delete w;
+        return;
+    }
+    db::RowSet row(record().columns());
+    QVariantList values;
+    for (const db::Column& c : record().columns())
+        values << value(c.name);
+    row.appendRow(values);
+    input->setRows(row);
+    w->exec();
+    delete w;
+}
+
+void Tfm_CCGLEdit::repushPassenger() {
+    const Trips::Trip t = trip();
+    if (t.passenger.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,用车人不能为空!"));
+        return;
+    }
+    if (t.vip) {
+        Msg::info(QStringLiteral("对不起,只能给用车人类型为职员的推送!"));
+        return;
+    }
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    Trips::Device d;
+    QString mobile;
+    try {
+        mobile = Trips::driverMobile(con, t.driverId);
+        d = Trips::passengerDevice(con, t.passenger);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return;
+    }
+    if (d.deviceId.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,未获取到用车人的手机端标识!"));
+        return;
+    }
+    try {
+        PushQueue::add(PushQueue::Notice{Trips::pushTitle(), Trips::passengerPush(t, mobile), d.name, d.deviceId});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,写推送表失败!"));
+        return;
+    }
+    Msg::info(QStringLiteral("重新推送用车人成功!"));
+}
+
+void Tfm_CCGLEdit::repushDriver() {
+    const Trips::Trip t = trip();
+    if (t.driverId <= 0) {
+        Msg::info(QStringLiteral("对不起,驾驶员不能为空!"));
+        return;
+    }
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    Trips::Device d;
+    QString mobile;
+    try {
+        if (!t.passenger.isEmpty())
+            mobile = Trips::passengerMobile(con, t.passenger, t.vip);
+        d = Trips::driverDevice(con, t.driverId);
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        return;
+    }
+    if (d.deviceId.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,未获取到驾驶员的手机端标识!"));
+        return;
+    }
+    try {
+        PushQueue::add(PushQueue::Notice{Trips::pushTitle(), Trips::driverPush(t, mobile), d.name, d.deviceId});
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,写推送表失败!"));
+        return;
+    }
+    Msg::info(QStringLiteral("重新推送驾驶员成功!"));
+}
+
+void Tfm_CCGLEdit::printSlip() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!dm.HasRight(dm.UserCode, QStringLiteral("020111"))) {
+        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+        return;
+    }
+    if (!record().isLoaded() || !isSet(record().key())) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return;
+    }
+    RowPrint::print(record(), fieldDefs(), QStringLiteral("04010"), this);
+}
+
+void Tfm_CCGLEdit::downloadTemplate() {
+    ListPrintJob job;
+    job.action = ListPrintJob::Download;
+    job.reportCode = QStringLiteral("04010");
+    ListPrinting::run(job, this);
+}

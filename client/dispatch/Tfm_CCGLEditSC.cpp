@@ -1,0 +1,342 @@
+#include "Tfm_CCGLEditSC.h"
+
+#include "DateBox.h"
+#include "DbError.h"
+#include "Formats.h"
+#include "Msg.h"
+#include "Tfm_DM.h"
+#include "Tfm_UseDJ.h"
+#include "TripBook.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isSet(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return false;
+    return v.metaType() == QMetaType::fromType<db::Decimal>() || !v.toString().trimmed().isEmpty();
+}
+
+db::Decimal number(const QVariant& v) {
+    return isSet(v) ? Formats::toDecimal(v) : db::Decimal();
+}
+
+QString reading(const QVariant& v) {
+    return number(v).format(0, 4);
+}
+
+}  // namespace
+
+Tfm_CCGLEditSC::Tfm_CCGLEditSC(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
+    setObjectName(QStringLiteral("fm_CCGLEditSC"));
+    setWindowTitle(QStringLiteral("回车登记"));
+    EditMode = Edit;
+    resize(680, 560);
+    btn_Continue->setVisible(false);
+    btn_Delete = new QPushButton(QStringLiteral("删除(&D)"), this);
+    btn_Delete->setObjectName(QStringLiteral("btn_Delete"));
+    btn_Delete->setAutoDefault(false);
+    connect(btn_Delete, &QPushButton::clicked, this, &Tfm_CCGLEditSC::deleteReturn);
+    auto* v = static_cast<QVBoxLayout*>(layout());
+    if (auto* buttons = qobject_cast<QHBoxLayout*>(v->itemAt(v->count() - 1)->layout()))
+        buttons->insertWidget(2, btn_Delete);
+}
+
+DateBox* Tfm_CCGLEditSC::backDate() const {
+    return qobject_cast<DateBox*>(field(QStringLiteral("edt_BackDate")));
+}
+
+QTimeEdit* Tfm_CCGLEditSC::backTime() const {
+    return qobject_cast<QTimeEdit*>(field(QStringLiteral("edt_BackTime")));
+}
+
+QList<FieldDef> Tfm_CCGLEditSC::fields() const {
+    using F = FieldDef;
+    auto money = [](const char* column, const QString& label) {
+        return F::of(F::Decimal, QLatin1String(column), label, QStringLiteral("edt_") + QLatin1String(column)).decimals(4);
+    };
+    // Choosers keep to the left column of the form.
+    return {
+        F::text(QStringLiteral("CARNO"), QStringLiteral("车 牌 号："), QStringLiteral("edt_CarNo")).readonly().noTab(),
+        F::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("edt_DeptName")).readonly().noTab(),
+        // Read-only, but its button opens the request.
+        F::chooserField(QStringLiteral("BILLNO"), QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true, {}, {},
+                        QStringLiteral("edt_BillNo")),
+        F::text(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("edt_UseName")).readonly().noTab(),
+        F::text(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("edt_Destination"))
+            .readonly()
+            .noTab()
+            .spanning(),
+        F::text(QStringLiteral("CAUSE"), QStringLiteral("出车原因："), QStringLiteral("edt_Cause")).readonly().noTab().spanning(),
+        F::of(F::Date, {}, QStringLiteral("回车时间："), QStringLiteral("edt_BackDate")).must(),
+        F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
+        money("SCLC", QStringLiteral("回车里程：")).must(),
+        money("BCXC", QStringLiteral("本次行程：")),
+        F::chooserField(QStringLiteral("POS"), QStringLiteral("停放位置："), QStringLiteral("fm_Dictionary"), false, {},
+                        QStringLiteral("022"), QStringLiteral("edt_POS")),
+        money("TS", QStringLiteral("出车天数：")),
+        // Read-only, but its button takes the vehicle's card.
+        F::chooserField(QStringLiteral("ETC"), QStringLiteral("ETC 卡号："), QStringLiteral("fm_ETC"), true, {}, {},
+                        QStringLiteral("edt_ETC")),
+        money("ETCGLF", QStringLiteral("ETC过路费：")),
+        money("GLF", QStringLiteral("现金过路费：")),
+        money("XCF", QStringLiteral("洗 车 费：")),
+        money("TCF", QStringLiteral("停 车 费：")),
+        money("JSF", QStringLiteral("加 水 费：")),
+        money("QTF", QStringLiteral("其它费用：")),
+        money("YFSR", QStringLiteral("运费收入：")),
+        money("BZBZ", QStringLiteral("补贴标准：")).hint(QStringLiteral("/公里")),
+        money("BZJE", QStringLiteral("公里补贴：")),
+        money("CLBT", QStringLiteral("差旅补贴：")),
+        money("JBBT", QStringLiteral("加班补贴：")),
+        money("BQUANTITY", QStringLiteral("磅单数量：")).hide(),
+        F::of(F::Memo, QStringLiteral("INMEMO"), QStringLiteral("回车备注："), QStringLiteral("edt_INMEMO")),
+    };
+}
+
+void Tfm_CCGLEditSC::afterShow() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    db::Connection& con = dm.sql_Con;
+    // The two fields with a button of their own: typed into never, their buttons act.
+    for (const char* name : {"edt_BillNo", "edt_ETC"})
+        if (auto* e = qobject_cast<QLineEdit*>(field(QLatin1String(name))))
+            e->setReadOnly(true);
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_BillNo")))
+        connect(b, &QToolButton::clicked, this, &Tfm_CCGLEditSC::showRequest, Qt::UniqueConnection);
+    auto* etcButton = findChild<QToolButton*>(QStringLiteral("btn_ETC"));
+    if (etcButton)
+        connect(etcButton, &QToolButton::clicked, this, &Tfm_CCGLEditSC::takeVehicleCard, Qt::UniqueConnection);
+    connect(backDate(), &DateBox::dateChanged, this, &Tfm_CCGLEditSC::recomputeDays, Qt::UniqueConnection);
+    connect(backTime(), &QTimeEdit::timeChanged, this, &Tfm_CCGLEditSC::recomputeDays, Qt::UniqueConnection);
+    if (auto* e = qobject_cast<QLineEdit*>(field(QStringLiteral("edt_SCLC"))))
+        connect(e, &QLineEdit::editingFinished, this, &Tfm_CCGLEditSC::leftReading, Qt::UniqueConnection);
+    if (auto* e = qobject_cast<QLineEdit*>(field(QStringLiteral("edt_BCXC"))))
+        connect(e, &QLineEdit::editingFinished, this, &Tfm_CCGLEditSC::leftDistance, Qt::UniqueConnection);
+
+    const QVariant back = value(QStringLiteral("SCDATE"));
+    m_first = !isSet(back);
+    {
+        const QSignalBlocker b1(backDate()), b2(backTime());
+        const QDateTime t = m_first ? dm.now() : back.toDateTime();
+        backDate()->setDate(t.date());
+        backTime()->setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    }
+    if (m_first && EditMode == Edit) {
+        setValue(QStringLiteral("TS"), QVariant::fromValue(Trips::daysOut(value(QStringLiteral("DTDATE")).toDateTime(), backMoment())));
+        setValue(QStringLiteral("BZBZ"), QVariant::fromValue(dm.CommissionRate));
+        if (!isSet(value(QStringLiteral("ETC"))))
+            takeVehicleCard();
+        const QString destination = text(QStringLiteral("DESTINATION"));
+        if (!destination.isEmpty()) {
+            try {
+                const db::RowSet r = con.select(
+                    QStringLiteral("SELECT FIRST 1 GLF,ETCGLF FROM TCCGL WHERE CARID=? AND DESTINATION=? AND "
+                                   "(SCDATE IS NOT NULL) ORDER BY SCDATE DESC"),
+                    {value(QStringLiteral("CARID")), destination});
+                if (!r.isEmpty()) {
+                    if (!number(r.value(0, "ETCGLF")).isZero())
+                        setValue(QStringLiteral("ETCGLF"), r.value(0, "ETCGLF"));
+                    if (!number(r.value(0, "GLF")).isZero())
+                        setValue(QStringLiteral("GLF"), r.value(0, "GLF"));
+                }
+            } catch (const db::DbError&) {
+                Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+            }
+        }
+    }
+    if (etcButton)
+        etcButton->setVisible(!isSet(value(QStringLiteral("ETC"))) && EditMode == Edit);
+    if (EditMode == Edit && !isSet(value(QStringLiteral("SCLC"))))
+        setValue(QStringLiteral("SCLC"), value(QStringLiteral("CCLC")));
+    if (EditMode == Edit && !isSet(value(QStringLiteral("BCXC"))) && isSet(value(QStringLiteral("SCLC"))))
+        setValue(QStringLiteral("BCXC"),
+                 QVariant::fromValue(number(value(QStringLiteral("SCLC"))) - number(value(QStringLiteral("CCLC")))));
+    // A first return starts from the rate and the distance just set.
+    if (m_first && EditMode == Edit)
+        recomputeSubsidy();
+    btn_Delete->setEnabled(!m_first && EditMode == Edit);
+    focusField(QStringLiteral("BCXC"));
+}
+
+QDateTime Tfm_CCGLEditSC::backMoment() const {
+    const QTime t = backTime()->time();
+    return QDateTime(backDate()->date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+void Tfm_CCGLEditSC::recomputeDays() {
+    if (EditMode != Edit)
+        return;
+    if (!backDate()->date().isValid()) {
+        setValue(QStringLiteral("TS"), QVariant());
+        return;
+    }
+    setValue(QStringLiteral("TS"), QVariant::fromValue(Trips::daysOut(value(QStringLiteral("DTDATE")).toDateTime(), backMoment())));
+}
+
+void Tfm_CCGLEditSC::recomputeSubsidy() {
+    setValue(QStringLiteral("BZJE"), QVariant::fromValue(Trips::subsidy(number(value(QStringLiteral("BZBZ"))),
+                                                                        number(value(QStringLiteral("BCXC"))))));
+}
+
+void Tfm_CCGLEditSC::leftReading() {
+    if (EditMode != Edit)
+        return;
+    const QVariant back = value(QStringLiteral("SCLC"));
+    const db::Decimal out = number(value(QStringLiteral("CCLC")));
+    if (out > number(back)) {
+        setValue(QStringLiteral("BCXC"), QVariant());
+        if (isSet(back)) {
+            Msg::info(QStringLiteral("对不起,回车里程不能小于出车里程〖") + reading(value(QStringLiteral("CCLC"))) +
+                      QStringLiteral("〗!"));
+            setValue(QStringLiteral("SCLC"), QVariant());
+        }
+    } else {
+        setValue(QStringLiteral("BCXC"), QVariant::fromValue(number(back) - out));
+    }
+    recomputeSubsidy();
+}
+
+void Tfm_CCGLEditSC::leftDistance() {
+    if (EditMode != Edit)
+        return;
+    const db::Decimal distance = number(value(QStringLiteral("BCXC")));
+    if (!distance.isZero())
+        setValue(QStringLiteral("SCLC"), QVariant::fromValue(number(value(QStringLiteral("CCLC"))) + distance));
+}
+
+void Tfm_CCGLEditSC::fieldEdited(const QString& column) {
+    if (column == QStringLiteral("BCXC") || column == QStringLiteral("BZBZ"))
+        recomputeSubsidy();
+}
+
+void Tfm_CCGLEditSC::takeVehicleCard() {
+    if (EditMode != Edit || isSet(value(QStringLiteral("ETC"))))
+        return;
+    try {
+        const db::RowSet r = Tfm_DM::instance().sql_Con.select(
+            QStringLiteral("SELECT A.ETC FROM TCAR A LEFT JOIN TETC B ON A.ETC=B.CODE WHERE coalesce(B.STOP,0)=0 AND A.AUTOID=?"),
+            {value(QStringLiteral("CARID"))});
+        if (!r.isEmpty() && isSet(r.value(0, 0)))
+            setValue(QStringLiteral("ETC"), r.value(0, 0).toString().trimmed());
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    }
+}
+
+void Tfm_CCGLEditSC::showRequest() {
+    const QVariant request = value(QStringLiteral("APPID"));
+    if (!isSet(request))
+        return;
+    Tfm_UseDJ w(this);
+    w.EditMode = Tfm_UseDJ::View;
+    w.RecordKey = request.toString();
+    w.ApprovalMode = Tfm_UseDJ::Look;
+    w.exec();
+}
+
+bool Tfm_CCGLEditSC::validate() {
+    if (!isSet(value(QStringLiteral("CARID")))) {
+        Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
+        return false;
+    }
+    if (!backDate()->date().isValid()) {
+        Msg::info(QStringLiteral("对不起,回车时间不能为空!"));
+        backDate()->setFocus();
+        return false;
+    }
+    if (!number(value(QStringLiteral("ETCGLF"))).isZero() && !isSet(value(QStringLiteral("ETC")))) {
+        Msg::info(QStringLiteral("对不起,ETC过路费不为零时必须指定ETC卡号!"));
+        return false;
+    }
+    const QVariant out = value(QStringLiteral("CCLC"));
+    if (isSet(out) && number(out) > number(value(QStringLiteral("SCLC")))) {
+        Msg::info(QStringLiteral("对不起,回车里程不能小于出车里程〖") + reading(out) + QStringLiteral("〗!"));
+        setValue(QStringLiteral("SCLC"), out);
+        focusField(QStringLiteral("SCLC"));
+        return false;
+    }
+    const QDateTime dispatched = value(QStringLiteral("DTDATE")).toDateTime();
+    if (backMoment() < dispatched) {
+        Msg::info(QStringLiteral("对不起,回车时间不能早于出车时间〖") + dispatched.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                  QStringLiteral("〗!"));
+        backDate()->setFocus();
+        return false;
+    }
+    if (m_first) {
+        Trips::Availability a;
+        try {
+            a = Trips::availabilityFor(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")), QStringLiteral("出车"));
+        } catch (const db::DbError&) {
+            Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+            return false;
+        }
+        if (a.kind == Trips::Availability::Missing) {
+            Msg::info(QStringLiteral("对不起,该车牌不存在!"));
+            return false;
+        }
+        if (!a.ok()) {
+            Msg::info(QStringLiteral("对不起,该车辆当前不是出车状态,\r\r不能进行回车登记!"));
+            return false;
+        }
+    }
+    if (number(value(QStringLiteral("ETCGLF"))).isZero() && isSet(value(QStringLiteral("ETC"))))
+        setValue(QStringLiteral("ETC"), QVariant());
+    setValue(QStringLiteral("SCDATE"), backMoment());
+    return true;
+}
+
+void Tfm_CCGLEditSC::writeRecord(db::Connection& con) {
+    const Trips::WriteResult r = Trips::writeReturn(con, record(), m_first);
+    if (r.outcome == Trips::WriteResult::Done)
+        return;
+    if (r.outcome == Trips::WriteResult::Failed && !r.message.startsWith(QStringLiteral("对不起,")))
+        throw db::DbError(r.message);
+    throw SaveRefusal{r.message};
+}
+
+void Tfm_CCGLEditSC::deleteReturn() {
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!dm.HasRight(dm.UserCode, QStringLiteral("020110"))) {
+        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+        return;
+    }
+    if (EditMode != Edit || m_first)
+        return;
+    Trips::Availability a;
+    try {
+        a = Trips::availability(dm.sql_Con, value(QStringLiteral("CARID")));
+    } catch (const db::DbError&) {
+        Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+        return;
+    }
+    if (a.kind == Trips::Availability::Missing) {
+        Msg::info(QStringLiteral("对不起,该车牌不存在!"));
+        return;
+    }
+    if (!a.ok()) {
+        Msg::info(QStringLiteral("对不起,该车辆当前不是\"可用\"状态,\r\r不能删除其回车登记信息!"));
+        return;
+    }
+    if (!Msg::ask(QStringLiteral("请确认是否删除回车登记信息")))
+        return;
+    const Trips::WriteResult r = Trips::deleteReturn(dm.sql_Con, record());
+    if (r.outcome == Trips::WriteResult::Done) {
+        Msg::info(QStringLiteral("删除回车登记信息成功!"));
+        done(QDialog::Accepted);
+        return;
+    }
+    if (r.outcome == Trips::WriteResult::VehicleRefused) {
+        // Found under the lock: the row or the vehicle changed meanwhile; the window stays.
+        Msg::info(r.message);
+        return;
+    }
+    Msg::info(QStringLiteral("写数据表失败,\r") + r.message);
+    done(QDialog::Rejected);
+}
