@@ -323,7 +323,9 @@ private slots:
         const qint64 before = f.con().scalar("SELECT COUNT(*) FROM TJYGL").toLongLong();
         const db::Decimal balanceBefore = balance(QStringLiteral("YK-100"));
         ScriptedMessages msgs;
-        msgs.answer(answer);
+        // The answer belongs to the short-balance question; cases that do not reach it script none.
+        if (std::any_of(messages.begin(), messages.end(), [](const QString& m) { return m.contains(QStringLiteral("请确认")); }))
+            msgs.answer(answer);
         auto e = adding();
         QVERIFY(e);
         for (const QVariant& step : steps) {
