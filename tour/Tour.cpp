@@ -55,6 +55,10 @@ const QList<Look>& looks() {
     static const QList<Look> l = {
         {"Tfm_UseDJ", "查看 (审批模式10: 状态图双击, 只读)", {{"EditMode", 0}, {"ApprovalMode", 10}},
          "SELECT FIRST 1 AUTOID FROM TUSEQUESTION WHERE DDCHECK=1 ORDER BY AUTOID"},
+        {"Tfm_CCGLEditSC", "回车登记 (出车记录的\"回车\": 未回车的出车)", {{"EditMode", 2}},
+         "SELECT FIRST 1 AUTOID FROM TCCGL WHERE SCDATE IS NULL ORDER BY AUTOID"},
+        {"Tfm_CCGLEditSC", "修改回车 (已回车的出车)", {{"EditMode", 2}},
+         "SELECT FIRST 1 AUTOID FROM TCCGL WHERE SCDATE IS NOT NULL ORDER BY AUTOID DESC"},
     };
     return l;
 }
