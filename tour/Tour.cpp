@@ -3,6 +3,7 @@
 #include "MainCommands.h"
 #include "Photos.h"
 #include "Tfm_BaseList.h"
+#include "Tfm_BaseOperate.h"
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_Connet.h"
 #include "Tfm_Login.h"
@@ -317,6 +318,11 @@ void Tour::listExtras(Tfm_BaseList* list, const MainCommand& c) {
         Shot& a = begin(shot(kLists, QString(), c.className, list->btn_Add->text() + from, QStringLiteral("add")));
         expectDialog(a, [list] { list->addRecord(); });
         finish(a);
+    }
+    if (auto* operate = qobject_cast<Tfm_BaseOperate*>(list); operate && list->isButtonShown(list->btn_Query)) {
+        Shot& q = begin(shot(kLists, QString(), c.className, QStringLiteral("查询对话框") + from, QStringLiteral("query")));
+        expectDialog(q, [operate] { operate->openQueryDialog(); });
+        finish(q);
     }
     if (!list->ReportCode.isEmpty() && list->isButtonShown(list->btn_Print)) {
         Shot& p = begin(shot(kLists, QString(), c.className,
