@@ -18,6 +18,8 @@ class TestDataModule : public QObject {
 
 private slots:
     void initTestCase() {
+        // The program folder (dashboard files, Config.ini) is this test's temporary folder.
+        qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         m_dm = std::make_unique<Tfm_DM>();
         db::ConnectionParams p;
         p.database = m_dir.filePath(QStringLiteral("dm.fdb"));
@@ -162,6 +164,7 @@ private slots:
     }
 
     void deleteFolderAndCleanup() {
+        QCOMPARE(QDir(Tfm_DM::programDir()).absolutePath(), QDir(m_dir.path()).absolutePath());
         const QString dashboard = QDir(Tfm_DM::programDir()).filePath(QStringLiteral("dashboard"));
         QDir().mkpath(dashboard + QStringLiteral("/sub"));
         QFile f(dashboard + QStringLiteral("/sub/page.html"));
