@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -71,11 +72,25 @@ void CleanExit::release() {
     m_lock.release();
 }
 
+namespace {
+// A shutdown signal sent to the process and not yet handled by any of its threads.
+bool shutdownPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0)
+        return false;
+    return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGHUP) == 1;
+}
+}  // namespace
+
 void CleanExit::atExit() {
-    // exit() called from inside the event loop (the display went away). After a signal the
-    // program was on its way out anyway: end it the same way, with status 0.
-    if (g_instance && signalled() && !g_instance->m_released) {
-        g_instance->release();
-        ::_exit(0);
-    }
+    // exit() called from inside the event loop (the display went away). What the program holds
+    // is released first, so the database engine's threads never meet a process being torn
+    // down. After a shutdown signal — handled already, or sent and still pending while the
+    // display went — the program was on its way out anyway: it ends the same way, status 0.
+    if (!g_instance || g_instance->m_released)
+        return;
+    const bool asked = signalled() || shutdownPending();
+    g_instance->release();
+    ::_exit(asked ? 0 : 1);
 }
