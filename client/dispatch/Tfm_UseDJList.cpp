@@ -285,39 +285,26 @@ void Tfm_UseDJList::cancelDispatch() {
 }
 
 void Tfm_UseDJList::closeRequest() {
-    if (!checkRight(QStringLiteral("12")))
-        return;
-    if (rowCount() == 0) {
-        Msg::info(QStringLiteral("对不起,当前无数据!"));
-        return;
-    }
-    const QVariant key = keyOf(currentRow());
-    const std::optional<Requests::State> s = currentState();
-    if (!s)
-        return;
-    if (!isOwner(*s)) {
-        Msg::info(QStringLiteral("对不起,不能关闭他人录入的用车申请单!"));
-        return;
-    }
-    const QString already = QStringLiteral("对不起,当前用车申请单已为关闭状态!");
-    if (s->closed) {
-        Msg::info(already);
-        return;
-    }
-    if (!Msg::ask(QStringLiteral("请确认是否关闭当前用车申请单!")))
-        return;
-    const Requests::Result r = Requests::setClosed(Tfm_DM::instance().sql_Con, key, true);
-    if (r.outcome == Requests::Outcome::Done)
-        Msg::info(QStringLiteral("关闭用车申请单成功!"));
-    else if (r.outcome == Requests::Outcome::Closed)
-        Msg::info(already);
-    else
-        Msg::info(QStringLiteral("关闭用车申请单失败!"));
-    reloadAt(key);
+    setClosed(true);
 }
 
 void Tfm_UseDJList::reopenRequest() {
-    if (!checkRight(QStringLiteral("13")))
+    setClosed(false);
+}
+
+void Tfm_UseDJList::setClosed(bool close) {
+    // The two commands differ only in their right and their texts.
+    struct Texts {
+        const char* right;
+        QString notOwner, already, confirm, done, failed;
+    };
+    const Texts t = close ? Texts{"12", QStringLiteral("对不起,不能关闭他人录入的用车申请单!"),
+                                  QStringLiteral("对不起,当前用车申请单已为关闭状态!"), QStringLiteral("请确认是否关闭当前用车申请单!"),
+                                  QStringLiteral("关闭用车申请单成功!"), QStringLiteral("关闭用车申请单失败!")}
+                          : Texts{"13", QStringLiteral("对不起,不能打开他人录入的用车申请单!"),
+                                  QStringLiteral("对不起,当前用车申请单已为打开状态!"), QStringLiteral("请确认是否打开当前用车申请单!"),
+                                  QStringLiteral("打开用车申请单成功!"), QStringLiteral("打开用车申请单失败!")};
+    if (!checkRight(QLatin1String(t.right)))
         return;
     if (rowCount() == 0) {
         Msg::info(QStringLiteral("对不起,当前无数据!"));
@@ -328,22 +315,21 @@ void Tfm_UseDJList::reopenRequest() {
     if (!s)
         return;
     if (!isOwner(*s)) {
-        Msg::info(QStringLiteral("对不起,不能打开他人录入的用车申请单!"));
+        Msg::info(t.notOwner);
         return;
     }
-    const QString already = QStringLiteral("对不起,当前用车申请单已为打开状态!");
-    if (!s->closed) {
-        Msg::info(already);
+    if (s->closed == close) {
+        Msg::info(t.already);
         return;
     }
-    if (!Msg::ask(QStringLiteral("请确认是否打开当前用车申请单!")))
+    if (!Msg::ask(t.confirm))
         return;
-    const Requests::Result r = Requests::setClosed(Tfm_DM::instance().sql_Con, key, false);
+    const Requests::Result r = Requests::setClosed(Tfm_DM::instance().sql_Con, key, close);
     if (r.outcome == Requests::Outcome::Done)
-        Msg::info(QStringLiteral("打开用车申请单成功!"));
-    else if (r.outcome == Requests::Outcome::AlreadyOpen)
-        Msg::info(already);
+        Msg::info(t.done);
+    else if (r.outcome == (close ? Requests::Outcome::Closed : Requests::Outcome::AlreadyOpen))
+        Msg::info(t.already);
     else
-        Msg::info(QStringLiteral("打开用车申请单失败!"));
+        Msg::info(t.failed);
     reloadAt(key);
 }

@@ -46,6 +46,8 @@ private:
     bool isOwner(const Requests::State& s) const;
     // Reloads and returns to the request that was focused.
     void reloadAt(const QVariant& key);
+    // "关闭申请" (true) and "打开申请" (false).
+    void setClosed(bool close);
 
     int m_approvalMode = 0;
 };
