@@ -463,8 +463,11 @@ void SchemaUpgrader::createRoutine(const QString& kind, const QString& name, con
     QString source = stored(&found);
     if (found) {
         const QString desc = m_conn.select(sql, {name}).value(0, 0).toString().trimmed();
-        if (desc == wanted + u'/' + source.mid(3))
+        if (desc == wanted + u'/' + source.mid(3)) {
+            if (kind == QLatin1String("TRIGGER"))
+                activateTrigger(name);
             return;
+        }
     }
     m_conn.execute(statement);
     bool now = false;
@@ -472,6 +475,17 @@ void SchemaUpgrader::createRoutine(const QString& kind, const QString& name, con
     m_conn.execute(QStringLiteral("COMMENT ON %1 %2 IS '%3/%4'").arg(kind, sqlName(name), wanted, source.mid(3)));
     change(QStringLiteral("%1 %2 %3").arg(found ? QStringLiteral("updated") : QStringLiteral("created"),
                                           kind.toLower(), name));
+}
+
+void SchemaUpgrader::activateTrigger(const QString& name) {
+    // The database's rules are always on: a trigger left switched off (for example by an
+    // import of an older version that ended without switching it on again) is switched on.
+    const QVariant inactive = m_conn.scalar(QStringLiteral(
+        "SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"), {name});
+    if (inactive.toInt() != 1)
+        return;
+    m_conn.execute(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(sqlName(name)));
+    change(QStringLiteral("activated trigger %1").arg(name));
 }
 
 void SchemaUpgrader::syncGenerators() {

@@ -59,6 +59,7 @@ private:
     void dropIndex(const QString& name);
     void checkUniqueIndexes(const QList<schema::Script>& scripts);
     void createRoutine(const QString& kind, const QString& name, const QString& statement);
+    void activateTrigger(const QString& name);
     void syncGenerators();
     enum class Batch { None, Metadata, Rows };
     void beginBatch(Batch kind);

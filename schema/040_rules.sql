@@ -104,12 +104,13 @@ END^
 -- Maintenance visits (TWXGL)
 -- ---------------------------------------------------------------------------------------------
 
--- The insert rule, addressed by name: the maintenance import switches it off
--- ("ALTER TRIGGER TWXGL_BI0 INACTIVE") so that imported visits change no vehicle's state.
 -- A visit registered without a collection date puts the vehicle into the workshop.
+-- The maintenance import brings in past visits that must not move any vehicle: its
+-- transaction sets the context variable JY_VISIT_IMPORT, and the rule leaves the state alone
+-- for that transaction only (other workstations are not affected meanwhile).
 CREATE OR ALTER TRIGGER TWXGL_BI0 FOR TWXGL ACTIVE BEFORE INSERT POSITION 10 AS
 BEGIN
-  IF (NEW.QCDATE IS NULL) THEN
+  IF (NEW.QCDATE IS NULL AND RDB$GET_CONTEXT('USER_TRANSACTION', 'JY_VISIT_IMPORT') IS NULL) THEN
     UPDATE TCAR SET STATUS = '维修' WHERE AUTOID = NEW.CARID AND STATUS IS DISTINCT FROM '维修';
 END^
 
@@ -128,6 +129,9 @@ BEGIN
   -- A deleted open visit no longer holds its vehicle at the workshop.
   IF (OLD.QCDATE IS NULL) THEN
     EXECUTE PROCEDURE JY_CAR_VISIT_ENDED(OLD.CARID);
+  -- Its part lines go with it, in the same transaction.
+  IF (OLD.PCODE IS NOT NULL AND OLD.PCODE <> '') THEN
+    DELETE FROM TWXMX WHERE PCODE = OLD.PCODE;
 END^
 
 -- ---------------------------------------------------------------------------------------------

@@ -224,13 +224,22 @@ private slots:
         c().execute(QStringLiteral("UPDATE TDICTIONARY SET NAME='北京景辕' WHERE CCODE='A999'"));
         c().execute(QStringLiteral("UPDATE TDICTIONARY SET CODE='1' WHERE CCODE='SYS_SP'"));
         c().execute(QStringLiteral("UPDATE TUSER SET PWD='hash' WHERE CODE='ADMIN'"));
-        c().execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 INACTIVE"));
         SchemaUpgrader up(c());
         QCOMPARE(up.apply(schema::scripts()), 0);
         QCOMPARE(c().scalar(QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'")).toString(), QStringLiteral("北京景辕"));
         QCOMPARE(c().scalar(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CCODE='SYS_SP'")).toString(), QStringLiteral("1"));
         QCOMPARE(c().scalar(QStringLiteral("SELECT PWD FROM TUSER WHERE CODE='ADMIN'")).toString(), QStringLiteral("hash"));
         QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TUSER")).toInt(), 1);
+    }
+
+    void upgradeSwitchesRulesBackOn() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        // An older import switched the visit rule off and ended without switching it on.
+        c().execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 INACTIVE"));
+        SchemaUpgrader up(c());
+        QCOMPARE(up.apply(schema::scripts()), 1);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='TWXGL_BI0'")).toInt(), 0);
     }
 
     void upgradeRecomputesTripFigures() {

@@ -292,16 +292,39 @@ private slots:
 
     // --- maintenance visits ------------------------------------------------------------------
 
-    void visitRuleCanBeSwitchedOff() {
+    void visitRuleSkipsTheImportTransactionOnly() {
         const qint64 car = newCar(QStringLiteral("京A10020"));
-        c().execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 INACTIVE"));
+        const qint64 other = newCar(QStringLiteral("京A10022"));
+        // The import's transaction marks itself; its visits leave the vehicle as it is.
+        c().startTransaction();
+        c().scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'JY_VISIT_IMPORT', '1') FROM RDB$DATABASE"));
         const qint64 imported = insert(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG) VALUES (?,CURRENT_DATE,0)"), {car});
-        QVERIFY(imported > 0);  // keys are still assigned while the state rule is off
+        QVERIFY(imported > 0);  // keys are still assigned
         QCOMPARE(carStatus(car), QStringLiteral("可用"));
-        c().execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 ACTIVE"));
+        // A second workstation registering meanwhile still gets the rule.
+        Connection second;
+        second.open(m_db->params());
+        second.execute(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG) VALUES (?,CURRENT_DATE,0)"), {other});
+        second.commit();
+        c().commit();
+        QCOMPARE(carStatus(other), QStringLiteral("维修"));
+        QCOMPARE(carStatus(car), QStringLiteral("可用"));
+        // The mark ends with its transaction: the next visit puts the vehicle into the workshop.
         const qint64 registered = insert(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG) VALUES (?,CURRENT_DATE,0)"), {car});
         QVERIFY(registered > imported);
         QCOMPARE(carStatus(car), QStringLiteral("维修"));
+    }
+
+    void deletingAVisitDeletesItsLines() {
+        const qint64 car = newCar(QStringLiteral("京A10023"));
+        const qint64 visit = insert(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG,PCODE,QCDATE) VALUES (?,CURRENT_DATE,1,'{V1}',CURRENT_DATE)"), {car});
+        insert(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG,PCODE,QCDATE) VALUES (?,CURRENT_DATE,1,'{V2}',CURRENT_DATE)"), {car});
+        for (const char* line : {"{L1}", "{L2}"})
+            c().execute(QStringLiteral("INSERT INTO TWXMX (AUTOID,PCODE,XMNAME) VALUES (?,'{V1}','换机油')"), {QString::fromLatin1(line)});
+        c().execute(QStringLiteral("INSERT INTO TWXMX (AUTOID,PCODE,XMNAME) VALUES ('{L3}','{V2}','换轮胎')"));
+        c().execute(QStringLiteral("DELETE FROM TWXGL WHERE AUTOID=?"), {visit});
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TWXMX WHERE PCODE='{V1}'")).toInt(), 0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TWXMX WHERE PCODE='{V2}'")).toInt(), 1);
     }
 
     void collectionAndItsRemoval() {
