@@ -1,0 +1,185 @@
+#include "CellValues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sheets {
+
+QString numberText(double value) {
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QStringLiteral("0");
+    // 15 significant digits in scientific form, then written out in full.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    QByteArray digits;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.append(*p);
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    if (digits == "0")
+        return QStringLiteral("0");
+    QByteArray out;
+    if (negative)
+        out.append('-');
+    if (exponent >= 0) {
+        const int intDigits = exponent + 1;
+        if (digits.size() <= intDigits) {
+            out.append(digits);
+            out.append(QByteArray(intDigits - digits.size(), '0'));
+        } else {
+            out.append(digits.left(intDigits));
+            out.append('.');
+            out.append(digits.mid(intDigits));
+        }
+    } else {
+        out.append("0.");
+        out.append(QByteArray(-exponent - 1, '0'));
+        out.append(digits);
+    }
+    return QString::fromLatin1(out);
+}
+
+QVariant serialDate(double serial, bool date1904, bool timeOnly) {
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0)
+        return numberText(serial);
+    qint64 days = static_cast<qint64>(std::floor(serial));
+    qint64 seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
+    if (timeOnly && days == 0)
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    QDate date;
+    if (date1904)
+        date = QDate(1904, 1, 1).addDays(days);
+    else if (days >= 61)
+        date = QDate(1899, 12, 30).addDays(days);
+    else if (days == 60)  // the 29th of February 1900 that Excel counts but never was
+        date = QDate(1900, 2, 28);
+    else
+        date = QDate(1899, 12, 31).addDays(days);
+    if (!date.isValid() || date.year() > 9999)
+        return numberText(serial);
+    if (seconds == 0)
+        return date;
+    return QDateTime(date, time);
+}
+
+namespace {
+
+// What the first section of a format code shows.
+struct FormatParts {
+    bool date = false;  // y or d
+    bool time = false;  // h or s (or an elapsed [h], [m], [s])
+    bool month = false; // m: a month, or minutes beside h or s
+};
+
+FormatParts scanFormat(const QString& code) {
+    FormatParts parts;
+    const int n = code.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = code.at(i);
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const int end = code.indexOf(u'"', i + 1);
+            if (end < 0)
+                break;
+            i = end;
+            continue;
+        }
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            const int end = code.indexOf(u']', i + 1);
+            if (end < 0)
+                break;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            bool elapsed = !inner.isEmpty();
+            for (const QChar x : inner)
+                elapsed = elapsed && (x == u'h' || x == u'm' || x == u's');
+            if (elapsed)
+                parts.time = true;
+            i = end;
+            continue;
+        }
+        switch (c.toLower().unicode()) {
+        case u'y':
+        case u'd':
+            parts.date = true;
+            break;
+        case u'h':
+        case u's':
+            parts.time = true;
+            break;
+        case u'm':
+            parts.month = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool isDateFormatCode(const QString& code) {
+    const FormatParts p = scanFormat(code);
+    return p.date || p.time || p.month;
+}
+
+bool isTimeOnlyFormatCode(const QString& code) {
+    const FormatParts p = scanFormat(code);
+    return p.time && !p.date;
+}
+
+bool isBuiltinDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+QVariant GridSheet::cell(int row, int column) const {
+    if (row < 1 || column < 1 || row > static_cast<int>(m_rows.size()))
+        return {};
+    const auto& r = m_rows[row - 1];
+    if (column > static_cast<int>(r.size()))
+        return {};
+    return r[column - 1];
+}
+
+void GridSheet::set(int row, int column, QVariant value) {
+    if (row < 1 || column < 1 || value.isNull())
+        return;
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        return;
+    if (row > static_cast<int>(m_rows.size()))
+        m_rows.resize(row);
+    auto& r = m_rows[row - 1];
+    if (column > static_cast<int>(r.size()))
+        r.resize(column);
+    r[column - 1] = std::move(value);
+    if (row > m_rowCount)
+        m_rowCount = row;
+    if (column > m_columnCount)
+        m_columnCount = column;
+}
+
+void GridSheet::reserveRows(int rows) {
+    if (rows > 0 && rows <= 1048576)
+        m_rows.reserve(rows);
+}
+
+}  // namespace sheets

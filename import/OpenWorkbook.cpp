@@ -1,0 +1,67 @@
+#include "CompoundFile.h"
+#include "CsvReader.h"
+#include "ReadErrors.h"
+#include "Workbook.h"
+#include "XlsReader.h"
+#include "XlsxReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace sheets {
+
+namespace {
+
+std::unique_ptr<Workbook> failed(QString* error, const QString& message) {
+    if (error)
+        *error = message;
+    return nullptr;
+}
+
+bool containsName(const QStringList& names, const char* name) {
+    return names.contains(QLatin1String(name), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> openWorkbook(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return failed(error, messages::missingFile(path));
+    QFile file(path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return failed(error, messages::unreadableFile(path));
+    const QByteArray head = file.peek(8);
+    const QString suffix = info.suffix().toLower();
+
+    if (hasCompoundSignature(head)) {
+        // Excel 97-2003 keeps its cells in a stream "Workbook" ("Book" for Excel 5); an
+        // Excel 2007+ workbook with a password is a compound document too, its package enciphered.
+        QStringList names;
+        if (!compoundEntryNames(file.readAll(), &names))
+            return failed(error, messages::corruptFile(path));
+        file.close();
+        if (containsName(names, "EncryptedPackage") || containsName(names, "EncryptionInfo"))
+            return failed(error, messages::passwordProtected(path));
+        if (containsName(names, "Workbook") || containsName(names, "Book"))
+            return openXlsWorkbook(path, error);
+        return failed(error, messages::unsupportedKind(path));
+    }
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
+        file.close();
+        return openXlsxWorkbook(path, error);
+    }
+    if (suffix == u"csv" || suffix == u"txt") {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return failed(error, messages::unreadableFile(path));
+        return openCsvWorkbook(path, bytes);
+    }
+    // A workbook's extension on something else: damaged (an empty or cut file) rather than of
+    // an unknown kind.
+    if (suffix == u"xls" || suffix == u"xlsx" || suffix == u"xlsm")
+        return failed(error, messages::corruptFile(path));
+    return failed(error, messages::unsupportedKind(path));
+}
+
+}  // namespace sheets
