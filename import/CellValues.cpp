@@ -151,6 +151,25 @@ bool isBuiltinDateFormat(int id) {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
+Shown shownBy(int formatId, const QString* definedCode) {
+    if (definedCode) {
+        if (!isDateFormatCode(*definedCode))
+            return Shown::Number;
+        return isTimeOnlyFormatCode(*definedCode) ? Shown::Time : Shown::Date;
+    }
+    if (!isBuiltinDateFormat(formatId))
+        return Shown::Number;
+    const int id = formatId;
+    const bool timeOnly = (id >= 18 && id <= 21) || (id >= 45 && id <= 47) || (id >= 32 && id <= 35) || id == 55 || id == 56;
+    return timeOnly ? Shown::Time : Shown::Date;
+}
+
+QVariant numberValue(double value, Shown shown, bool date1904) {
+    if (shown == Shown::Number)
+        return numberText(value);
+    return serialDate(value, date1904, shown == Shown::Time);
+}
+
 QVariant GridSheet::cell(int row, int column) const {
     if (row < 1 || column < 1 || row > static_cast<int>(m_rows.size()))
         return {};

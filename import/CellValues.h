@@ -31,6 +31,13 @@ bool isBuiltinDateFormat(int id);
 // Whether a date format shows no date, only a time of day (h, m, s but no y or d).
 bool isTimeOnlyFormatCode(const QString& code);
 
+// How a number format shows a number: given by its id, and by its code when the workbook
+// defines one for the id (a defined code wins over the built-in meaning).
+enum class Shown : char { Number, Date, Time };
+Shown shownBy(int formatId, const QString* definedCode);
+// A number cell's value as it is shown.
+QVariant numberValue(double value, Shown shown, bool date1904);
+
 // A worksheet read whole: rows of cells, numbered from 1.
 class GridSheet : public Sheet {
 public:

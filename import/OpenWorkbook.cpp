@@ -37,14 +37,18 @@ std::unique_ptr<Workbook> openWorkbook(const QString& path, QString* error) {
     if (hasCompoundSignature(head)) {
         // Excel 97-2003 keeps its cells in a stream "Workbook" ("Book" for Excel 5); an
         // Excel 2007+ workbook with a password is a compound document too, its package enciphered.
-        QStringList names;
-        if (!compoundEntryNames(file.readAll(), &names))
+        CompoundFile compound;
+        if (!compound.parse(file.readAll()))
             return failed(error, messages::corruptFile(path));
         file.close();
+        const QStringList names = compound.names();
         if (containsName(names, "EncryptedPackage") || containsName(names, "EncryptionInfo"))
             return failed(error, messages::passwordProtected(path));
+        QByteArray stream;
+        if (compound.stream(QStringLiteral("Workbook"), &stream) || compound.stream(QStringLiteral("Book"), &stream))
+            return openXlsWorkbook(path, stream, error);
         if (containsName(names, "Workbook") || containsName(names, "Book"))
-            return openXlsWorkbook(path, error);
+            return failed(error, messages::corruptFile(path));
         return failed(error, messages::unsupportedKind(path));
     }
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {

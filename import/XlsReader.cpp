@@ -1,5 +1,6 @@
 #include "XlsReader.h"
 
+#include "BiffCells.h"
 #include "CellValues.h"
 #include "ReadErrors.h"
 
@@ -30,7 +31,6 @@ private:
 QString openFailure(int rc, const QString& path) {
     switch (rc) {
     case FREEXL_FILE_NOT_FOUND:
-        return messages::unreadableFile(path);
     case FREEXL_INSUFFICIENT_MEMORY:
         return messages::unreadableFile(path);
     default:
@@ -53,108 +53,111 @@ QVariant freeXlDate(const char* text, bool withTime) {
     return dt;
 }
 
+QVariant freeXlValue(const FreeXL_CellValue& v) {
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return numberText(v.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return numberText(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        return QString::fromUtf8(v.value.text_value);
+    case FREEXL_CELL_DATE:
+        return freeXlDate(v.value.text_value, false);
+    case FREEXL_CELL_DATETIME:
+        return freeXlDate(v.value.text_value, true);
+    case FREEXL_CELL_TIME:
+        return QString::fromLatin1(v.value.text_value);
+    default:
+        return {};
+    }
+}
+
 class XlsWorkbook : public Workbook {
 public:
-    XlsWorkbook(QString path, QStringList names) : m_path(std::move(path)), m_names(std::move(names)) {}
-    FreeXlHandle handle;
+    XlsWorkbook(QString path, BiffCells records) : m_path(std::move(path)), m_records(std::move(records)) {}
+
+    // Opens the file with FreeXL and reads the sheet names.
+    bool open(QString* error);
 
     QStringList sheetNames() const override { return m_names; }
-
-    std::unique_ptr<Sheet> sheet(int index, QString* error) override {
-        if (index < 0 || index >= m_names.size()) {
-            if (error)
-                *error = messages::missingSheet(index);
-            return nullptr;
-        }
-        auto fail = [&] {
-            if (error)
-                *error = messages::unreadableSheet(m_names.at(index));
-            return nullptr;
-        };
-        if (freexl_select_active_worksheet(handle.get(), static_cast<unsigned short>(index)) != FREEXL_OK)
-            return fail();
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK)
-            return fail();
-        auto sheet = std::make_unique<GridSheet>(m_names.at(index));
-        sheet->reserveRows(static_cast<int>(rows));
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle.get(), r, c, &v) != FREEXL_OK)
-                    continue;
-                QVariant value;
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    value = numberText(v.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    value = numberText(v.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    value = QString::fromUtf8(v.value.text_value);
-                    break;
-                case FREEXL_CELL_DATE:
-                    value = freeXlDate(v.value.text_value, false);
-                    break;
-                case FREEXL_CELL_DATETIME:
-                    value = freeXlDate(v.value.text_value, true);
-                    break;
-                case FREEXL_CELL_TIME:
-                    value = QString::fromLatin1(v.value.text_value);
-                    break;
-                default:
-                    break;
-                }
-                sheet->set(static_cast<int>(r) + 1, c + 1, std::move(value));
-            }
-        }
-        return sheet;
-    }
+    std::unique_ptr<Sheet> sheet(int index, QString* error) override;
 
 private:
     QString m_path;
+    BiffCells m_records;
+    FreeXlHandle m_handle;
     QStringList m_names;
 };
 
-}  // namespace
-
-std::unique_ptr<Workbook> openXlsWorkbook(const QString& path, QString* error) {
-    auto fail = [&](const QString& message) -> std::unique_ptr<Workbook> {
-        if (error)
-            *error = message;
-        return nullptr;
-    };
-    const QByteArray native = QFile::encodeName(path);
-    {
-        // A quick look first: a workbook with a password is not opened for its cells.
-        FreeXlHandle info;
-        const int rc = freexl_open_info(native.constData(), info.out());
-        if (rc != FREEXL_OK)
-            return fail(openFailure(rc, path));
-        unsigned int password = 0;
-        if (freexl_get_info(info.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
-            return fail(messages::passwordProtected(path));
-    }
-    auto book = std::make_unique<XlsWorkbook>(path, QStringList());
-    const int rc = freexl_open(native.constData(), book->handle.out());
-    if (rc != FREEXL_OK)
-        return fail(openFailure(rc, path));
+bool XlsWorkbook::open(QString* error) {
+    const QByteArray native = QFile::encodeName(m_path);
+    const int rc = freexl_open(native.constData(), m_handle.out());
     unsigned int count = 0;
-    if (freexl_get_info(book->handle.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        return fail(messages::corruptFile(path));
-    QStringList names;
+    if (rc != FREEXL_OK || freexl_get_info(m_handle.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        if (error)
+            *error = rc != FREEXL_OK ? openFailure(rc, m_path) : messages::corruptFile(m_path);
+        return false;
+    }
+    unsigned int password = 0;
+    if (freexl_get_info(m_handle.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
+        if (error)
+            *error = messages::passwordProtected(m_path);
+        return false;
+    }
     for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(book->handle.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK)
-            return fail(messages::corruptFile(path));
-        names << QString::fromUtf8(name ? name : "");
+        if (freexl_get_worksheet_name(m_handle.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK) {
+            if (error)
+                *error = messages::corruptFile(m_path);
+            return false;
+        }
+        m_names << QString::fromUtf8(name ? name : "");
     }
-    auto out = std::make_unique<XlsWorkbook>(path, names);
-    std::swap(*out->handle.out(), *book->handle.out());
-    return out;
+    return true;
+}
+
+std::unique_ptr<Sheet> XlsWorkbook::sheet(int index, QString* error) {
+    if (index < 0 || index >= m_names.size()) {
+        if (error)
+            *error = messages::missingSheet(index);
+        return nullptr;
+    }
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(m_handle.get(), static_cast<unsigned short>(index)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(m_handle.get(), &rows, &columns) != FREEXL_OK) {
+        if (error)
+            *error = messages::unreadableSheet(m_names.at(index));
+        return nullptr;
+    }
+    auto sheet = std::make_unique<GridSheet>(m_names.at(index));
+    sheet->reserveRows(static_cast<int>(rows));
+    for (unsigned int r = 0; r < rows; ++r)
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(m_handle.get(), r, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL)
+                sheet->set(static_cast<int>(r) + 1, c + 1, freeXlValue(v));
+        }
+    for (BiffCells::Cell& cell : m_records.cells(m_names.at(index)))
+        sheet->set(cell.row, cell.column, std::move(cell.value));
+    return sheet;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> openXlsWorkbook(const QString& path, const QByteArray& workbookStream, QString* error) {
+    BiffCells records;
+    records.parse(workbookStream);  // an older BIFF version: FreeXL's cells alone
+    if (records.encrypted()) {
+        if (error)
+            *error = messages::passwordProtected(path);
+        return nullptr;
+    }
+    auto book = std::make_unique<XlsWorkbook>(path, std::move(records));
+    if (!book->open(error))
+        return nullptr;
+    return book;
 }
 
 }  // namespace sheets

@@ -116,9 +116,6 @@ QString readStringItem(QXmlStreamReader& r) {
     return unescapeOoxml(std::move(text));
 }
 
-// How a cell style shows a number.
-enum class Shown : char { Number, Date, Time };
-
 class XlsxWorkbook : public Workbook {
 public:
     struct SheetPart {
@@ -256,16 +253,8 @@ void XlsxWorkbook::readStyles(const QByteArray& xml) {
                 inCellXfs = true;
             } else if (inCellXfs && r.name() == u"xf") {
                 const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
-                Shown shown = Shown::Number;
                 const auto code = codes.constFind(id);
-                if (code != codes.constEnd()) {
-                    if (isDateFormatCode(*code))
-                        shown = isTimeOnlyFormatCode(*code) ? Shown::Time : Shown::Date;
-                } else if (isBuiltinDateFormat(id)) {
-                    const bool timeOnly = (id >= 18 && id <= 21) || (id >= 45 && id <= 47) || (id >= 32 && id <= 35) ||
-                                          id == 55 || id == 56;
-                    shown = timeOnly ? Shown::Time : Shown::Date;
-                }
+                const Shown shown = shownBy(id, code != codes.constEnd() ? &*code : nullptr);
                 m_styles.push_back(shown);
             }
         } else if (tok == QXmlStreamReader::EndElement && r.name() == u"cellXfs") {
@@ -344,9 +333,7 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString& val
     if (!ok)
         return value;
     const Shown shown = style >= 0 && style < static_cast<int>(m_styles.size()) ? m_styles[style] : Shown::Number;
-    if (shown == Shown::Number)
-        return numberText(number);
-    return serialDate(number, m_date1904, shown == Shown::Time);
+    return numberValue(number, shown, m_date1904);
 }
 
 bool XlsxWorkbook::readSheet(const QByteArray& xml, GridSheet& sheet) const {

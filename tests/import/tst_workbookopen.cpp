@@ -147,6 +147,55 @@ private slots:
         QCOMPARE(error, message);
     }
 
+    // Many texts: the shared string table runs over several records (.xls) and the cells
+    // find their texts by number.
+    void manySharedStrings_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("xls") << QStringLiteral("xls");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    }
+    void manySharedStrings() {
+        QFETCH(QString, suffix);
+        fixtures::SheetSpec sheet{QStringLiteral("Sheet1"), {}};
+        auto text = [](int i) {
+            return i % 3 ? QStringLiteral("驾驶员%1号").arg(i) : QStringLiteral("driver-%1").arg(i);
+        };
+        for (int i = 1; i <= 3000; ++i)
+            sheet.cells << Cell::txt(i, 1, text(i)) << Cell::txt(i, 2, text(1));
+        const QString path = newPath(suffix);
+        QVERIFY(suffix == u"xls" ? fixtures::writeXls(path, {sheet}) : fixtures::writeXlsx(path, {sheet}));
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        auto s = book->sheet(0, &error);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->rowCount(), 3000);
+        for (int i = 1; i <= 3000; ++i) {
+            QCOMPARE(s->cell(i, 1), QVariant(text(i)));
+            QCOMPARE(s->cell(i, 2), QVariant(text(1)));
+        }
+    }
+
+    // Dates of a workbook in the 1904 date system (Excel for Mac).
+    void xlsDates1904() {
+        fixtures::XlsOptions mac;
+        mac.date1904 = true;
+        const QString path = newPath(QStringLiteral("xls"));
+        QVERIFY(fixtures::writeXls(path,
+                                   {{QStringLiteral("Sheet1"),
+                                     {Cell::date(1, 1, QDate(2024, 3, 15)), Cell::dateTime(2, 1, QDateTime(QDate(1904, 1, 2), QTime(6, 0))),
+                                      Cell::num(3, 1, 100)}}},
+                                   mac));
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        auto s = book->sheet(0, &error);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->cell(1, 1), QVariant(QDate(2024, 3, 15)));
+        QCOMPARE(s->cell(2, 1), QVariant(QDateTime(QDate(1904, 1, 2), QTime(6, 0))));
+        QCOMPARE(s->cell(3, 1), QVariant(QStringLiteral("100")));
+    }
+
     // ------------------------------------------------------------------------------------------
     void unreadableFiles_data() {
         QTest::addColumn<QString>("path");
