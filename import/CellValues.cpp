@@ -1,5 +1,6 @@
 #include "CellValues.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,28 @@ QString numberText(double value) {
         return {};
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers below 10^15 (phone numbers, counts, most amounts) are exact already.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value)
+        return QString::number(static_cast<qint64>(value));
+    // The shortest text that reads back as the same double, when it has at most 15
+    // significant digits ("12.5", "0.000123"); 0.30000000000000004 has more and is rounded.
+    char shortest[400];
+    const auto res = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+    if (res.ec == std::errc()) {
+        int significant = 0;
+        bool leading = true;
+        for (const char* p = shortest; p < res.ptr; ++p) {
+            if (*p < '0' || *p > '9')
+                continue;
+            if (leading && *p == '0')
+                continue;
+            leading = false;
+            ++significant;
+        }
+        // Trailing zeros of a whole number are no significant digits of the fraction.
+        if (significant <= 15)
+            return QString::fromLatin1(shortest, res.ptr - shortest);
+    }
     // 15 significant digits in scientific form, then written out in full.
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", value);

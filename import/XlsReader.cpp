@@ -1,6 +1,6 @@
 #include "XlsReader.h"
 
-#include "BiffCells.h"
+#include "BiffRecords.h"
 #include "CellValues.h"
 #include "ReadErrors.h"
 
@@ -73,9 +73,10 @@ QVariant freeXlValue(const FreeXL_CellValue& v) {
     }
 }
 
-class XlsWorkbook : public Workbook {
+// Excel 5 and 95 workbooks: FreeXL's cells.
+class FreeXlWorkbook : public Workbook {
 public:
-    XlsWorkbook(QString path, BiffCells records) : m_path(std::move(path)), m_records(std::move(records)) {}
+    explicit FreeXlWorkbook(QString path) : m_path(std::move(path)) {}
 
     // Opens the file with FreeXL and reads the sheet names.
     bool open(QString* error);
@@ -85,12 +86,11 @@ public:
 
 private:
     QString m_path;
-    BiffCells m_records;
     FreeXlHandle m_handle;
     QStringList m_names;
 };
 
-bool XlsWorkbook::open(QString* error) {
+bool FreeXlWorkbook::open(QString* error) {
     const QByteArray native = QFile::encodeName(m_path);
     const int rc = freexl_open(native.constData(), m_handle.out());
     unsigned int count = 0;
@@ -117,7 +117,7 @@ bool XlsWorkbook::open(QString* error) {
     return true;
 }
 
-std::unique_ptr<Sheet> XlsWorkbook::sheet(int index, QString* error) {
+std::unique_ptr<Sheet> FreeXlWorkbook::sheet(int index, QString* error) {
     if (index < 0 || index >= m_names.size()) {
         if (error)
             *error = messages::missingSheet(index);
@@ -139,22 +139,65 @@ std::unique_ptr<Sheet> XlsWorkbook::sheet(int index, QString* error) {
             if (freexl_get_cell_value(m_handle.get(), r, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL)
                 sheet->set(static_cast<int>(r) + 1, c + 1, freeXlValue(v));
         }
-    for (BiffCells::Cell& cell : m_records.cells(m_names.at(index)))
-        sheet->set(cell.row, cell.column, std::move(cell.value));
     return sheet;
 }
+
+// Excel 97 and later: the records read by BiffRecords.
+class Biff8Workbook : public Workbook {
+public:
+    explicit Biff8Workbook(BiffRecords records) : m_records(std::move(records)) {}
+    QStringList sheetNames() const override { return m_records.sheetNames(); }
+    std::unique_ptr<Sheet> sheet(int index, QString* error) override {
+        const QStringList names = m_records.sheetNames();
+        if (index < 0 || index >= names.size()) {
+            if (error)
+                *error = messages::missingSheet(index);
+            return nullptr;
+        }
+        auto sheet = std::make_unique<GridSheet>(names.at(index));
+        if (!m_records.readSheet(index, *sheet)) {
+            if (error)
+                *error = messages::unreadableSheet(names.at(index));
+            return nullptr;
+        }
+        return sheet;
+    }
+
+private:
+    BiffRecords m_records;
+};
 
 }  // namespace
 
 std::unique_ptr<Workbook> openXlsWorkbook(const QString& path, const QByteArray& workbookStream, QString* error) {
-    BiffCells records;
-    records.parse(workbookStream);  // an older BIFF version: FreeXL's cells alone
-    if (records.encrypted()) {
+    auto fail = [&](const QString& message) -> std::unique_ptr<Workbook> {
         if (error)
-            *error = messages::passwordProtected(path);
+            *error = message;
         return nullptr;
+    };
+    {
+        // FreeXL's look at the file: its structure, and whether it has a password.
+        FreeXlHandle info;
+        const QByteArray native = QFile::encodeName(path);
+        const int rc = freexl_open_info(native.constData(), info.out());
+        if (rc != FREEXL_OK)
+            return fail(openFailure(rc, path));
+        unsigned int password = 0;
+        if (freexl_get_info(info.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+            return fail(messages::passwordProtected(path));
     }
-    auto book = std::make_unique<XlsWorkbook>(path, std::move(records));
+    BiffRecords records;
+    switch (records.parse(workbookStream)) {
+    case BiffRecords::Result::Ok:
+        return std::make_unique<Biff8Workbook>(std::move(records));
+    case BiffRecords::Result::Encrypted:
+        return fail(messages::passwordProtected(path));
+    case BiffRecords::Result::Corrupt:
+        return fail(messages::corruptFile(path));
+    case BiffRecords::Result::NotBiff8:
+        break;
+    }
+    auto book = std::make_unique<FreeXlWorkbook>(path);
     if (!book->open(error))
         return nullptr;
     return book;

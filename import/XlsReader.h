@@ -1,6 +1,7 @@
 #pragma once
-// Excel 97-2003 workbooks (.xls) through FreeXL, with formula results, booleans and errors
-// read from the Workbook stream's records.
+// Excel 97-2003 workbooks (.xls): FreeXL checks the file and reports a password; the cells of
+// Excel 97 and later come from the Workbook stream's records (BiffRecords), those of Excel 5
+// and 95 from FreeXL.
 
 #include "Workbook.h"
 
