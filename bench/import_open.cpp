@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 using fixtures::Cell;
@@ -50,14 +51,24 @@ fixtures::CellMaker vehicleRows() {
     };
 }
 
+// Processor time of this process in ms: beside the wall clock, since other programs may share
+// the machine.
+double cpuMs() {
+    return std::clock() * 1000.0 / CLOCKS_PER_SEC;
+}
+
 template <typename F>
-double best(int runs, F&& f) {
+double best(int runs, F&& f, double* bestCpuMs = nullptr) {
     double bestMs = 1e300;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double cpu0 = cpuMs();
         t.start();
         f();
-        bestMs = std::min(bestMs, bench::ms(t));
+        const double wall = bench::ms(t);
+        if (wall < bestMs && bestCpuMs)
+            *bestCpuMs = cpuMs() - cpu0;
+        bestMs = std::min(bestMs, wall);
     }
     return bestMs;
 }
@@ -65,6 +76,7 @@ double best(int runs, F&& f) {
 struct Figures {
     double rawMs = 0;
     double openMs = 0;
+    double openCpuMs = 0;
     double readMs = 0;
     qint64 bytes = 0;
     qint64 filled = 0;
@@ -90,7 +102,7 @@ Figures measure(const QString& path, int rows, int columns) {
         kept = book->sheet(0, &error);
         if (!kept)
             std::printf("  cannot read the sheet: %s\n", qPrintable(error));
-    });
+    }, &f.openCpuMs);
     if (!kept)
         return f;
     f.readMs = best(3, [&] {
@@ -130,8 +142,8 @@ int main(int argc, char** argv) {
         const Figures f = measure(k.path, rows, columns);
         std::printf("%s: %.1f MB, %s\n", k.name, f.bytes / 1048576.0, qPrintable(k.path));
         std::printf("  raw read of the file      %8.1f ms\n", f.rawMs);
-        std::printf("  open workbook and sheet   %8.1f ms  (%.1fx raw; goal <= 3000 ms: %s)\n", f.openMs,
-                    f.rawMs > 0 ? f.openMs / f.rawMs : 0.0, f.openMs <= 3000 ? "met" : "MISSED");
+        std::printf("  open workbook and sheet   %8.1f ms  (%.1fx raw; goal <= 3000 ms: %s; processor time %.0f ms)\n",
+                    f.openMs, f.rawMs > 0 ? f.openMs / f.rawMs : 0.0, f.openMs <= 3000 ? "met" : "MISSED", f.openCpuMs);
         std::printf("  read every cell           %8.1f ms  (%lld cells with a value, %.0f ns a cell)\n", f.readMs,
                     static_cast<long long>(f.filled), f.readMs * 1e6 / (double(rows) * columns));
         std::fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <freexl.h>
 
 using fixtures::Cell;
 
@@ -164,6 +165,63 @@ private slots:
         QVERIFY(sheet->cell(1, 4).isNull());
         QVERIFY(sheet->cell(0, 1).isNull());
         QVERIFY(sheet->cell(1, 0).isNull());
+    }
+
+    // FreeXL, read on its own, finds the same texts, numbers and dates in the .xls file:
+    // the file is what Excel 97-2003 files are, not only what our reader expects.
+    void freeXlAgrees() {
+        const QString path = fileFor(Kind::Xls);
+        QVERIFY(!path.isEmpty());
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        auto sheet = book->sheet(0, &error);
+        QVERIFY2(sheet, qPrintable(error));
+        const void* handle = nullptr;
+        const QByteArray native = QFile::encodeName(path);
+        QCOMPARE(freexl_open(native.constData(), &handle), FREEXL_OK);
+        auto closer = qScopeGuard([&] { freexl_close(handle); });
+        QCOMPARE(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        QCOMPARE(freexl_worksheet_dimensions(handle, &rows, &columns), FREEXL_OK);
+        QCOMPARE(int(rows), sheet->rowCount());
+        QCOMPARE(int(columns), sheet->columnCount());
+        int compared = 0;
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                QCOMPARE(freexl_get_cell_value(handle, r, c, &v), FREEXL_OK);
+                const QVariant ours = sheet->cell(int(r) + 1, c + 1);
+                const QString where = QStringLiteral("row %1 column %2").arg(r + 1).arg(c + 1);
+                switch (v.type) {
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    QVERIFY2(ours == QVariant(QString::fromUtf8(v.value.text_value)), qPrintable(where));
+                    break;
+                case FREEXL_CELL_INT:
+                    QVERIFY2(ours.toString().toLongLong() == v.value.int_value || ours.toString() == u"TRUE" || ours.toString() == u"FALSE",
+                             qPrintable(where));
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    QVERIFY2(qFuzzyCompare(ours.toString().toDouble(), v.value.double_value), qPrintable(where));
+                    break;
+                case FREEXL_CELL_DATE:
+                    QVERIFY2(ours.toDate() == QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), qPrintable(where));
+                    break;
+                case FREEXL_CELL_DATETIME:
+                    QVERIFY2(ours.toDateTime() == QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             qPrintable(where));
+                    break;
+                case FREEXL_CELL_TIME:
+                    QVERIFY2(ours == QVariant(QString::fromLatin1(v.value.text_value)), qPrintable(where));
+                    break;
+                default:
+                    continue;  // FreeXL leaves formulas out
+                }
+                ++compared;
+            }
+        QVERIFY(compared > int(cases().size()));
     }
 };
 

@@ -162,6 +162,14 @@ private slots:
         };
         for (int i = 1; i <= 3000; ++i)
             sheet.cells << Cell::txt(i, 1, text(i)) << Cell::txt(i, 2, text(1));
+        // Texts longer than a record, in one and two bytes a character, and rich text.
+        QString longWide, longNarrow;
+        for (int i = 0; i < 6000; ++i) {
+            longWide += QChar(0x4E00 + i % 5000);
+            longNarrow += QChar(u'a' + i % 26);
+        }
+        sheet.cells << Cell::txt(3001, 1, longWide) << Cell::txt(3001, 2, longNarrow)
+                    << Cell::rich(3001, 3, QStringLiteral("首|次|保养|") + longWide.left(5000));
         const QString path = newPath(suffix);
         QVERIFY(suffix == u"xls" ? fixtures::writeXls(path, {sheet}) : fixtures::writeXlsx(path, {sheet}));
         QString error;
@@ -169,11 +177,14 @@ private slots:
         QVERIFY2(book, qPrintable(error));
         auto s = book->sheet(0, &error);
         QVERIFY2(s, qPrintable(error));
-        QCOMPARE(s->rowCount(), 3000);
+        QCOMPARE(s->rowCount(), 3001);
         for (int i = 1; i <= 3000; ++i) {
             QCOMPARE(s->cell(i, 1), QVariant(text(i)));
             QCOMPARE(s->cell(i, 2), QVariant(text(1)));
         }
+        QCOMPARE(s->cell(3001, 1), QVariant(longWide));
+        QCOMPARE(s->cell(3001, 2), QVariant(longNarrow));
+        QCOMPARE(s->cell(3001, 3), QVariant(QStringLiteral("首次保养") + longWide.left(5000)));
     }
 
     // Dates of a workbook in the 1904 date system (Excel for Mac).

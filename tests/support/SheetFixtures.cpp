@@ -392,25 +392,6 @@ QByteArray shortString(const QString& s) {
     return b;
 }
 
-// A shared-string entry; rich text carries formatting runs (alternating fonts 0 and 1).
-QByteArray sstEntry(const QString& s, const QList<int>& runStarts) {
-    QByteArray b;
-    const bool compressed = isLatin1(s);
-    put16(b, static_cast<quint16>(s.size()));
-    quint8 flags = compressed ? 0 : 1;
-    if (!runStarts.isEmpty())
-        flags |= 0x08;
-    b.append(static_cast<char>(flags));
-    if (!runStarts.isEmpty())
-        put16(b, static_cast<quint16>(runStarts.size()));
-    putChars(b, s, compressed);
-    for (int i = 0; i < runStarts.size(); ++i) {
-        put16(b, static_cast<quint16>(runStarts[i]));
-        put16(b, static_cast<quint16>(i % 2 ? 5 : 0));  // font 4 is never used; 5 is the second font
-    }
-    return b;
-}
-
 QByteArray cellHead(int row, int column, int xf) {
     QByteArray b;
     put16(b, static_cast<quint16>(row - 1));
@@ -489,6 +470,24 @@ public:
             return time;
         const qint64 days = options.date1904 ? QDate(1904, 1, 1).daysTo(dt.date()) : QDate(1899, 12, 30).daysTo(dt.date());
         return static_cast<double>(days) + time;
+    }
+
+    // The RK value and cell format of a number cell, when it has one.
+    bool rkOf(const Cell& c, quint32* rk, int* xf) {
+        double v = 0;
+        switch (c.kind) {
+        case Cell::Number:
+            v = c.number;
+            *xf = c.format.isEmpty() ? 15 : xfFor(formatId(c.format));
+            break;
+        case Cell::Date:
+            v = serial(c.when, false);
+            *xf = xfFor(c.format.isEmpty() ? 14 : formatId(c.format));
+            break;
+        default:
+            return false;
+        }
+        return rkValue(v, rk);
     }
 
     void number(Biff& s, const Cell& c, double v, int xf) {
@@ -608,8 +607,31 @@ public:
         std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
             return a.row != b.row ? a.row < b.row : a.column < b.column;
         });
-        for (const Cell& c : cells)
-            cell(s, c);
+        // Numbers side by side in a row go into one MULRK record, as Excel writes them.
+        for (qsizetype i = 0; i < cells.size();) {
+            quint32 rk = 0;
+            int xf = 0;
+            qsizetype j = i;
+            while (j < cells.size() && cells[j].row == cells[i].row && cells[j].column == cells[i].column + (j - i) &&
+                   rkOf(cells[j], &rk, &xf))
+                ++j;
+            if (j - i >= 2) {
+                QByteArray b;
+                put16(b, static_cast<quint16>(cells[i].row - 1));
+                put16(b, static_cast<quint16>(cells[i].column - 1));
+                for (qsizetype k = i; k < j; ++k) {
+                    rkOf(cells[k], &rk, &xf);
+                    put16(b, static_cast<quint16>(xf));
+                    put32(b, rk);
+                }
+                put16(b, static_cast<quint16>(cells[j - 1].column - 1));
+                s.record(0x00BD, b);
+                i = j;
+            } else {
+                cell(s, cells[i]);
+                ++i;
+            }
+        }
         s.record(0x000A, {});
         return s.data;
     }
@@ -695,21 +717,54 @@ public:
             plyPositions << g.data.size() + 4;
             g.record(0x0085, b);
         }
-        // The shared strings: SST, then CONTINUE records; a string never straddles two records.
+        // The shared strings as Excel writes them: SST, then CONTINUE records, each filled up;
+        // a string's characters go on in the next record after a new option byte, its
+        // formatting runs go on without one.
         QByteArray rec;
+        bool first = true;
+        auto flush = [&] {
+            g.record(first ? 0x00FC : 0x003C, rec);
+            first = false;
+            rec.clear();
+        };
         put32(rec, static_cast<quint32>(stringTotal));
         put32(rec, static_cast<quint32>(strings.size()));
-        bool first = true;
         for (int i = 0; i < strings.size(); ++i) {
-            const QByteArray e = sstEntry(strings[i], runs[i]);
-            if (rec.size() + e.size() > kMaxRecord) {
-                g.record(first ? 0x00FC : 0x003C, rec);
-                first = false;
-                rec.clear();
+            const QString& text = strings[i];
+            const QList<int>& runStarts = runs[i];
+            const bool compressed = isLatin1(text);
+            const int width = compressed ? 1 : 2;
+            QByteArray head;
+            put16(head, static_cast<quint16>(text.size()));
+            head.append(static_cast<char>((compressed ? 0 : 1) | (runStarts.isEmpty() ? 0 : 0x08)));
+            if (!runStarts.isEmpty())
+                put16(head, static_cast<quint16>(runStarts.size()));
+            if (rec.size() + head.size() + width > kMaxRecord)
+                flush();
+            rec += head;
+            qsizetype done = 0;
+            while (done < text.size()) {
+                qsizetype n = std::min<qsizetype>(text.size() - done, (kMaxRecord - rec.size()) / width);
+                if (n <= 0) {
+                    flush();
+                    rec.append(compressed ? '\0' : '\1');
+                    continue;
+                }
+                putChars(rec, text.mid(done, n), compressed);
+                done += n;
             }
-            rec += e;
+            QByteArray runBytes;
+            for (int k = 0; k < runStarts.size(); ++k) {
+                put16(runBytes, static_cast<quint16>(runStarts[k]));
+                put16(runBytes, static_cast<quint16>(k % 2 ? 5 : 0));  // font 4 is never used; 5 is the second font
+            }
+            for (const char b : runBytes) {
+                if (rec.size() >= kMaxRecord)
+                    flush();
+                rec.append(b);
+            }
         }
-        g.record(first ? 0x00FC : 0x003C, rec);
+        flush();
         g.record(0x000A, {});
 
         QByteArray stream = g.data;
