@@ -219,6 +219,30 @@ void GridSheet::set(int row, int column, QVariant value) {
         m_columnCount = column;
 }
 
+void GridSheet::take(GridSheet&& other) {
+    if (other.m_rows.size() > m_rows.size())
+        m_rows.resize(other.m_rows.size());
+    for (size_t i = 0; i < other.m_rows.size(); ++i) {
+        auto& from = other.m_rows[i];
+        if (from.empty())
+            continue;
+        auto& to = m_rows[i];
+        if (to.empty()) {
+            to = std::move(from);
+            continue;
+        }
+        if (from.size() > to.size())
+            to.resize(from.size());
+        for (size_t c = 0; c < from.size(); ++c)
+            if (!from[c].isNull())
+                to[c] = std::move(from[c]);
+    }
+    m_rowCount = std::max(m_rowCount, other.m_rowCount);
+    m_columnCount = std::max(m_columnCount, other.m_columnCount);
+    other.m_rows.clear();
+    other.m_rowCount = other.m_columnCount = 0;
+}
+
 void GridSheet::reserveRows(int rows) {
     if (rows > 0 && rows <= 1048576)
         m_rows.reserve(rows);

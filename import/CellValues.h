@@ -51,6 +51,8 @@ public:
     void set(int row, int column, QVariant value);
     // Room for this many rows, when the reader knows it in advance.
     void reserveRows(int rows);
+    // Takes over the cells of another piece of the same sheet; its cells win where both have one.
+    void take(GridSheet&& other);
 
 private:
     QString m_name;

@@ -4,8 +4,10 @@
 #include "ReadErrors.h"
 #include "ZipPackage.h"
 
+#include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <thread>
 #include <vector>
 
 namespace sheets {
@@ -70,6 +72,7 @@ struct Relationship {
     QString id;
     QString type;    // the last segment of the type URI: "worksheet", "sharedStrings", ...
     QString target;  // resolved part name
+    QString fromRoot;  // the target taken from the package root, for writers that mean that
 };
 
 QList<Relationship> readRelationships(const QByteArray& xml, const QString& sourcePart) {
@@ -84,7 +87,9 @@ QList<Relationship> readRelationships(const QByteArray& xml, const QString& sour
             rel.id = a.value(QLatin1String("Id")).toString();
             const QStringView type = a.value(QLatin1String("Type"));
             rel.type = type.mid(type.lastIndexOf(u'/') + 1).toString();
-            rel.target = resolveTarget(sourcePart, a.value(QLatin1String("Target")).toString());
+            const QString target = a.value(QLatin1String("Target")).toString();
+            rel.target = resolveTarget(sourcePart, target);
+            rel.fromRoot = resolveTarget(QString(), target);
             out.append(rel);
         }
     }
@@ -142,6 +147,7 @@ private:
     void readStyles(const QByteArray& xml);
     bool readSharedStrings(const QByteArray& xml);
     bool readSheet(const QByteArray& xml, GridSheet& sheet) const;
+    bool readSheetPiece(const QByteArray& xml, GridSheet& sheet) const;
     QVariant cellValue(QStringView type, int style, const QString& value, const QString& inlineText, bool hasInline) const;
 
     QString m_path;
@@ -178,7 +184,9 @@ bool XlsxWorkbook::load(QString* error) {
     QHash<QString, Relationship> rels;
     QString stylesPart, stringsPart;
     const QString relsPart = relsPartOf(workbookPart);
-    for (const Relationship& rel : readRelationships(m_zip->read(relsPart, &st), workbookPart)) {
+    for (Relationship rel : readRelationships(m_zip->read(relsPart, &st), workbookPart)) {
+        if (!m_zip->contains(rel.target) && m_zip->contains(rel.fromRoot))
+            rel.target = rel.fromRoot;
         rels.insert(rel.id, rel);
         if (rel.type == u"styles")
             stylesPart = rel.target;
@@ -336,7 +344,63 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString& val
     return numberValue(number, shown, m_date1904);
 }
 
+// A big sheet part cut at row boundaries into pieces that are documents of their own (the
+// part's beginning up to <sheetData>, some rows, the part's end), so that several threads can
+// stream them at once. Empty when the part is small or not laid out plainly enough: every
+// piece after the first must start with a row that says its number.
+QList<QByteArray> sheetPieces(const QByteArray& xml, int count) {
+    constexpr qsizetype kSmall = 2 * 1024 * 1024;
+    if (count < 2 || xml.size() < kSmall || xml.contains("<![CDATA["))
+        return {};
+    const QByteArray open = "<sheetData>", close = "</sheetData>";
+    const qsizetype start = xml.indexOf(open);
+    const qsizetype end = xml.lastIndexOf(close);
+    if (start < 0 || end < start)
+        return {};
+    const qsizetype dataStart = start + open.size();
+    QList<qsizetype> cuts{dataStart};
+    for (int k = 1; k < count; ++k) {
+        qsizetype at = dataStart + (end - dataStart) * k / count;
+        at = xml.indexOf("<row ", std::max(at, cuts.last() + 1));
+        if (at < 0 || at >= end)
+            break;
+        const qsizetype tagEnd = xml.indexOf('>', at);
+        if (tagEnd < 0 || !QByteArrayView(xml).sliced(at, tagEnd - at).contains(" r=\""))
+            return {};
+        cuts << at;
+    }
+    cuts << end;
+    if (cuts.size() < 3)
+        return {};
+    const QByteArray head = xml.left(dataStart);
+    const QByteArray tail = xml.mid(end);
+    QList<QByteArray> pieces;
+    for (int i = 0; i + 1 < cuts.size(); ++i)
+        pieces << head + xml.mid(cuts[i], cuts[i + 1] - cuts[i]) + tail;
+    return pieces;
+}
+
 bool XlsxWorkbook::readSheet(const QByteArray& xml, GridSheet& sheet) const {
+    const QList<QByteArray> pieces = sheetPieces(xml, std::min(QThread::idealThreadCount(), 4));
+    if (pieces.isEmpty())
+        return readSheetPiece(xml, sheet);
+    std::vector<GridSheet> parts(pieces.size(), GridSheet(sheet.name()));
+    std::vector<char> ok(pieces.size(), 0);
+    std::vector<std::thread> threads;
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        threads.emplace_back([&, i] { ok[i] = readSheetPiece(pieces[i], parts[i]); });
+    ok[0] = readSheetPiece(pieces[0], parts[0]);
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!ok[i])
+            return false;
+        sheet.take(std::move(parts[i]));
+    }
+    return true;
+}
+
+bool XlsxWorkbook::readSheetPiece(const QByteArray& xml, GridSheet& sheet) const {
     QXmlStreamReader r(xml);
     int row = 0, column = 0;
     bool inData = false;

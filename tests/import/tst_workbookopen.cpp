@@ -187,6 +187,41 @@ private slots:
         QCOMPARE(s->cell(3001, 3), QVariant(QStringLiteral("首次保养") + longWide.left(5000)));
     }
 
+    // A big sheet (its part is read in pieces side by side): every cell in its place.
+    void bigSheet_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("xls") << QStringLiteral("xls");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    }
+    void bigSheet() {
+        QFETCH(QString, suffix);
+        const int rows = 40000;
+        auto make = [](int row, int column) -> Cell {
+            switch (column) {
+            case 1: return Cell::txt(0, 0, QStringLiteral("京A%1").arg(row));
+            case 2: return Cell::num(0, 0, row * 1.5);
+            case 3: return Cell::date(0, 0, QDate(2020, 1, 1).addDays(row % 1000));
+            default: return Cell::txt(0, 0, QStringLiteral("备注%1").arg(row % 7));
+            }
+        };
+        const QString path = newPath(suffix);
+        QVERIFY(suffix == u"xls" ? fixtures::writeXlsGrid(path, QStringLiteral("大表"), rows, 4, make)
+                                 : fixtures::writeXlsxGrid(path, QStringLiteral("大表"), rows, 4, make));
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        auto s = book->sheet(0, &error);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->rowCount(), rows);
+        QCOMPARE(s->columnCount(), 4);
+        for (int r = 1; r <= rows; ++r) {
+            QCOMPARE(s->cell(r, 1), QVariant(QStringLiteral("京A%1").arg(r)));
+            QCOMPARE(s->cell(r, 2), QVariant(sheets::columnLetters(0) + QString::number(r * 1.5, 'f', r % 2 ? 1 : 0)));
+            QCOMPARE(s->cell(r, 3), QVariant(QDate(2020, 1, 1).addDays(r % 1000)));
+            QCOMPARE(s->cell(r, 4), QVariant(QStringLiteral("备注%1").arg(r % 7)));
+        }
+    }
+
     // Dates of a workbook in the 1904 date system (Excel for Mac).
     void xlsDates1904() {
         fixtures::XlsOptions mac;
