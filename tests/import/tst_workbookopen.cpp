@@ -222,6 +222,35 @@ private slots:
         }
     }
 
+    // An Excel 5/95 workbook, its texts in GBK: read by FreeXL.
+    void excel95() {
+        const QString path = newPath(QStringLiteral("xls"));
+        QVERIFY(fixtures::writeXls(path,
+                                   {{QStringLiteral("车辆"),
+                                     {Cell::txt(1, 1, QStringLiteral("车牌号")), Cell::txt(2, 1, QStringLiteral("京A12345")),
+                                      Cell::num(2, 2, 13812345678.0), Cell::num(2, 3, 12.5), Cell::date(2, 4, QDate(2024, 3, 15))}},
+                                    {QStringLiteral("职员"), {Cell::txt(3, 2, QStringLiteral("张三"))}}},
+                                   {false, false, true}));
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames(), (QStringList{QStringLiteral("车辆"), QStringLiteral("职员")}));
+        auto s = book->sheet(0, &error);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->cell(1, 1), QVariant(QStringLiteral("车牌号")));
+        QCOMPARE(s->cell(2, 1), QVariant(QStringLiteral("京A12345")));
+        QCOMPARE(s->cell(2, 2), QVariant(QStringLiteral("13812345678")));
+        QCOMPARE(s->cell(2, 3), QVariant(QStringLiteral("12.5")));
+        QCOMPARE(s->cell(2, 4), QVariant(QDate(2024, 3, 15)));
+        QCOMPARE(s->rowCount(), 2);
+        QCOMPARE(s->columnCount(), 4);
+        auto second = book->sheet(1, &error);
+        QVERIFY2(second, qPrintable(error));
+        QCOMPARE(second->cell(3, 2), QVariant(QStringLiteral("张三")));
+        QVERIFY(!book->sheet(2, &error));
+        QCOMPARE(error, QStringLiteral("对不起,EXCEL表〔3〕不存在!"));
+    }
+
     // Dates of a workbook in the 1904 date system (Excel for Mac).
     void xlsDates1904() {
         fixtures::XlsOptions mac;
@@ -404,6 +433,12 @@ private slots:
             p.strings = QString::fromUtf8("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>绝对路径</t></si></sst>");
             p.sheetData = QString::fromUtf8("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>42</v></c></row>");
             QTest::newRow("absolute targets") << p << Expectations{{"A1", QStringLiteral("绝对路径")}, {"B1", QStringLiteral("42")}};
+        }
+        {
+            Package p;  // a target meant from the package root though written without "/"
+            p.sheetTarget = QStringLiteral("xl/worksheets/sheet1.xml");
+            p.sheetData = QString::fromUtf8("<row r=\"1\"><c r=\"A1\"><v>9</v></c></row>");
+            QTest::newRow("target from the root without /") << p << Expectations{{"A1", QStringLiteral("9")}};
         }
         {
             Package p;  // a sheet in another folder, reached with "../"

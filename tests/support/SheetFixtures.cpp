@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringEncoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -779,9 +780,112 @@ public:
     }
 };
 
+// Excel 5/95: no shared strings, 8-bit texts in the workbook's code page (GBK).
+QByteArray biff5Stream(const QList<SheetSpec>& sheets) {
+    QStringEncoder gbk("GBK");
+    auto bytes = [&](const QString& s) { return QByteArray(gbk(s)); };
+    auto bof = [](Biff& b, quint16 kind) {
+        QByteArray p;
+        put16(p, 0x0500);
+        put16(p, kind);
+        put16(p, 0x0DBB);
+        put16(p, 0x07CC);
+        b.record(0x0809, p);
+    };
+    QList<QByteArray> sheetStreams;
+    for (const SheetSpec& sheet : sheets) {
+        Biff s;
+        bof(s, 0x0010);
+        int maxRow = 0, maxCol = 0;
+        for (const Cell& c : sheet.cells) {
+            maxRow = std::max(maxRow, c.row);
+            maxCol = std::max(maxCol, c.column);
+        }
+        QByteArray dim;
+        put16(dim, 0);
+        put16(dim, static_cast<quint16>(maxRow));
+        put16(dim, 0);
+        put16(dim, static_cast<quint16>(maxCol));
+        put16(dim, 0);
+        s.record(0x0200, dim);  // DIMENSIONS with 16-bit rows
+        for (const Cell& c : sheet.cells) {
+            QByteArray b = cellHead(c.row, c.column, c.kind == Cell::Date ? 16 : 15);
+            if (c.kind == Cell::Text) {
+                const QByteArray text = bytes(c.text);
+                put16(b, static_cast<quint16>(text.size()));
+                b += text;
+                s.record(0x0204, b);
+            } else if (c.kind == Cell::Number || c.kind == Cell::Date) {
+                putDouble(b, c.kind == Cell::Date ? static_cast<double>(QDate(1899, 12, 30).daysTo(c.when.date())) : c.number);
+                s.record(0x0203, b);
+            }
+        }
+        s.record(0x000A, {});
+        sheetStreams << s.data;
+    }
+    Biff g;
+    bof(g, 0x0005);
+    QByteArray cp;
+    put16(cp, 936);
+    g.record(0x0042, cp);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 4)
+            continue;
+        QByteArray f;
+        put16(f, 200);
+        put16(f, 0);
+        put16(f, 0x7FFF);
+        put16(f, 400);
+        put16(f, 0);
+        f.append('\0');
+        f.append('\0');
+        f.append('\x86');
+        f.append('\0');
+        const QByteArray name = bytes(QStringLiteral("宋体"));
+        f.append(static_cast<char>(name.size()));
+        f += name;
+        g.record(0x0031, f);
+    }
+    auto xf = [&](int format, bool style) {
+        QByteArray x;
+        put16(x, 0);
+        put16(x, static_cast<quint16>(format));
+        put16(x, style ? 0xFFF5 : 0x0001);
+        x.append(QByteArray(10, '\0'));
+        g.record(0x00E0, x);
+    };
+    for (int i = 0; i < 15; ++i)
+        xf(0, true);
+    xf(0, false);   // 15: General
+    xf(14, false);  // 16: the built-in short date
+    QList<qsizetype> plyPositions;
+    for (const SheetSpec& sh : sheets) {
+        QByteArray b;
+        put32(b, 0);
+        put16(b, 0);
+        const QByteArray name = bytes(sh.name);
+        b.append(static_cast<char>(name.size()));
+        b += name;
+        plyPositions << g.data.size() + 4;
+        g.record(0x0085, b);
+    }
+    g.record(0x000A, {});
+    QByteArray stream = g.data;
+    qsizetype offset = stream.size();
+    for (int i = 0; i < sheetStreams.size(); ++i) {
+        set32(stream, plyPositions[i], static_cast<quint32>(offset));
+        offset += sheetStreams[i].size();
+    }
+    for (const QByteArray& s : sheetStreams)
+        stream += s;
+    return stream;
+}
+
 }  // namespace
 
 bool writeXls(const QString& path, const QList<SheetSpec>& sheets, const XlsOptions& options) {
+    if (options.excel95)
+        return writeFile(path, compoundDocument({{QStringLiteral("Book"), biff5Stream(sheets)}}));
     XlsBuilder builder(options);
     const QByteArray stream = builder.workbookStream(sheets);
     return writeFile(path, compoundDocument({{QStringLiteral("Workbook"), stream}}));

@@ -80,6 +80,9 @@ bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& part
 struct XlsOptions {
     bool date1904 = false;
     bool password = false;  // a FILEPASS record, as Excel writes for a workbook with a password
+    // Excel 5/95 (BIFF5, a "Book" stream, texts in GBK as Chinese Windows writes them); texts,
+    // numbers and dates only.
+    bool excel95 = false;
 };
 bool writeXls(const QString& path, const QList<SheetSpec>& sheets, const XlsOptions& options = {});
 bool writeXlsGrid(const QString& path, const QString& sheetName, int rows, int columns, const CellMaker& make);
