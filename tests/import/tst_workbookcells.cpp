@@ -51,6 +51,8 @@ QList<Case> cases() {
         {"formula text", Cell::formulaText(0, 0, QStringLiteral("=\"合\"&\"计\""), QStringLiteral("合计")), QStringLiteral("合计")},
         {"boolean true", Cell::boolean(0, 0, true), QStringLiteral("TRUE")},
         {"boolean false", Cell::boolean(0, 0, false), QStringLiteral("FALSE")},
+        {"error value", Cell::error(0, 0, QStringLiteral("#DIV/0!")), QStringLiteral("#DIV/0!")},
+        {"not available", Cell::error(0, 0, QStringLiteral("#N/A")), QStringLiteral("#N/A")},
     };
 }
 
@@ -199,10 +201,13 @@ private slots:
                 case FREEXL_CELL_SST_TEXT:
                     QVERIFY2(ours == QVariant(QString::fromUtf8(v.value.text_value)), qPrintable(where));
                     break;
-                case FREEXL_CELL_INT:
-                    QVERIFY2(ours.toString().toLongLong() == v.value.int_value || ours.toString() == u"TRUE" || ours.toString() == u"FALSE",
-                             qPrintable(where));
+                case FREEXL_CELL_INT: {
+                    // FreeXL gives booleans and error values as their numbers.
+                    const QString t = ours.toString();
+                    const bool flagOrError = t == u"TRUE" || t == u"FALSE" || t.startsWith(u'#');
+                    QVERIFY2(t.toLongLong() == v.value.int_value || flagOrError, qPrintable(where));
                     break;
+                }
                 case FREEXL_CELL_DOUBLE:
                     QVERIFY2(qFuzzyCompare(ours.toString().toDouble(), v.value.double_value), qPrintable(where));
                     break;

@@ -103,6 +103,9 @@ bool writeXlsxCell(lxw_worksheet* ws, XlsxFormats& formats, const Cell& c) {
     case Cell::Boolean:
         rc = worksheet_write_boolean(ws, row, col, c.flag ? 1 : 0, nullptr);
         break;
+    case Cell::Error:
+        rc = worksheet_write_formula_str(ws, row, col, "=1/0", nullptr, c.text.toUtf8().constData());
+        break;
     case Cell::RichText: {
         const QStringList runs = c.text.split(u'|');
         std::vector<QByteArray> texts;
@@ -542,6 +545,17 @@ public:
             QByteArray b = cellHead(c.row, c.column, general);
             b.append(c.flag ? '\1' : '\0');
             b.append('\0');
+            s.record(0x0205, b);
+            break;
+        }
+        case Cell::Error: {
+            static const QHash<QString, int> codes{{QStringLiteral("#NULL!"), 0x00}, {QStringLiteral("#DIV/0!"), 0x07},
+                                                   {QStringLiteral("#VALUE!"), 0x0F}, {QStringLiteral("#REF!"), 0x17},
+                                                   {QStringLiteral("#NAME?"), 0x1D}, {QStringLiteral("#NUM!"), 0x24},
+                                                   {QStringLiteral("#N/A"), 0x2A}};
+            QByteArray b = cellHead(c.row, c.column, general);
+            b.append(static_cast<char>(codes.value(c.text, 0x2A)));
+            b.append('\1');
             s.record(0x0205, b);
             break;
         }

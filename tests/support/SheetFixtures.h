@@ -14,7 +14,7 @@ namespace fixtures {
 
 // One cell; rows and columns count from 1 as the spreadsheet shows them.
 struct Cell {
-    enum Kind { Text, Number, Date, DateTime, Time, Formula, FormulaText, Boolean, RichText };
+    enum Kind { Text, Number, Date, DateTime, Time, Formula, FormulaText, Boolean, RichText, Error };
     int row = 1;
     int column = 1;
     Kind kind = Text;
@@ -38,6 +38,8 @@ struct Cell {
     }
     static Cell boolean(int row, int column, bool value) { return make(row, column, Boolean, {}, 0, {}, value); }
     static Cell rich(int row, int column, const QString& runs) { return make(row, column, RichText, runs); }
+    // An error value ("#DIV/0!", "#N/A"): a BOOLERR record in .xls, a formula with that result in .xlsx.
+    static Cell error(int row, int column, const QString& text) { return make(row, column, Error, text); }
     static Cell make(int row, int column, Kind kind, const QString& text = {}, double number = 0, const QDateTime& when = {},
                      bool flag = false, const QString& formula = {}) {
         Cell c;
