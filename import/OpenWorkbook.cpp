@@ -61,10 +61,17 @@ std::unique_ptr<Workbook> openWorkbook(const QString& path, QString* error) {
             return failed(error, messages::unreadableFile(path));
         return openCsvWorkbook(path, bytes);
     }
-    // A workbook's extension on something else: damaged (an empty or cut file) rather than of
-    // an unknown kind.
-    if (suffix == u"xls" || suffix == u"xlsx" || suffix == u"xlsm")
+    if (suffix == u"xls" || suffix == u"xlsx" || suffix == u"xlsm") {
+        // Web systems often export an HTML table or an XML spreadsheet under a workbook's name.
+        QByteArray start = file.peek(512);
+        if (start.startsWith("\xEF\xBB\xBF"))
+            start.remove(0, 3);
+        if (start.trimmed().startsWith('<'))
+            return failed(error, messages::markupTable(path));
+        // Otherwise a workbook's extension on something else: damaged (an empty or cut file)
+        // rather than of an unknown kind.
         return failed(error, messages::corruptFile(path));
+    }
     return failed(error, messages::unsupportedKind(path));
 }
 

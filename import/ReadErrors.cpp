@@ -31,6 +31,10 @@ QString unsupportedKind(const QString& path) {
     return QStringLiteral("对不起,数据源文件〔%1〕不是EXCEL文件(.xls、.xlsx)或CSV文件!").arg(fileName(path));
 }
 
+QString markupTable(const QString& path) {
+    return QStringLiteral("对不起,数据源文件〔%1〕是网页或XML格式的表格,请在Excel中另存为Excel工作簿后再导入!").arg(fileName(path));
+}
+
 QString missingSheet(int index) {
     return QStringLiteral("对不起,EXCEL表〔%1〕不存在!").arg(index + 1);
 }

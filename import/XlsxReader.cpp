@@ -419,18 +419,22 @@ bool XlsxWorkbook::readSheetPiece(const QByteArray& xml, GridSheet& sheet) const
             row = ok && n > 0 ? n : row + 1;
             column = 0;
         } else if (inData && name == u"c") {
-            const QXmlStreamAttributes a = r.attributes();
-            const QStringView ref = a.value(QLatin1String("r"));
-            int refRow = 0, refColumn = 0;
-            if (!ref.isEmpty())
-                parseCellRef(ref, &refRow, &refColumn);
+            int refRow = 0, refColumn = 0, style = 0;
+            QString type;
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                const QStringView n = a.name();
+                if (n == u"r")
+                    parseCellRef(a.value(), &refRow, &refColumn);
+                else if (n == u"s")
+                    style = a.value().toInt();
+                else if (n == u"t")
+                    type = a.value().toString();
+            }
             if (row == 0)
                 row = 1;  // a cell outside any row element
             if (refRow > 0 && refRow != row)
                 row = refRow;
             column = refColumn > 0 ? refColumn : column + 1;
-            const QString type = a.value(QLatin1String("t")).toString();
-            const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
             QString value, inlineText;
             bool hasInline = false;
             // The cell's children: <f> (formula, skipped), <v> (the value or the cached result),

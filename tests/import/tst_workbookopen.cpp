@@ -334,6 +334,18 @@ private slots:
         QTest::newRow("a zip without workbook")
             << zip << QStringLiteral("对不起,数据源文件〔%1〕不是EXCEL文件(.xls、.xlsx)或CSV文件!").arg(QFileInfo(zip).fileName());
 
+        const QString html = newPath(QStringLiteral("xls"));
+        fixtures::writeFile(html, "\xEF\xBB\xBF  <html><body><table><tr><td>\xE4\xBA\xAC" "A1</td></tr></table></body></html>");
+        QTest::newRow("a web page named .xls")
+            << html << QStringLiteral("对不起,数据源文件〔%1〕是网页或XML格式的表格,请在Excel中另存为Excel工作簿后再导入!").arg(QFileInfo(html).fileName());
+        const QString xml = newPath(QStringLiteral("xls"));
+        fixtures::writeFile(xml, "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>");
+        QTest::newRow("an XML spreadsheet named .xls")
+            << xml << QStringLiteral("对不起,数据源文件〔%1〕是网页或XML格式的表格,请在Excel中另存为Excel工作簿后再导入!").arg(QFileInfo(xml).fileName());
+        const QString textXls = newPath(QStringLiteral("xls"));
+        fixtures::writeFile(textXls, "plate\tbrand\r\n");
+        QTest::newRow("text named .xls") << textXls << QStringLiteral("对不起,数据源文件〔%1〕已损坏,无法打开!").arg(QFileInfo(textXls).fileName());
+
         const QString pdf = newPath(QStringLiteral("pdf"));
         fixtures::writeFile(pdf, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
         QTest::newRow("a PDF") << pdf << QStringLiteral("对不起,数据源文件〔%1〕不是EXCEL文件(.xls、.xlsx)或CSV文件!").arg(QFileInfo(pdf).fileName());
