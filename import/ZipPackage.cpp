@@ -68,14 +68,27 @@ QByteArray ZipPackage::read(const QString& name, Status* status) const {
     pos.num_of_file = it->fileNumber;
     if (unzGoToFilePos64(zip, &pos) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
         return {};
-    // The size in the directory is only a hint for the buffer; a part is read to its end.
-    QByteArray data;
-    if (it->size > 0 && it->size < (quint64(1) << 31))
-        data.reserve(static_cast<qsizetype>(it->size));
-    char buf[65536];
+    // Read into a buffer of the size the directory gives; a part that turns out longer is read
+    // to its end all the same.
+    QByteArray data(it->size > 0 && it->size < (quint64(1) << 30) ? static_cast<qsizetype>(it->size) : 0, Qt::Uninitialized);
+    qsizetype filled = 0;
     int n = 0;
-    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
-        data.append(buf, n);
+    for (;;) {
+        if (filled < data.size()) {
+            n = unzReadCurrentFile(zip, data.data() + filled, static_cast<unsigned>(data.size() - filled));
+            if (n <= 0)
+                break;
+            filled += n;
+        } else {
+            char more[65536];
+            n = unzReadCurrentFile(zip, more, sizeof more);
+            if (n <= 0)
+                break;
+            data.append(more, n);
+            filled += n;
+        }
+    }
+    data.truncate(filled);
     const int closeRc = unzCloseCurrentFile(zip);
     if (n < 0 || closeRc != UNZ_OK)
         return {};
