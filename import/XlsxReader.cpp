@@ -143,7 +143,10 @@ public:
     std::unique_ptr<Sheet> sheet(int index, QString* error) override;
 
 private:
-    bool readWorkbookPart(const QByteArray& xml, QHash<QString, Relationship> const& rels);
+    // The sheets and the date system; Damaged for a workbook part that cannot be read, Other
+    // for the main part of another kind of document (a word-processing one, say).
+    enum class PartRead { Ok, Damaged, Other };
+    PartRead readWorkbookPart(const QByteArray& xml, QHash<QString, Relationship> const& rels);
     void readStyles(const QByteArray& xml);
     bool readSharedStrings(const QByteArray& xml);
     bool readSheet(const QByteArray& xml, GridSheet& sheet) const;
@@ -197,8 +200,16 @@ bool XlsxWorkbook::load(QString* error) {
     const QByteArray workbookXml = m_zip->read(workbookPart, &st);
     if (st == ZipPackage::Status::Encrypted)
         return fail(messages::passwordProtected(m_path));
-    if (st != ZipPackage::Status::Ok || !readWorkbookPart(workbookXml, rels))
+    if (st != ZipPackage::Status::Ok)
         return fail(messages::corruptFile(m_path));
+    switch (readWorkbookPart(workbookXml, rels)) {
+    case PartRead::Ok:
+        break;
+    case PartRead::Damaged:
+        return fail(messages::corruptFile(m_path));
+    case PartRead::Other:
+        return fail(messages::unsupportedKind(m_path));
+    }
 
     if (stylesPart.isEmpty() && m_zip->contains(QStringLiteral("xl/styles.xml")))
         stylesPart = QStringLiteral("xl/styles.xml");
@@ -219,12 +230,18 @@ bool XlsxWorkbook::load(QString* error) {
     return true;
 }
 
-bool XlsxWorkbook::readWorkbookPart(const QByteArray& xml, const QHash<QString, Relationship>& rels) {
+XlsxWorkbook::PartRead XlsxWorkbook::readWorkbookPart(const QByteArray& xml, const QHash<QString, Relationship>& rels) {
     QXmlStreamReader r(xml);
     bool sawSheets = false;
+    bool sawRoot = false;
     while (!r.atEnd()) {
         if (r.readNext() != QXmlStreamReader::StartElement)
             continue;
+        if (!sawRoot) {
+            sawRoot = true;
+            if (r.name() != u"workbook")
+                return PartRead::Other;
+        }
         if (r.name() == u"workbookPr") {
             const QStringView v = r.attributes().value(QLatin1String("date1904"));
             m_date1904 = v == u"1" || v == u"true";
@@ -244,7 +261,7 @@ bool XlsxWorkbook::readWorkbookPart(const QByteArray& xml, const QHash<QString, 
             m_sheets.append(SheetPart{r.attributes().value(QLatin1String("name")).toString(), rel->target});
         }
     }
-    return sawSheets && !r.hasError();
+    return sawSheets && !r.hasError() ? PartRead::Ok : PartRead::Damaged;
 }
 
 void XlsxWorkbook::readStyles(const QByteArray& xml) {

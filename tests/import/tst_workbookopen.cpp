@@ -329,6 +329,16 @@ private slots:
         QTest::newRow("a Word document named .xls")
             << word << QStringLiteral("对不起,数据源文件〔%1〕不是EXCEL文件(.xls、.xlsx)或CSV文件!").arg(QFileInfo(word).fileName());
 
+        const QString docx = newPath(QStringLiteral("xlsx"));
+        fixtures::writeZip(docx, {{QStringLiteral("_rels/.rels"),
+                                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>"
+                                   "</Relationships>"},
+                                  {QStringLiteral("word/document.xml"),
+                                   "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body/></w:document>"}});
+        QTest::newRow("a Word 2007 document named .xlsx")
+            << docx << QStringLiteral("对不起,数据源文件〔%1〕不是EXCEL文件(.xls、.xlsx)或CSV文件!").arg(QFileInfo(docx).fileName());
+
         const QString zip = newPath(QStringLiteral("xlsx"));
         fixtures::writeZip(zip, {{QStringLiteral("readme.txt"), "hello"}});
         QTest::newRow("a zip without workbook")
