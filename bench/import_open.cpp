@@ -1,15 +1,18 @@
 // Opens a sheet of 65,535 rows × 8 columns (the most an Excel 97-2003 sheet holds, less its
 // caption row) from an Excel 97-2003 and an Excel 2007+ workbook, as the import does before its
 // row loop, then reads every cell. Each step is timed (best of three) and set against reading
-// the file's bytes raw; goal: opening <= 3 s for each kind.
+// the file's bytes raw (and, for .xlsx, against unzipping its parts and a bare pass of the XML
+// reader over them); goal: opening <= 3 s for each kind.
 //
 //   bench_import_open [ROWS]
 #include "BenchSupport.h"
 #include "SheetFixtures.h"
 #include "Workbook.h"
+#include "ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +78,7 @@ double best(int runs, F&& f, double* bestCpuMs = nullptr) {
 
 struct Figures {
     double rawMs = 0;
+    double xmlMs = 0;  // .xlsx: unzipping the parts and a bare pass of the XML reader over them
     double openMs = 0;
     double openCpuMs = 0;
     double readMs = 0;
@@ -91,6 +95,17 @@ Figures measure(const QString& path, int rows, int columns) {
         volatile qsizetype n = file.readAll().size();
         (void)n;
     });
+    if (path.endsWith(u".xlsx"))
+        f.xmlMs = best(3, [&] {
+            sheets::ZipPackage zip;
+            if (!zip.open(path))
+                return;
+            for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+                QXmlStreamReader r(zip.read(QString::fromLatin1(part), nullptr));
+                while (!r.atEnd())
+                    r.readNext();
+            }
+        });
     std::unique_ptr<sheets::Sheet> kept;
     f.openMs = best(3, [&] {
         QString error;
@@ -142,8 +157,12 @@ int main(int argc, char** argv) {
         const Figures f = measure(k.path, rows, columns);
         std::printf("%s: %.1f MB, %s\n", k.name, f.bytes / 1048576.0, qPrintable(k.path));
         std::printf("  raw read of the file      %8.1f ms\n", f.rawMs);
+        if (f.xmlMs > 0)
+            std::printf("  unzip + bare XML pass     %8.1f ms\n", f.xmlMs);
         std::printf("  open workbook and sheet   %8.1f ms  (%.1fx raw; goal <= 3000 ms: %s; processor time %.0f ms)\n",
                     f.openMs, f.rawMs > 0 ? f.openMs / f.rawMs : 0.0, f.openMs <= 3000 ? "met" : "MISSED", f.openCpuMs);
+        if (f.xmlMs > 0)
+            std::printf("  open against the bare XML pass: %.2fx\n", f.openMs / f.xmlMs);
         std::printf("  read every cell           %8.1f ms  (%lld cells with a value, %.0f ns a cell)\n", f.readMs,
                     static_cast<long long>(f.filled), f.readMs * 1e6 / (double(rows) * columns));
         std::fflush(stdout);
