@@ -86,15 +86,15 @@ DbError errorFrom(const IStatus* status) {
     throw errorFrom(e.getStatus());
 }
 
-IXpbBuilder* newBuilder(Status& st, unsigned kind) {
-    return api().util->getXpbBuilder(&st, kind, nullptr, 0);
+FbBuilder<IXpbBuilder> newBuilder(Status& st, unsigned kind) {
+    return FbBuilder<IXpbBuilder>(api().util->getXpbBuilder(&st, kind, nullptr, 0));
 }
 
 // Read committed, record version, read-write; a row another transaction holds is waited for
 // at most `lockWaitSeconds` (0: for ever).
 std::vector<unsigned char> tpbBytes(int lockWaitSeconds) {
     Status st;
-    IXpbBuilder* tpb = newBuilder(st, IXpbBuilder::TPB);
+    const FbBuilder<IXpbBuilder> tpb = newBuilder(st, IXpbBuilder::TPB);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_wait);
@@ -102,9 +102,7 @@ std::vector<unsigned char> tpbBytes(int lockWaitSeconds) {
         tpb->insertInt(&st, isc_tpb_lock_timeout, lockWaitSeconds);
     tpb->insertTag(&st, isc_tpb_write);
     const unsigned char* b = tpb->getBuffer(&st);
-    std::vector<unsigned char> out(b, b + tpb->getBufferLength(&st));
-    tpb->dispose();
-    return out;
+    return std::vector<unsigned char>(b, b + tpb->getBufferLength(&st));
 }
 
 ColumnType columnTypeOf(unsigned type, int scale, int subType, unsigned charset) {
@@ -174,8 +172,8 @@ std::vector<unsigned char> dpbFor(const ConnectionParams& p, bool create, int pa
 // ---------------------------------------------------------------------------------------------
 
 struct Connection::Impl {
-    IAttachment* att = nullptr;
-    ITransaction* tra = nullptr;  // the explicit transaction, if any
+    FbRef<IAttachment> att;
+    FbRef<ITransaction> tra;  // the explicit transaction, if any
     ConnectionParams params;
     QHash<QString, std::shared_ptr<Statement::Impl>> cache;
 
@@ -199,18 +197,19 @@ struct Connection::Impl {
     // Notes a failure: a lost attachment drops every handle at once.
     void failed(const DbError& e);
     void lose();
-    ITransaction* begin();
-    static void commitTra(ITransaction*& t);
-    static void rollbackTra(ITransaction*& t);
+    FbRef<ITransaction> begin();
+    // Both end the transaction and let go of it, whatever happens.
+    static void commitTra(FbRef<ITransaction>& t);
+    static void rollbackTra(FbRef<ITransaction>& t);
     std::shared_ptr<Statement::Impl> statement(const QString& sql);
     void trimCache();
 };
 
 struct Statement::Impl {
     Connection::Impl* conn = nullptr;
-    IStatement* stmt = nullptr;
-    IMessageMetadata* inMeta = nullptr;
-    IMessageMetadata* outMeta = nullptr;
+    FbRef<IStatement> stmt;
+    FbRef<IMessageMetadata> inMeta;
+    FbRef<IMessageMetadata> outMeta;
     unsigned kind = 0;
     QString sql;
     QVector<Column> columns;
@@ -236,9 +235,9 @@ struct Statement::Impl {
 
 struct Cursor::Impl {
     std::shared_ptr<Statement::Impl> st;
-    ITransaction* ownTra = nullptr;  // autocommit transaction, committed on close
-    ITransaction* tra = nullptr;
-    IResultSet* rs = nullptr;
+    FbRef<ITransaction> ownTra;  // autocommit transaction, committed on close
+    ITransaction* tra = nullptr;  // ownTra or the connection's transaction
+    FbRef<IResultSet> rs;
     std::vector<unsigned char> buf;
     bool haveRow = false;
     Status status;  // reused by every fetch
@@ -264,15 +263,11 @@ void Connection::Impl::detach() {
     cache.clear();
     if (tra)
         rollbackTra(tra);
-    if (att) {
-        try {
-            Status st;
-            att->detach(&st);
-            att = nullptr;
-        } catch (const FbException&) {
-            att->release();
-            att = nullptr;
-        }
+    try {
+        Status st;
+        att.finish([&](IAttachment* a) { a->detach(&st); });
+    } catch (const FbException&) {
+        att.reset();
     }
 }
 
@@ -281,7 +276,7 @@ void Connection::Impl::attach() {
     const QByteArray name = params.connectionString().toUtf8();
     try {
         Status st;
-        att = api().provider->attachDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
+        att.reset(api().provider->attachDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data()));
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -319,53 +314,43 @@ void Connection::Impl::lose() {
         s->free();
     cache.clear();
     if (tra) {
-        tra->release();
-        tra = nullptr;
+        tra.reset();
         transactionLost = true;
     }
-    if (att) {
-        att->release();
-        att = nullptr;
-    }
+    att.reset();
     sinceTry.invalidate();
     retryPauseMs = 0;
 }
 
-ITransaction* Connection::Impl::begin() {
+FbRef<ITransaction> Connection::Impl::begin() {
     ensureAttached();
     try {
         Status st;
         if (tpb.empty())
             tpb = tpbBytes(lockWaitSeconds);
-        return att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
+        return FbRef<ITransaction>(att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data()));
     } catch (const FbException& e) {
         rethrow(e);
     }
 }
 
-void Connection::Impl::commitTra(ITransaction*& t) {
-    if (!t)
-        return;
+void Connection::Impl::commitTra(FbRef<ITransaction>& t) {
     try {
         Status st;
-        t->commit(&st);
-        t = nullptr;
+        t.finish([&](ITransaction* x) { x->commit(&st); });
     } catch (const FbException& e) {
         rollbackTra(t);
         rethrow(e);
     }
 }
 
-void Connection::Impl::rollbackTra(ITransaction*& t) {
-    if (!t)
-        return;
+void Connection::Impl::rollbackTra(FbRef<ITransaction>& t) {
     try {
         Status st;
-        t->rollback(&st);
+        t.finish([&](ITransaction* x) { x->rollback(&st); });
     } catch (const FbException&) {
-        t->release();
+        t.reset();
     }
-    t = nullptr;
 }
 
 void Connection::Impl::trimCache() {
@@ -389,9 +374,9 @@ std::shared_ptr<Statement::Impl> Connection::Impl::statement(const QString& sql)
     auto s = std::make_shared<Statement::Impl>();
     s->conn = this;
     s->sql = sql;
-    ITransaction* own = tra ? nullptr : begin();
+    FbRef<ITransaction> own = tra ? FbRef<ITransaction>() : begin();
     try {
-        s->prepare(tra ? tra : own);
+        s->prepare(tra ? tra.get() : own.get());
     } catch (...) {
         rollbackTra(own);
         throw;
@@ -409,7 +394,7 @@ std::vector<unsigned char> dpbFor(const ConnectionParams& p, bool create, int pa
     Status st;
     std::vector<unsigned char> out;
     try {
-        IXpbBuilder* dpb = newBuilder(st, IXpbBuilder::DPB);
+        const FbBuilder<IXpbBuilder> dpb = newBuilder(st, IXpbBuilder::DPB);
         dpb->insertTag(&st, isc_dpb_utf8_filename);
         if (!p.user.isEmpty())
             dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
@@ -427,7 +412,6 @@ std::vector<unsigned char> dpbFor(const ConnectionParams& p, bool create, int pa
         }
         const unsigned char* b = dpb->getBuffer(&st);
         out.assign(b, b + dpb->getBufferLength(&st));
-        dpb->dispose();
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -448,7 +432,7 @@ void Connection::create(const ConnectionParams& params, int pageSize) {
     const QByteArray name = params.connectionString().toUtf8();
     try {
         Status st;
-        d->att = api().provider->createDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data());
+        d->att.reset(api().provider->createDatabase(&st, name.constData(), static_cast<unsigned>(dpb.size()), dpb.data()));
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -465,8 +449,7 @@ void Connection::dropDatabase() {
     Impl::rollbackTra(d->tra);
     try {
         Status st;
-        d->att->dropDatabase(&st);
-        d->att = nullptr;
+        d->att.finish([&](IAttachment* a) { a->dropDatabase(&st); });
     } catch (const FbException& e) {
         rethrow(e);
     }
@@ -484,7 +467,7 @@ void Connection::setRetryPauses(int firstMs, int longestMs) {
 }
 
 bool Connection::isOpen() const {
-    return d->att != nullptr;
+    return bool(d->att);
 }
 
 const ConnectionParams& Connection::params() const {
@@ -492,7 +475,7 @@ const ConnectionParams& Connection::params() const {
 }
 
 bool Connection::inTransaction() const {
-    return d->tra != nullptr || d->transactionLost;
+    return bool(d->tra) || d->transactionLost;
 }
 
 void Connection::setLockWait(int seconds) {
@@ -602,25 +585,23 @@ QString Connection::backupTo(const QString& file) {
     const QString manager = p.server.trimmed().isEmpty() ? QStringLiteral("service_mgr")
                                                          : p.server.trimmed() + QStringLiteral(":service_mgr");
     QString log;
-    IService* svc = nullptr;
+    FbRef<IService> svc;
     try {
         Status st;
-        IXpbBuilder* attach = newBuilder(st, IXpbBuilder::SPB_ATTACH);
+        const FbBuilder<IXpbBuilder> attach = newBuilder(st, IXpbBuilder::SPB_ATTACH);
         if (!p.user.isEmpty())
             attach->insertString(&st, isc_spb_user_name, p.user.toUtf8().constData());
         if (!p.password.isEmpty())
             attach->insertString(&st, isc_spb_password, p.password.toUtf8().constData());
         attach->insertString(&st, isc_spb_expected_db, p.database.toUtf8().constData());
-        svc = api().provider->attachServiceManager(&st, manager.toUtf8().constData(), attach->getBufferLength(&st),
-                                                   attach->getBuffer(&st));
-        attach->dispose();
-        IXpbBuilder* start = newBuilder(st, IXpbBuilder::SPB_START);
+        svc.reset(api().provider->attachServiceManager(&st, manager.toUtf8().constData(), attach->getBufferLength(&st),
+                                                       attach->getBuffer(&st)));
+        const FbBuilder<IXpbBuilder> start = newBuilder(st, IXpbBuilder::SPB_START);
         start->insertTag(&st, isc_action_svc_backup);
         start->insertString(&st, isc_spb_dbname, p.database.toUtf8().constData());
         start->insertString(&st, isc_spb_bkp_file, file.toUtf8().constData());
         start->insertTag(&st, isc_spb_verbose);
         svc->start(&st, start->getBufferLength(&st), start->getBuffer(&st));
-        start->dispose();
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> buf(16384);
         for (;;) {
@@ -647,11 +628,8 @@ QString Connection::backupTo(const QString& file) {
             if (!more)
                 break;
         }
-        svc->detach(&st);
-        svc = nullptr;
+        svc.finish([&](IService* x) { x->detach(&st); });
     } catch (const FbException& e) {
-        if (svc)
-            svc->release();
         rethrow(e);
     }
     return log;
@@ -663,24 +641,18 @@ QString Connection::backupTo(const QString& file) {
 void Statement::Impl::free() {
     try {
         Status st;
-        if (stmt)
-            stmt->free(&st);
+        stmt.finish([&](IStatement* x) { x->free(&st); });
     } catch (const FbException&) {
-        if (stmt)
-            stmt->release();
+        stmt.reset();
     }
-    stmt = nullptr;
-    if (inMeta)
-        inMeta->release();
-    if (outMeta)
-        outMeta->release();
-    inMeta = outMeta = nullptr;
+    inMeta.reset();
+    outMeta.reset();
 }
 
 void Statement::Impl::prepareAgain() {
-    ITransaction* own = conn->tra ? nullptr : conn->begin();
+    FbRef<ITransaction> own = conn->tra ? FbRef<ITransaction>() : conn->begin();
     try {
-        prepare(conn->tra ? conn->tra : own);
+        prepare(conn->tra ? conn->tra.get() : own.get());
     } catch (...) {
         Connection::Impl::rollbackTra(own);
         throw;
@@ -692,10 +664,10 @@ void Statement::Impl::prepare(ITransaction* tra) {
     try {
         Status st;
         const QByteArray text = sql.toUtf8();
-        stmt = conn->att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        stmt.reset(conn->att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         kind = stmt->getType(&st);
-        inMeta = stmt->getInputMetadata(&st);
-        outMeta = stmt->getOutputMetadata(&st);
+        inMeta.reset(stmt->getInputMetadata(&st));
+        outMeta.reset(stmt->getOutputMetadata(&st));
         const unsigned n = outMeta ? outMeta->getCount(&st) : 0;
         outLength = outMeta ? outMeta->getMessageLength(&st) : 0;
         columns.clear();
@@ -731,7 +703,7 @@ void Statement::Impl::prepare(ITransaction* tra) {
 namespace {
 
 void writeBlob(Status& st, IAttachment* att, ITransaction* tra, ISC_QUAD* id, const QByteArray& data) {
-    IBlob* blob = att->createBlob(&st, tra, id, 0, nullptr);
+    FbRef<IBlob> blob(att->createBlob(&st, tra, id, 0, nullptr));
     try {
         qsizetype pos = 0;
         while (pos < data.size()) {
@@ -739,15 +711,14 @@ void writeBlob(Status& st, IAttachment* att, ITransaction* tra, ISC_QUAD* id, co
             blob->putSegment(&st, n, data.constData() + pos);
             pos += n;
         }
-        blob->close(&st);
+        blob.finish([&](IBlob* b) { b->close(&st); });
     } catch (...) {
         try {
             Status st2;
-            blob->cancel(&st2);
+            blob.finish([&](IBlob* b) { b->cancel(&st2); });
         } catch (const FbException&) {
-            blob->release();
         }
-        throw;
+        throw;  // a blob neither closed nor cancelled is released by its holder
     }
 }
 
@@ -776,7 +747,7 @@ IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVa
         throw DbError(QStringLiteral("The statement expects %1 parameters, %2 were given.").arg(n).arg(values.size()));
     if (n == 0) {
         inMeta->addRef();
-        return inMeta;
+        return inMeta.get();
     }
     FbRef<IMetadataBuilder> b(inMeta->getBuilder(&st));
     std::vector<QByteArray> texts(n);
@@ -878,7 +849,7 @@ IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVa
         case SQL_BLOB: {
             const QByteArray data = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
             ISC_QUAD id{};
-            writeBlob(st, conn->att, tra, &id, data);
+            writeBlob(st, conn->att.get(), tra, &id, data);
             std::memcpy(p, &id, sizeof id);
             break;
         }
@@ -928,15 +899,15 @@ qint64 Statement::executeNow(const QVariantList& params) {
     if (isSelect())
         return select(params).rowCount();
     Connection::Impl* c = d->conn;
-    ITransaction* own = c->tra ? nullptr : c->begin();
-    ITransaction* tra = c->tra ? c->tra : own;
+    FbRef<ITransaction> own = c->tra ? FbRef<ITransaction>() : c->begin();
+    ITransaction* tra = c->tra ? c->tra.get() : own.get();
     qint64 affected = 0;
     try {
         Status st;
         std::vector<unsigned char> in;
         const FbRef<IMessageMetadata> m(d->bind(st, tra, params, in));
         std::vector<unsigned char> outBuf(d->outLength ? d->outLength : 1);
-        d->stmt->execute(&st, tra, m.get(), in.data(), d->returnsRows() ? d->outMeta : nullptr,
+        d->stmt->execute(&st, tra, m.get(), in.data(), d->returnsRows() ? d->outMeta.get() : nullptr,
                          d->returnsRows() ? outBuf.data() : nullptr);
         affected = static_cast<qint64>(d->stmt->getAffectedRecords(&st));
     } catch (const FbException& e) {
@@ -987,18 +958,19 @@ Cursor Statement::openNow(const QVariantList& params) {
     auto cur = std::make_unique<Cursor::Impl>();
     cur->st = d;
     Connection::Impl* c = d->conn;
-    cur->ownTra = c->tra ? nullptr : c->begin();
-    cur->tra = c->tra ? c->tra : cur->ownTra;
+    if (!c->tra)
+        cur->ownTra = c->begin();
+    cur->tra = c->tra ? c->tra.get() : cur->ownTra.get();
     try {
         Status st;
         std::vector<unsigned char> in;
         const FbRef<IMessageMetadata> m(d->bind(st, cur->tra, params, in));
         cur->buf.assign(d->outLength ? d->outLength : 1, 0);
         if (d->kind == isc_info_sql_stmt_select || d->kind == isc_info_sql_stmt_select_for_upd) {
-            cur->rs = d->stmt->openCursor(&st, cur->tra, m.get(), in.data(), d->outMeta, 0);
+            cur->rs.reset(d->stmt->openCursor(&st, cur->tra, m.get(), in.data(), d->outMeta.get(), 0));
         } else {
             // EXECUTE PROCEDURE, INSERT ... RETURNING: one row at most.
-            d->stmt->execute(&st, cur->tra, m.get(), in.data(), d->returnsRows() ? d->outMeta : nullptr,
+            d->stmt->execute(&st, cur->tra, m.get(), in.data(), d->returnsRows() ? d->outMeta.get() : nullptr,
                              d->returnsRows() ? cur->buf.data() : nullptr);
         }
     } catch (const FbException& e) {
@@ -1017,17 +989,10 @@ void Cursor::Impl::finish(bool quiet) {
     try {
         if (rs) {
             Status st;
-            IResultSet* r = rs;
-            rs = nullptr;
-            try {
-                r->close(&st);
-            } catch (const FbException&) {
-                r->release();
-                throw;
-            }
+            FbRef<IResultSet> r = std::move(rs);
+            r.finish([&](IResultSet* x) { x->close(&st); });
         }
-        if (ownTra)
-            Connection::Impl::commitTra(ownTra);
+        Connection::Impl::commitTra(ownTra);
     } catch (const FbException& e) {
         Connection::Impl::rollbackTra(ownTra);
         if (!quiet)
@@ -1091,22 +1056,17 @@ QByteArray Cursor::Impl::readBlob(const ISC_QUAD& id) const {
     try {
         Status s;
         ISC_QUAD blobId = id;
-        IBlob* blob = st->conn->att->openBlob(&s, tra, &blobId, 0, nullptr);
-        try {
-            char seg[32768];
-            for (;;) {
-                unsigned len = 0;
-                const int r = blob->getSegment(&s, sizeof seg, seg, &len);
-                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
-                    data.append(seg, static_cast<qsizetype>(len));
-                else
-                    break;
-            }
-            blob->close(&s);
-        } catch (...) {
-            blob->release();
-            throw;
+        FbRef<IBlob> blob(st->conn->att->openBlob(&s, tra, &blobId, 0, nullptr));
+        char seg[32768];
+        for (;;) {
+            unsigned len = 0;
+            const int r = blob->getSegment(&s, sizeof seg, seg, &len);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                data.append(seg, static_cast<qsizetype>(len));
+            else
+                break;
         }
+        blob.finish([&](IBlob* b) { b->close(&s); });
     } catch (const FbException& e) {
         rethrow(e);
     }
