@@ -251,6 +251,25 @@ private slots:
         QCOMPARE(error, QStringLiteral("对不起,EXCEL表〔3〕不存在!"));
     }
 
+    // A small workbook whose Workbook stream lies in the compound document's mini stream, as
+    // programs other than Excel write them.
+    void xlsInMiniStream() {
+        fixtures::XlsOptions small;
+        small.miniStream = true;
+        const QString path = newPath(QStringLiteral("xls"));
+        QVERIFY(fixtures::writeXls(path, {{QStringLiteral("小表"), {Cell::txt(1, 1, QStringLiteral("京A1")), Cell::num(1, 2, 7.25)}}},
+                                   small));
+        QVERIFY(QFileInfo(path).size() < 4096);  // no stream of 4096 bytes in it
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames(), QStringList{QStringLiteral("小表")});
+        auto s = book->sheet(0, &error);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->cell(1, 1), QVariant(QStringLiteral("京A1")));
+        QCOMPARE(s->cell(1, 2), QVariant(QStringLiteral("7.25")));
+    }
+
     // Dates of a workbook in the 1904 date system (Excel for Mac).
     void xlsDates1904() {
         fixtures::XlsOptions mac;
