@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 using fixtures::Cell;
 
@@ -385,6 +386,55 @@ private slots:
         QString error;
         QVERIFY(!sheets::openWorkbook(path, &error));
         QCOMPARE(error, message);
+    }
+
+    // Damaged files (bytes changed at random places, files cut short) end in a message or in
+    // a sheet, never in a crash or a hang; a sheet that opens answers for all its cells.
+    void damagedBytes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("xls") << twoSheetXls();
+        QTest::newRow("xlsx") << twoSheetXlsx();
+    }
+    void damagedBytes() {
+        QFETCH(QString, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        std::mt19937 rng(20241215u);
+        int opened = 0, refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bad = good;
+            if (round % 3 == 0) {
+                bad.truncate(std::uniform_int_distribution<qsizetype>(0, good.size() - 1)(rng));
+            } else {
+                for (int k = 0; k < 1 + round % 8; ++k)
+                    bad[std::uniform_int_distribution<qsizetype>(0, bad.size() - 1)(rng)] =
+                        static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+            }
+            const QString damaged = m_dir.filePath(QStringLiteral("damaged.") + QFileInfo(path).suffix());
+            QVERIFY(fixtures::writeFile(damaged, bad));
+            QString error;
+            auto book = sheets::openWorkbook(damaged, &error);
+            if (!book) {
+                QVERIFY(error.startsWith(QStringLiteral("对不起,")));
+                ++refused;
+                continue;
+            }
+            for (int i = 0; i < book->sheetNames().size(); ++i) {
+                error.clear();
+                auto sheet = book->sheet(i, &error);
+                if (!sheet) {
+                    QVERIFY(error.startsWith(QStringLiteral("对不起,")));
+                    continue;
+                }
+                for (int r = 1; r <= sheet->rowCount(); ++r)
+                    for (int c = 1; c <= std::min(sheet->columnCount(), 50); ++c)
+                        (void)sheet->cell(r, c);
+            }
+            ++opened;
+        }
+        QVERIFY(refused > 0);
+        QCOMPARE(opened + refused, 300);
     }
 
     // A workbook is read by its content: an .xlsx named .xls and an .xls named .xlsx open.
