@@ -1,6 +1,7 @@
 // Opening workbooks: the reader chosen by content, sheets by number and name, the messages for
 // files that cannot be read, comma-separated text in its encodings, and Excel 2007+ packages
 // laid out the ways other programs write them.
+#include "ReadErrors.h"
 #include "SheetFixtures.h"
 #include "Workbook.h"
 
@@ -122,6 +123,9 @@ private slots:
         auto byName = book->sheet(int(book->sheetNames().indexOf(QStringLiteral("Sheet2"))), &error);
         QVERIFY(byName);
         QCOMPARE(byName->cell(1, 1), QVariant(QStringLiteral("第二张")));
+        // A name the workbook does not have: the message the import shows for it.
+        QCOMPARE(book->sheetNames().indexOf(QStringLiteral("Sheet3")), -1);
+        QCOMPARE(sheets::messages::missingSheet(QStringLiteral("Sheet3")), QStringLiteral("对不起,EXCEL表〔Sheet3〕不存在!"));
         // Reopening a sheet reads it again.
         QCOMPARE(book->sheet(0, &error)->cell(1, 1), QVariant(QStringLiteral("车辆表")));
     }
