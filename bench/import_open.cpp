@@ -1,6 +1,6 @@
 // Opens a sheet of 65,535 rows × 8 columns (the most an Excel 97-2003 sheet holds, less its
-// caption row) from an Excel 97-2003 and an Excel 2007+ workbook, as the import does before its
-// row loop, then reads every cell. Each step is timed (best of three) and set against reading
+// caption row) from an Excel 97-2003 and an Excel 2007+ workbook and from comma-separated text,
+// as the import does before its row loop, then reads every cell. Each step is timed (best of three) and set against reading
 // the file's bytes raw (and, for .xlsx, against unzipping its parts and a bare pass of the XML
 // reader over them); goal: opening <= 3 s for each kind.
 //
@@ -58,6 +58,34 @@ fixtures::CellMaker vehicleRows() {
 // the machine.
 double cpuMs() {
     return std::clock() * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// The same rows as comma-separated text in UTF-8 with its byte-order mark (Excel's "CSV UTF-8").
+bool writeCsvGrid(const QString& path, const QString&, int rows, int columns, const fixtures::CellMaker& make) {
+    QByteArray out("\xEF\xBB\xBF");
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            const Cell cell = make(r, c);
+            if (c > 1)
+                out += ',';
+            switch (cell.kind) {
+            case Cell::Number:
+                out += QByteArray::number(cell.number, 'g', 15);
+                break;
+            case Cell::Date:
+                out += cell.when.date().toString(Qt::ISODate).toUtf8();
+                break;
+            case Cell::DateTime:
+                out += cell.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                break;
+            default:
+                out += cell.text.toUtf8();
+                break;
+            }
+        }
+        out += "\r\n";
+    }
+    return fixtures::writeFile(path, out);
 }
 
 template <typename F>
@@ -147,7 +175,8 @@ int main(int argc, char** argv) {
         bool (*write)(const QString&, const QString&, int, int, const fixtures::CellMaker&);
     };
     const Kind kinds[] = {{"xls ", dir.filePath(QStringLiteral("import_vehicles_%1.xls").arg(rows)), fixtures::writeXlsGrid},
-                          {"xlsx", dir.filePath(QStringLiteral("import_vehicles_%1.xlsx").arg(rows)), fixtures::writeXlsxGrid}};
+                          {"xlsx", dir.filePath(QStringLiteral("import_vehicles_%1.xlsx").arg(rows)), fixtures::writeXlsxGrid},
+                          {"csv ", dir.filePath(QStringLiteral("import_vehicles_%1.csv").arg(rows)), writeCsvGrid}};
     for (const Kind& k : kinds) {
         if (!QFileInfo::exists(k.path) && !k.write(k.path, QStringLiteral("车辆"), rows, columns, vehicleRows())) {
             QFile::remove(k.path);

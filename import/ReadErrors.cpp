@@ -39,6 +39,10 @@ QString missingSheet(int index) {
     return QStringLiteral("对不起,EXCEL表〔%1〕不存在!").arg(index + 1);
 }
 
+QString missingSheet(const QString& name) {
+    return QStringLiteral("对不起,EXCEL表〔%1〕不存在!").arg(name);
+}
+
 QString unreadableSheet(const QString& sheetName) {
     return QStringLiteral("对不起,EXCEL表〔%1〕读取失败,文件可能已损坏!").arg(sheetName);
 }

@@ -14,6 +14,8 @@ QString unsupportedKind(const QString& path);
 QString markupTable(const QString& path);
 // index counts from 0; the message counts from 1 as the user types the sheet.
 QString missingSheet(int index);
+// A sheet asked for by its name that the workbook does not have.
+QString missingSheet(const QString& name);
 QString unreadableSheet(const QString& sheetName);
 
 }  // namespace sheets::messages

@@ -1,12 +1,14 @@
 // Opening workbooks: the reader chosen by content, sheets by number and name, the messages for
 // files that cannot be read, comma-separated text in its encodings, and Excel 2007+ packages
 // laid out the ways other programs write them.
+#include "ReadErrors.h"
 #include "SheetFixtures.h"
 #include "Workbook.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 using fixtures::Cell;
 
@@ -121,6 +123,9 @@ private slots:
         auto byName = book->sheet(int(book->sheetNames().indexOf(QStringLiteral("Sheet2"))), &error);
         QVERIFY(byName);
         QCOMPARE(byName->cell(1, 1), QVariant(QStringLiteral("第二张")));
+        // A name the workbook does not have: the message the import shows for it.
+        QCOMPARE(book->sheetNames().indexOf(QStringLiteral("Sheet3")), -1);
+        QCOMPARE(sheets::messages::missingSheet(QStringLiteral("Sheet3")), QStringLiteral("对不起,EXCEL表〔Sheet3〕不存在!"));
         // Reopening a sheet reads it again.
         QCOMPARE(book->sheet(0, &error)->cell(1, 1), QVariant(QStringLiteral("车辆表")));
     }
@@ -251,6 +256,25 @@ private slots:
         QCOMPARE(error, QStringLiteral("对不起,EXCEL表〔3〕不存在!"));
     }
 
+    // A small workbook whose Workbook stream lies in the compound document's mini stream, as
+    // programs other than Excel write them.
+    void xlsInMiniStream() {
+        fixtures::XlsOptions small;
+        small.miniStream = true;
+        const QString path = newPath(QStringLiteral("xls"));
+        QVERIFY(fixtures::writeXls(path, {{QStringLiteral("小表"), {Cell::txt(1, 1, QStringLiteral("京A1")), Cell::num(1, 2, 7.25)}}},
+                                   small));
+        QVERIFY(QFileInfo(path).size() < 4096);  // no stream of 4096 bytes in it
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames(), QStringList{QStringLiteral("小表")});
+        auto s = book->sheet(0, &error);
+        QVERIFY2(s, qPrintable(error));
+        QCOMPARE(s->cell(1, 1), QVariant(QStringLiteral("京A1")));
+        QCOMPARE(s->cell(1, 2), QVariant(QStringLiteral("7.25")));
+    }
+
     // Dates of a workbook in the 1904 date system (Excel for Mac).
     void xlsDates1904() {
         fixtures::XlsOptions mac;
@@ -366,6 +390,55 @@ private slots:
         QString error;
         QVERIFY(!sheets::openWorkbook(path, &error));
         QCOMPARE(error, message);
+    }
+
+    // Damaged files (bytes changed at random places, files cut short) end in a message or in
+    // a sheet, never in a crash or a hang; a sheet that opens answers for all its cells.
+    void damagedBytes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("xls") << twoSheetXls();
+        QTest::newRow("xlsx") << twoSheetXlsx();
+    }
+    void damagedBytes() {
+        QFETCH(QString, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        std::mt19937 rng(20241215u);
+        int opened = 0, refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bad = good;
+            if (round % 3 == 0) {
+                bad.truncate(std::uniform_int_distribution<qsizetype>(0, good.size() - 1)(rng));
+            } else {
+                for (int k = 0; k < 1 + round % 8; ++k)
+                    bad[std::uniform_int_distribution<qsizetype>(0, bad.size() - 1)(rng)] =
+                        static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+            }
+            const QString damaged = m_dir.filePath(QStringLiteral("damaged.") + QFileInfo(path).suffix());
+            QVERIFY(fixtures::writeFile(damaged, bad));
+            QString error;
+            auto book = sheets::openWorkbook(damaged, &error);
+            if (!book) {
+                QVERIFY(error.startsWith(QStringLiteral("对不起,")));
+                ++refused;
+                continue;
+            }
+            for (int i = 0; i < book->sheetNames().size(); ++i) {
+                error.clear();
+                auto sheet = book->sheet(i, &error);
+                if (!sheet) {
+                    QVERIFY(error.startsWith(QStringLiteral("对不起,")));
+                    continue;
+                }
+                for (int r = 1; r <= sheet->rowCount(); ++r)
+                    for (int c = 1; c <= std::min(sheet->columnCount(), 50); ++c)
+                        (void)sheet->cell(r, c);
+            }
+            ++opened;
+        }
+        QVERIFY(refused > 0);
+        QCOMPARE(opened + refused, 300);
     }
 
     // A workbook is read by its content: an .xlsx named .xls and an .xls named .xlsx open.

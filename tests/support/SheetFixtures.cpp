@@ -247,21 +247,58 @@ QByteArray dirEntry(const QString& name, int type, quint32 right, quint32 child,
 
 }  // namespace
 
-QByteArray compoundDocument(const QList<QPair<QString, QByteArray>>& streamsIn) {
+QByteArray compoundDocument(const QList<QPair<QString, QByteArray>>& streamsIn, bool miniStream) {
     constexpr int kSector = 512;
+    constexpr int kMiniSector = 64;
     QList<QPair<QString, QByteArray>> streams = streamsIn;
     std::sort(streams.begin(), streams.end(), [](const auto& a, const auto& b) { return dirLess(a.first, b.first); });
-    // Stream sectors, each stream padded to at least 4096 bytes (no mini stream).
-    std::vector<quint32> starts, sizes, counts;
+    // Streams below 4096 bytes: in the mini stream (64-byte sectors with a table of their own)
+    // when asked, otherwise padded to 4096 bytes so that they need none.
+    std::vector<quint32> starts(streams.size()), sizes(streams.size());
+    std::vector<bool> small(streams.size(), false);
+    QByteArray mini;
+    std::vector<quint32> miniFat;
+    for (qsizetype i = 0; i < streams.size(); ++i) {
+        QByteArray& data = streams[i].second;
+        if (miniStream && data.size() < 4096) {
+            small[i] = true;
+            const quint32 first = static_cast<quint32>(mini.size() / kMiniSector);
+            const quint32 n = static_cast<quint32>(std::max<qsizetype>(1, (data.size() + kMiniSector - 1) / kMiniSector));
+            for (quint32 k = 0; k < n; ++k)
+                miniFat.push_back(k + 1 < n ? first + k + 1 : kEnd);
+            mini += data;
+            mini.append(QByteArray(qsizetype(n) * kMiniSector - data.size(), '\0'));
+            starts[i] = first;
+            sizes[i] = static_cast<quint32>(data.size());
+        } else if (data.size() < 4096) {
+            data.append(QByteArray(4096 - data.size(), '\0'));
+        }
+    }
+    // Big sectors in order: the big streams, the mini stream, the mini table.
+    std::vector<QByteArray> blobs;
+    std::vector<quint32> blobStarts;
     quint32 next = 0;
-    for (auto& s : streams) {
-        if (s.second.size() < 4096)
-            s.second.append(QByteArray(4096 - s.second.size(), '\0'));
-        const quint32 n = static_cast<quint32>((s.second.size() + kSector - 1) / kSector);
-        starts.push_back(next);
-        sizes.push_back(static_cast<quint32>(s.second.size()));
-        counts.push_back(n);
-        next += n;
+    auto place = [&](const QByteArray& bytes) {
+        blobs.push_back(bytes);
+        blobStarts.push_back(next);
+        next += static_cast<quint32>((bytes.size() + kSector - 1) / kSector);
+        return blobStarts.back();
+    };
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        if (!small[i]) {
+            starts[i] = place(streams[i].second);
+            sizes[i] = static_cast<quint32>(streams[i].second.size());
+        }
+    quint32 miniStart = kEnd, miniFatStart = kEnd, miniFatSectors = 0;
+    if (!mini.isEmpty()) {
+        miniStart = place(mini);
+        QByteArray table;
+        for (const quint32 v : miniFat)
+            put32(table, v);
+        while (table.size() % kSector)
+            put32(table, kFree);
+        miniFatSectors = static_cast<quint32>(table.size() / kSector);
+        miniFatStart = place(table);
     }
     const quint32 dataSectors = next;
     const quint32 dirSectors = static_cast<quint32>((streams.size() + 1 + 3) / 4);
@@ -281,9 +318,11 @@ QByteArray compoundDocument(const QList<QPair<QString, QByteArray>>& streamsIn) 
     const quint32 totalSectors = difatStart + difatSectors;
 
     std::vector<quint32> fat(fatSectors * 128, kFree);
-    for (qsizetype i = 0; i < streams.size(); ++i)
-        for (quint32 k = 0; k < counts[i]; ++k)
-            fat[starts[i] + k] = k + 1 < counts[i] ? starts[i] + k + 1 : kEnd;
+    for (size_t b = 0; b < blobs.size(); ++b) {
+        const quint32 count = static_cast<quint32>((blobs[b].size() + kSector - 1) / kSector);
+        for (quint32 k = 0; k < count; ++k)
+            fat[blobStarts[b] + k] = k + 1 < count ? blobStarts[b] + k + 1 : kEnd;
+    }
     for (quint32 k = 0; k < dirSectors; ++k)
         fat[dirStart + k] = k + 1 < dirSectors ? dirStart + k + 1 : kEnd;
     for (quint32 k = 0; k < fatSectors; ++k)
@@ -307,20 +346,20 @@ QByteArray compoundDocument(const QList<QPair<QString, QByteArray>>& streamsIn) 
     put32(out, dirStart);
     put32(out, 0);
     put32(out, 4096);
-    put32(out, kEnd);
-    put32(out, 0);
+    put32(out, miniFatStart);
+    put32(out, miniFatSectors);
     put32(out, difatSectors ? difatStart : kEnd);
     put32(out, difatSectors);
     for (quint32 i = 0; i < 109; ++i)
         put32(out, i < fatSectors ? fatStart + i : kFree);
-    // Streams
-    for (const auto& s : streams) {
-        out.append(s.second);
-        const qsizetype pad = (kSector - s.second.size() % kSector) % kSector;
-        out.append(QByteArray(pad, '\0'));
+    for (const QByteArray& b : blobs) {
+        out.append(b);
+        out.append(QByteArray((kSector - b.size() % kSector) % kSector, '\0'));
     }
-    // Directory: the root, then the streams chained as right siblings in directory order.
-    QByteArray dir = dirEntry(QStringLiteral("Root Entry"), 5, kNoStream, streams.isEmpty() ? kNoStream : 1, kEnd, 0);
+    // Directory: the root (holding the mini stream), then the streams chained as right
+    // siblings in directory order.
+    QByteArray dir = dirEntry(QStringLiteral("Root Entry"), 5, kNoStream, streams.isEmpty() ? kNoStream : 1, miniStart,
+                              static_cast<quint32>(mini.size()));
     for (int i = 0; i < streams.size(); ++i)
         dir += dirEntry(streams[i].first, 2, i + 1 < streams.size() ? static_cast<quint32>(i + 2) : kNoStream, kNoStream,
                         starts[i], sizes[i]);
@@ -902,7 +941,7 @@ bool writeXls(const QString& path, const QList<SheetSpec>& sheets, const XlsOpti
         return writeFile(path, compoundDocument({{QStringLiteral("Book"), biff5Stream(sheets)}}));
     XlsBuilder builder(options);
     const QByteArray stream = builder.workbookStream(sheets);
-    return writeFile(path, compoundDocument({{QStringLiteral("Workbook"), stream}}));
+    return writeFile(path, compoundDocument({{QStringLiteral("Workbook"), stream}}, options.miniStream));
 }
 
 bool writeXlsGrid(const QString& path, const QString& sheetName, int rows, int columns, const CellMaker& make) {

@@ -85,13 +85,15 @@ struct XlsOptions {
     // Excel 5/95 (BIFF5, a "Book" stream, texts in GBK as Chinese Windows writes them); texts,
     // numbers and dates only.
     bool excel95 = false;
+    bool miniStream = false;  // a Workbook stream below 4096 bytes kept in the mini stream
 };
 bool writeXls(const QString& path, const QList<SheetSpec>& sheets, const XlsOptions& options = {});
 bool writeXlsGrid(const QString& path, const QString& sheetName, int rows, int columns, const CellMaker& make);
 
-// A compound document holding the given streams (each at least 4096 bytes long on disk, so
-// no mini stream is needed): the container of .xls files and of password-protected .xlsx files.
-QByteArray compoundDocument(const QList<QPair<QString, QByteArray>>& streams);
+// A compound document holding the given streams: the container of .xls files and of
+// password-protected .xlsx files. Streams below 4096 bytes are padded to that size as Excel
+// does, or with miniStream kept in the mini stream as other programs write them.
+QByteArray compoundDocument(const QList<QPair<QString, QByteArray>>& streams, bool miniStream = false);
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 
