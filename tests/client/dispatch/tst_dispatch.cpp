@@ -352,7 +352,7 @@ private slots:
         w.show();
         QString opened;
         bool modal = false;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog1([&](QDialog* d) {
             opened = d->objectName();
             modal = QApplication::activeModalWidget() == d;
         });

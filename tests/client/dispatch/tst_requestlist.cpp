@@ -268,7 +268,7 @@ private slots:
         w.show();
         w.selectKey(m_new);
         int approval = -1;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog1([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_UseDJ*>(d);
             QVERIFY(e);
             approval = e->ApprovalMode;
@@ -324,7 +324,7 @@ private slots:
         w.show();
         w.selectKey(m_refused);  // decided already, not dispatched: may be decided again
         int approval = -1;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog2([&](QDialog* d) {
             approval = qobject_cast<Tfm_UseDJ*>(d)->ApprovalMode;
             QCOMPARE(d->windowTitle(), QStringLiteral("用车申请单〖领导审批〗"));
             d->reject();

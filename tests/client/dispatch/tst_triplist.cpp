@@ -216,7 +216,7 @@ private slots:
         Tfm_CCGL w;
         w.show();
         QString opened;
-        onNextDialog([&](QDialog* d) { opened = d->objectName() + u'/' + d->windowTitle(); });
+        ExpectDialog dialog1([&](QDialog* d) { opened = d->objectName() + u'/' + d->windowTitle(); });
         w.btn_Add->click();
         QCOMPARE(opened, QStringLiteral("fm_CCGLEdit/出车登记"));
         QCOMPARE(w.rowCount(), 4);

@@ -69,7 +69,7 @@ class TestStaff : public QObject {
     }
     static QString textOf(QWidget* w) { return qobject_cast<QLineEdit*>(w)->text(); }
     static void withEditor(Tfm_Driver& w, void (Tfm_Driver::*open)(), std::function<void(Tfm_DriversEdit*)> fill) {
-        onNextDialog([fill](QDialog* d) { fill(qobject_cast<Tfm_DriversEdit*>(d)); }, &w);
+        ExpectDialog dialog1([fill](QDialog* d) { fill(qobject_cast<Tfm_DriversEdit*>(d)); }, &w);
         (w.*open)();
     }
 
@@ -155,7 +155,7 @@ private slots:
         }
         // Through the selection service.
         TRefer refer;
-        onNextDialog([](QDialog* d) { d->accept(); });
+        ExpectDialog dialog2([](QDialog* d) { d->accept(); });
         QCOMPARE(refer.Choose("fm_Driver", QStringLiteral("驾驶员")), int(QDialog::Accepted));
         QCOMPARE(refer.Text, QStringLiteral("司机乙"));
         TRefer::Release("fm_Driver");
@@ -227,7 +227,7 @@ private slots:
             // A department name matching two opens the chooser; cancelling keeps the box.
             auto* box = qobject_cast<QLineEdit*>(e->field("edt_Dept"));
             bool chooser = false;
-            onNextDialog([&](QDialog* c) {
+            ExpectDialog dialog3([&](QDialog* c) {
                 chooser = c->objectName() == "fm_Department";
                 c->reject();
             }, e);
@@ -359,7 +359,7 @@ private slots:
         w.selectAllMarks();
         QString caption;
         int rows = 0;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog4([&](QDialog* d) {
             auto* sms = qobject_cast<Tfm_DriverSMS*>(d);
             QVERIFY(sms);
             caption = sms->windowTitle();

@@ -97,7 +97,7 @@ class TestVehicles : public QObject {
     static QString textOf(QWidget* w) { return qobject_cast<QLineEdit*>(w)->text(); }
     // Runs `fill` on the editor that `open` opens from the list.
     static void withEditor(Tfm_Car& w, void (Tfm_Car::*open)(), std::function<void(Tfm_CarEdit*)> fill) {
-        onNextDialog([fill](QDialog* d) { fill(qobject_cast<Tfm_CarEdit*>(d)); }, &w);
+        ExpectDialog dialog1([fill](QDialog* d) { fill(qobject_cast<Tfm_CarEdit*>(d)); }, &w);
         (w.*open)();
     }
     void grant(const QString& user, const QStringList& rights) {
@@ -261,7 +261,7 @@ private slots:
         msgs.clear();
         QList<int> marks;
         QString caption, phone;
-        onNextDialog([&](QDialog* dlg) {
+        ExpectDialog dialog2([&](QDialog* dlg) {
             auto* sms = qobject_cast<Tfm_CarSMS*>(dlg);
             QVERIFY(sms);
             caption = sms->windowTitle();
@@ -483,7 +483,7 @@ private slots:
             QCOMPARE(e->value("PPNAME").toString(), QStringLiteral("大众"));
             // A vehicle type matching two entries opens the chooser; cancelling keeps the box.
             auto* kind = qobject_cast<QLineEdit*>(e->field("edt_LX"));
-            onNextDialog([&](QDialog* d) {
+            ExpectDialog dialog3([&](QDialog* d) {
                 chooserShown = d->objectName() == "fm_Dictionary";
                 d->reject();
             }, e);
@@ -554,7 +554,7 @@ private slots:
             // The viewer shows the picture at its natural size.
             QSize shown;
             QString title;
-            onNextDialog([&](QDialog* d) {
+            ExpectDialog dialog4([&](QDialog* d) {
                 title = d->windowTitle();
                 shown = d->findChild<QLabel*>("img_Show")->pixmap().size();
                 QVERIFY(d->windowState() & Qt::WindowMaximized);

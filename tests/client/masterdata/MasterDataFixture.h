@@ -44,7 +44,7 @@ inline QStringList column(Tfm_BaseList& list, const QString& field) {
 // Chooses `editor` through a list's add/edit command and runs `fill` on it.
 template <typename Editor>
 void withEditor(Tfm_BaseList& list, void (Tfm_BaseList::*command)(), std::function<void(Editor*)> fill) {
-    onNextDialog([fill](QDialog* d) {
+    ExpectDialog editor([fill](QDialog* d) {
         auto* e = qobject_cast<Editor*>(d);
         QVERIFY2(e, "unexpected dialog");
         fill(e);
@@ -72,9 +72,11 @@ inline void registerStaffStandIn() {
         Windows::registerWindow(QStringLiteral("Tfm_Driver"), [](QWidget* p) -> Tfm_BaseForm* { return new StaffList(p); });
 }
 
-// Picks the row whose `field` is `value` in the chooser dialog that opens next.
-inline void pickInNextChooser(const QString& field, const QString& value, QWidget* current = nullptr) {
-    onNextDialog([field, value](QDialog* d) {
+// Picks the row whose `field` is `value` in the chooser dialog that opens next; the caller
+// keeps the catcher for the step that opens the chooser.
+[[nodiscard]] inline ExpectDialog pickInNextChooser(const QString& field, const QString& value, QWidget* current = nullptr,
+                                                    std::source_location where = std::source_location::current()) {
+    return ExpectDialog([field, value](QDialog* d) {
         auto* list = qobject_cast<Tfm_BaseList*>(d);
         if (!list) {
             d->reject();
@@ -87,15 +89,18 @@ inline void pickInNextChooser(const QString& field, const QString& value, QWidge
                 return;
             }
         d->reject();
-    }, current);
+    }, current, where);
 }
 
-inline void cancelNextChooser(QStringList* shown = nullptr, const QString& field = QString(), QWidget* current = nullptr) {
-    onNextDialog([shown, field](QDialog* d) {
+// Cancels the chooser dialog that opens next, noting the values of `field` it offered.
+[[nodiscard]] inline ExpectDialog cancelNextChooser(QStringList* shown = nullptr, const QString& field = QString(),
+                                                    QWidget* current = nullptr,
+                                                    std::source_location where = std::source_location::current()) {
+    return ExpectDialog([shown, field](QDialog* d) {
         if (auto* list = qobject_cast<Tfm_BaseList*>(d); list && shown)
             *shown = column(*list, field);
         d->reject();
-    }, current);
+    }, current, where);
 }
 
 }  // namespace fixture

@@ -190,7 +190,7 @@ private slots:
                  {QStringLiteral("电卡"), {"E1"}}, {QStringLiteral("油卡"), {"F1", "F2"}}, {QString(), {"F1", "F2", "E1"}}}) {
             QStringList shown;
             bool locked = false;
-            onNextDialog([&](QDialog* d) {
+            ExpectDialog dialog1([&](QDialog* d) {
                 auto* list = qobject_cast<Tfm_YCard*>(d);
                 shown = fixture::column(*list, "CODE");
                 locked = !list->cmb_Flag->isEnabled();
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(msgs.last(), QStringLiteral("对不起,该卡号已停用!"));
         QCOMPARE(t.w.edt_Code->text(), QString());
         QCOMPARE(t.w.edt_YE->text(), QString());
-        fixture::cancelNextChooser(nullptr, {}, &t.w);
+        const ExpectDialog chooser1 = fixture::cancelNextChooser(nullptr, {}, &t.w);
         fixture::typeAndLeave(t.w.edt_Code, "Q");  // no such card: the chooser, cancelled
         QCOMPARE(t.w.edt_Code->text(), QString());
         QVERIFY(msgs.unexpected().isEmpty());
@@ -460,7 +460,7 @@ private slots:
         m_dm->FleetFilter = "ALL";
         // "充值" opens the top-up window; however it closes, the list is read again and shows
         // its last row.
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog2([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_CZJLEdit*>(d);
             QVERIFY(e);
             con().execute("INSERT INTO TCZJL (CODE,FSE,OPTDATE,FKFS,ZKCODE) VALUES ('A',5,'2024-06-12','现金','')");

@@ -41,7 +41,7 @@ class TestDepartments : public QObject {
     }
     // Opens the editor through the list's add button and runs `fill` on it.
     void addThroughEditor(Tfm_Department& w, std::function<void(Tfm_DepartmentEdit*)> fill) {
-        onNextDialog([fill](QDialog* d) { fill(qobject_cast<Tfm_DepartmentEdit*>(d)); }, &w);
+        ExpectDialog dialog1([fill](QDialog* d) { fill(qobject_cast<Tfm_DepartmentEdit*>(d)); }, &w);
         w.addRecord();
     }
     static void type(QWidget* w, const QString& text) {
@@ -161,7 +161,7 @@ private slots:
         Tfm_Department w;
         w.show();
         QVERIFY(w.selectKey(key));
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog2([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
             QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
             QVERIFY(!e->btn_Continue->isEnabled());
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(con().scalar("SELECT NAME FROM TDEPARTMENT WHERE AUTOID=?", {key}).toString(), QStringLiteral("新名"));
         QCOMPARE(con().scalar("SELECT EMPNAME FROM TDEPARTMENT WHERE AUTOID=?", {key}).toString(), QStringLiteral("无此人"));
         // Text fields accept no more GBK bytes than the column holds.
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog3([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
             type(e->field("edt_Phone"), QString(60, QChar(0x8F66)));  // 120 bytes into PHONE text(100)
             QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Phone"))->text().size(), 50);
@@ -183,7 +183,7 @@ private slots:
         w.editRecord();
         // A save the database refuses reports its text and closes with Cancel.
         msgs.clear();
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog4([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
             e->record().setValue("PHONE", QString(500, u'x'));  // wider than the column
             e->btn_Save->click();
@@ -251,7 +251,7 @@ private slots:
         Windows::setHost(&host);
         w.show();
         w.selectModelRow(0);
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog5([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
             QVERIFY(!e->btn_Save->isEnabled());
             QVERIFY(!e->btn_Continue->isEnabled());

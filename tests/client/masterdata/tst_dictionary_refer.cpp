@@ -60,7 +60,7 @@ class TestDictionaryRefer : public QObject {
     // Adds or edits through the editor; returns the messages shown.
     QStringList saveThroughEditor(Tfm_Dictionary& w, bool add, const QString& code, const QString& name) {
         ScriptedMessages msgs;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog1([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DictionaryEdit*>(d);
             if (!code.isNull())
                 type(e->field("edt_Code"), code);
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(saveThroughEditor(w, false, QString(), "red"), QStringList{QStringLiteral("对不起,该名称已存在!")});
         // The proposed code follows the category's newest entry.
         ScriptedMessages msgs;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog2([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DictionaryEdit*>(d);
             QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("03"));
             e->btn_Exit->click();
@@ -181,13 +181,13 @@ private slots:
         QCOMPARE(r.Lookup("fm_Car", "  "), int(QDialog::Accepted));
         QVERIFY(r.Key.isEmpty() && r.Text.isEmpty());
         // Two matches: the chooser opens; the user picks the focused row.
-        onNextDialog([](QDialog* d) { qobject_cast<Tfm_BaseList*>(d)->choose(); });
+        ExpectDialog dialog3([](QDialog* d) { qobject_cast<Tfm_BaseList*>(d)->choose(); });
         QCOMPARE(r.Lookup("fm_Car", "XA"), int(QDialog::Accepted));
         QCOMPARE(r.Text, QStringLiteral("XA-11"));
         TRefer::Release("fm_Car");
         // A fleet restriction: with an empty filter only vehicles without a fleet.
         m_dm->FleetFilter = "";
-        onNextDialog([](QDialog* d) {
+        ExpectDialog dialog4([](QDialog* d) {
             auto* list = qobject_cast<Tfm_BaseList*>(d);
             QCOMPARE(list->rowCount(), 2);  // XA-11 and XA-12: XB-21 belongs to a fleet
             d->reject();
@@ -203,11 +203,11 @@ private slots:
         QVERIFY(r.Key.isEmpty());
         // No fleet entries for an empty fleet filter.
         m_dm->FleetFilter = "";
-        onNextDialog([](QDialog* d) { d->reject(); });
+        ExpectDialog dialog5([](QDialog* d) { d->reject(); });
         QCOMPARE(r.Lookup("fm_Dictionary", QStringLiteral("一"), {}, 1, "020"), int(QDialog::Rejected));
         m_dm->FleetFilter = "ALL";
         // Choosing then cancelling still hands back the current row, with Cancel.
-        onNextDialog([](QDialog* d) { d->reject(); });
+        ExpectDialog dialog6([](QDialog* d) { d->reject(); });
         QCOMPARE(r.Choose("fm_Dictionary", "001"), int(QDialog::Rejected));
         QCOMPARE(r.Text, QStringLiteral("汉族"));
         TRefer::Release("fm_Dictionary");

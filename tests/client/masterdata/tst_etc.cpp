@@ -241,7 +241,7 @@ private slots:
         w.LoadList();
         QCOMPARE(fixture::column(w, "OPTDATE"), QStringList{"2024-06-03"});
         QVERIFY(!w.isButtonShown(w.btn_Edit));
-        onNextDialog([](QDialog* d) {
+        ExpectDialog dialog1([](QDialog* d) {
             QVERIFY(qobject_cast<Tfm_ETCCZJLEdit*>(d));
             d->reject();
         }, &w);

@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(refer.Lookup("fm_GBXX", QStringLiteral("停用"), {}, 0), int(QDialog::Accepted));
         QVERIFY(refer.Key.isEmpty());  // taken as free text, not as the guest
         QStringList offered;
-        fixture::cancelNextChooser(&offered, "CODE");
+        const ExpectDialog chooser1 = fixture::cancelNextChooser(&offered, "CODE");
         refer.Choose("fm_GBXX");
         TRefer::Release("fm_GBXX");
         QCOMPARE(offered, (QStringList{"W1", "W2"}));

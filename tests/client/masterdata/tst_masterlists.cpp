@@ -98,7 +98,7 @@ private slots:
     void choosersOpenTheirLists() {
         for (const auto& [chooser, code] : QList<QPair<QString, QString>>{
                  {"fm_Units", "U1"}, {"fm_GBXX", "G1"}, {"fm_PJ", "P1"}, {"fm_YCard", "Y1"}, {"fm_ETC", "E1"}}) {
-            fixture::pickInNextChooser("CODE", code);
+            const ExpectDialog chooser1 = fixture::pickInNextChooser("CODE", code);
             TRefer refer;
             QCOMPARE(refer.Choose(chooser), int(QDialog::Accepted));
             TRefer::Release(chooser);

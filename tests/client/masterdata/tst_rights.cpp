@@ -123,7 +123,7 @@ private slots:
         w.show();
         QVERIFY(w.selectKey(key));
         // Children ticked leave the parents partly checked; both are stored.
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog1([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_RoleEdit*>(d);
             QVERIFY(e);
             QVERIFY(!e->page_Edit->isTabVisible(e->page_Edit->indexOf(e->tab_Info)));
@@ -162,7 +162,7 @@ private slots:
         w.deleteRecords();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("角色编码:R01在〖角色设置-权限〗中已被使用,不能删除!")});
         // Reopened, the tree shows what was stored; saved with nothing ticked, every grant goes.
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog2([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_RoleEdit*>(d);
             QCOMPARE(e->tv_Auth->state("0502"), int(RightsTree::PartlyChecked));
             QCOMPARE(e->tv_Auth->state("050202"), int(RightsTree::Checked));
@@ -199,7 +199,7 @@ private slots:
         con().execute("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES ('U1',?)", {key});
         // U1 now holds 060108 through the role, so the tab opens and saves.
         msgs.clear();
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog3([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_RoleEdit*>(d);
             QCOMPARE(e->tv_Auth->state("060108"), int(RightsTree::Checked));
             tick(e, "01");
@@ -211,7 +211,7 @@ private slots:
         // Without 060108 the save is refused and nothing changes.
         con().execute("DELETE FROM TRUAUTH WHERE AUTHCODE='060108'");
         con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'U1','060108',2)");
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog4([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_RoleEdit*>(d);
             con().execute("DELETE FROM TRUAUTH WHERE FLAG=2");
             msgs.clear();
@@ -265,7 +265,7 @@ private slots:
             QVERIFY(!e->btn_Auth->isVisible());
         });
         // With a transaction open elsewhere on the connection the rights editor just closes.
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog5([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_RoleEdit*>(d);
             tick(e, "01");
             con().startTransaction();
@@ -294,7 +294,7 @@ private slots:
         // Its rights tab opens through "权限".
         const qint64 fleet = addFleet("01", QStringLiteral("一车队"));
         msgs.clear();
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog6([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_UserEdit*>(d);
             QVERIFY(e);
             QCOMPARE(e->page_Edit->currentWidget(), e->tab_Auth);
@@ -358,7 +358,7 @@ private slots:
             fixture::typeAndLeave(qobject_cast<QLineEdit*>(e->field("edt_Code")), "S101");
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,该编码已存在!"));
-            fixture::pickInNextChooser("CODE", "S202", e);
+            const ExpectDialog chooser1 = fixture::pickInNextChooser("CODE", "S202", e);
             e->findChild<QToolButton*>("btn_Code")->click();
             QCOMPARE(fixture::textOf(e->field("edt_Code")), QStringLiteral("S202"));
             QCOMPARE(fixture::textOf(e->field("edt_Name")), QStringLiteral("李四"));
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(con().scalar("SELECT \"ADMIN\" FROM TUSER WHERE CODE='S202'").toInt(), 1);
         // Text matching no staff member opens the chooser; cancelled, the box keeps its value.
         fixture::withEditor<Tfm_UserEdit>(w, &Tfm_BaseList::addRecord, [&](Tfm_UserEdit* e) {
-            fixture::cancelNextChooser(nullptr, QString(), e);
+            const ExpectDialog chooser2 = fixture::cancelNextChooser(nullptr, QString(), e);
             fixture::typeAndLeave(qobject_cast<QLineEdit*>(e->field("edt_Code")), QStringLiteral("无此人"));
             QCOMPARE(fixture::textOf(e->field("edt_Code")), QString());
         });
@@ -441,7 +441,7 @@ private slots:
         Tfm_User w;
         w.show();
         QVERIFY(w.selectKey(con().scalar("SELECT AUTOID FROM TUSER WHERE CODE='S7'")));
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog7([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_UserEdit*>(d);
             QCOMPARE(e->tv_Auth->root()->text(0), QStringLiteral("用户权限〖孙七〗"));
             QCOMPARE(e->lst_Role->count(), 2);
@@ -477,7 +477,7 @@ private slots:
         con().execute("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES ('S7',?)", {r1});
         con().execute("INSERT INTO TRUCDAUTH (CODE,SSCD) VALUES ('S7',?)", {f1});
         con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'S7','0502',2)");
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog8([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_UserEdit*>(d);
             QCOMPARE(ticked(e->lst_Role), QStringList{QStringLiteral("甲")});
             QCOMPARE(ticked(e->lst_Fleet), QStringList{QStringLiteral("一队")});

@@ -74,14 +74,14 @@ private slots:
         for (const auto& [type, expected] : cases) {
             // The chooser button passes the type as the partner type.
             QStringList shown;
-            fixture::cancelNextChooser(&shown, "CODE");
+            const ExpectDialog chooser1 = fixture::cancelNextChooser(&shown, "CODE");
             TRefer refer;
             QCOMPARE(refer.Choose("fm_Units", QString(), QString(), type), int(QDialog::Rejected));
             TRefer::Release("fm_Units");
             QCOMPARE(shown, expected);
             // A typed text that matches several partners opens the same chooser.
             shown.clear();
-            fixture::cancelNextChooser(&shown, "CODE");
+            const ExpectDialog chooser2 = fixture::cancelNextChooser(&shown, "CODE");
             QCOMPARE(refer.Lookup("fm_Units", QStringLiteral("单位"), {}, 1, type), int(QDialog::Rejected));
             TRefer::Release("fm_Units");
             QCOMPARE(shown, expected);

@@ -262,7 +262,7 @@ private slots:
         Tfm_TSGL w;
         w.show();
         const QString content = QStringLiteral("请'尽快'还车");
-        onNextDialog(
+        ExpectDialog dialog1(
             [&](QDialog* d) {
                 auto* e = qobject_cast<Tfm_TSGLEdit*>(d);
                 QVERIFY(e);

@@ -87,7 +87,7 @@ private slots:
         QTRY_COMPARE(list->rowCount(), 3);
         list->selectModelRow(0);
         QStringList seen;
-        onNextDialog(
+        ExpectDialog dialog1(
             [&](QDialog* d) {
                 auto* e = qobject_cast<Tfm_SMSEdit*>(d);
                 QVERIFY(e);

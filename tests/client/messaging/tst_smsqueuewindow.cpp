@@ -185,7 +185,7 @@ private slots:
         w.LoadList();
         QCOMPARE(w.rowCount(), 1);
         QString inEditor;
-        onNextDialog(
+        ExpectDialog dialog1(
             [&](QDialog* d) {
                 auto* e = qobject_cast<Tfm_SMSEdit*>(d);
                 QVERIFY(e);
@@ -320,7 +320,7 @@ private slots:
         Tfm_SMS w;
         w.show();
         const QString text = QStringLiteral("请'李四'明早 8:00 到\"东门\"");
-        onNextDialog(
+        ExpectDialog dialog2(
             [&](QDialog* d) {
                 auto* e = qobject_cast<Tfm_SMSEdit*>(d);
                 QVERIFY(e);

@@ -41,7 +41,7 @@ private slots:
         Tfm_Department w;
         w.show();
         bool previewed = false;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog1([&](QDialog* d) {
             previewed = d->objectName() == "fm_Preview";
             d->reject();
         }, &w);

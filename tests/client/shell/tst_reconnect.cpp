@@ -69,7 +69,7 @@ private slots:
         // A save while the server is away fails with a message and keeps the editor open with
         // what was typed; once the server is back, saving again writes it.
         bool sawFailure = false;
-        onNextDialog([&](QDialog* d) {
+        ExpectDialog dialog1([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
             QVERIFY(e);
             type(e->field("edt_Code"), "R001");
