@@ -8,12 +8,14 @@
 #include "Tfm_Connet.h"
 #include "Tfm_Login.h"
 #include "Tfm_MainNew.h"
+#include "Tfm_Navigate.h"
 #include "Tfm_Note.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLineEdit>
@@ -226,6 +228,16 @@ void Tour::mainWindow() {
     m_main->show();
     m_main->resize(kMainSize);
     m_main->setUp();
+    // The home page draws its charts in web views: the picture waits for them (and for their
+    // opening animation).
+    if (auto* home = qobject_cast<Tfm_Navigate*>(
+            m_main->findTabWindow(QStringLiteral("tab_Navigate"), QStringLiteral("fm_Navigate_tblst")))) {
+        QElapsedTimer waited;
+        waited.start();
+        while (home->isBoardShown() && !home->chartsReady() && waited.elapsed() < 30000)
+            settle(100);
+        settle(1500);
+    }
     shoot(s, m_main.get());
     m_mainPicture = m_main->grab();
     finish(s);
