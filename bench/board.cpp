@@ -10,6 +10,7 @@
 #include "RefreshTimer.h"
 #include "BoardQueries.h"
 #include "IconListModel.h"
+#include "ListModel.h"
 #include "StatusIcons.h"
 #include "Tfm_CarStatus.h"
 #include "Tfm_DM.h"
@@ -79,14 +80,27 @@ int main(int argc, char** argv) {
 
     // The bare fetch of the statements of one tick.
     const db::SqlWhere v = Board::vehicles(board.vehicleFilter(), {});
-    const db::SqlWhere f = Board::figures(board.vehicleFilter(), {});
+    const db::SqlWhere f = Board::figures(board.vehicleFilter(), {}, !Board::countsFromPicture(board.vehicleFilter()));
     const db::SqlWhere d = Board::drivers(board.driverFilter(), {});
     const db::SqlWhere r = Board::requests(board.requestFilter(), {});
     const double fetch = median([&] {
         for (const db::SqlWhere* s : {&v, &f, &d, &r})
             dm.sql_Con.select(s->text, s->params);
     });
+    // The requests sorted by the database, as a statement with ORDER BY would have them.
+    const double sortedByServer = median([&] { dm.sql_Con.select(r.text + QStringLiteral(" ORDER BY A.BILLNO,A.MKDATE"), r.params); });
+    const double sortedHere = median([&] { Board::inRequestOrder(dm.sql_Con.select(r.text, r.params)); });
     const double tick = median([&] { board.tick(); });
+    const double tickVehicles = median([&] { board.refreshVehicles(true); });
+    const double tickDrivers = median([&] { board.refreshDrivers(true); });
+    const double tickRequests = median([&] { board.refreshRequests(true); });
+    const char* names[] = {"vehicles", "figures", "drivers", "requests"};
+    const db::SqlWhere* parts[] = {&v, &f, &d, &r};
+    for (int i = 0; i < 4; ++i) {
+        int rows = 0;
+        const double t = median([&] { rows = dm.sql_Con.select(parts[i]->text, parts[i]->params).rowCount(); });
+        std::printf("  %-9s: %7.1f ms, %5d rows  %s\n", names[i], t, rows, qPrintable(dm.sql_Con.plan(parts[i]->text).simplified()));
+    }
 
     // Every icon changes: the picture in reverse order, then back.
     bool reverse = false;
@@ -107,7 +121,10 @@ int main(int argc, char** argv) {
 
     std::printf("runs per figure   : %d (median, after one warm-up run)\n", kRuns);
     std::printf("bare fetch        : %8.1f ms (vehicles, figures, drivers, requests)\n", fetch);
+    std::printf("requests ordered  : %8.1f ms read and ordered here, %.1f ms ordered by the database\n", sortedHere, sortedByServer);
     std::printf("one tick          : %8.1f ms   ratio %.2f to the bare fetch   (goal <= 50 ms)\n", tick, tick / fetch);
+    std::printf("  its parts       : vehicles and figures %.1f ms, drivers %.1f ms, requests %.1f ms\n", tickVehicles,
+                tickDrivers, tickRequests);
     std::printf("all icons changed : %8.1f ms   (vehicles and figures read, every icon updated)\n", allChanged);
     std::printf("model update only : %8.2f ms   (%d icons, every one changed)\n", update, int(a.size()));
     return 0;

@@ -11,6 +11,8 @@
 #include "BenchSupport.h"
 #include "RefreshTimer.h"
 #include "ChartView.h"
+#include "DatasetDef.h"
+#include "DashboardStats.h"
 #include "Tfm_DM.h"
 #include "Tfm_Navigate.h"
 
@@ -146,6 +148,27 @@ int main(int argc, char** argv) {
                 qPrintable(home.tileText(QStringLiteral("保险到期"))), qPrintable(home.tileText(QStringLiteral("保养到期"))));
 
     const double tick = median([&] { home.statisticsTick(); });
+    {
+        const QDate today = dm.today();
+        const db::SqlWhere none;
+        const QList<QPair<const char*, db::SqlWhere>> parts = {
+            {"vehicle counts", Dashboard::vehicleCounts(none)},
+            {"driver counts", Dashboard::driverCounts(none)},
+            {"due counts", Datasets::dueSummary(none, today.addDays(7))},
+            {"seven-day costs", Dashboard::sevenDayCosts(today, none)},
+            {"seven-day income", Dashboard::sevenDayIncome(today, none)},
+            {"requests", Dashboard::requestFigures(Dashboard::spanOf(Dashboard::Period::Today, today), none)},
+            {"trips", Dashboard::tripFigures(Dashboard::spanOf(Dashboard::Period::Today, today), none)},
+        };
+        for (const auto& [name, sql] : parts) {
+            const double t = median([&] { dm.sql_Con.select(sql.text, sql.params); }, 3);
+            std::printf("  %-17s: %8.1f ms  %s\n", name, t, qPrintable(dm.sql_Con.plan(sql.text).simplified().left(400)));
+        }
+        for (const QString& s : plainStatements(today, 7)) {
+            const double t = median([&] { dm.sql_Con.select(s); }, 3);
+            std::printf("  plain %8.1f ms  %s\n", t, qPrintable(s.left(70)));
+        }
+    }
     const QStringList plain = plainStatements(dm.today(), 7);
     const double literal = median([&] {
         for (const QString& s : plain)

@@ -228,19 +228,31 @@ void Tour::mainWindow() {
     m_main->show();
     m_main->resize(kMainSize);
     m_main->setUp();
-    // The home page draws its charts in web views: the picture waits for them (and for their
-    // opening animation).
-    if (auto* home = qobject_cast<Tfm_Navigate*>(
-            m_main->findTabWindow(QStringLiteral("tab_Navigate"), QStringLiteral("fm_Navigate_tblst")))) {
-        QElapsedTimer waited;
-        waited.start();
-        while (home->isBoardShown() && !home->chartsReady() && waited.elapsed() < 30000)
-            settle(100);
-        settle(1500);
-    }
     shoot(s, m_main.get());
     m_mainPicture = m_main->grab();
     finish(s);
+
+    // The home tab with its charts: they are drawn in web views, so the picture waits for them
+    // (and for their opening animation).
+    if (auto* home = qobject_cast<Tfm_Navigate*>(
+            m_main->findTabWindow(QStringLiteral("tab_Navigate"), QStringLiteral("fm_Navigate_tblst")));
+        home && home->isBoardShown() && wanted(QStringLiteral("Tfm_Navigate"))) {
+        Shot& h = begin(shot(kMain, QString(), QStringLiteral("Tfm_Navigate"), QStringLiteral("首页 (统计与图表)"),
+                             QStringLiteral("home")));
+        QTabWidget* tabs = m_main->page_Main;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->objectName() == QStringLiteral("tab_Navigate"))
+                tabs->setCurrentIndex(i);
+        QElapsedTimer waited;
+        waited.start();
+        while (!home->chartsReady() && waited.elapsed() < 30000)
+            settle(100);
+        if (!home->chartsReady())
+            h.error = QStringLiteral("图表未能在 30 秒内画出");
+        settle(1500);
+        shoot(h, m_main.get());
+        finish(h);
+    }
 
     // The group panels of the left column.
     for (const char* name : {"btn_Daily", "btn_Basic", "btn_System", "btn_Tools"}) {

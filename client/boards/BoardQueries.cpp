@@ -1,6 +1,10 @@
 #include "BoardQueries.h"
 
+#include <QVector>
+
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 namespace Board {
 namespace {
@@ -83,17 +87,42 @@ db::SqlWhere vehicles(const VehicleFilter& f, const db::SqlWhere& scopeOnA) {
     return w;
 }
 
-db::SqlWhere figures(const VehicleFilter& f, const db::SqlWhere& scopeOnB) {
+db::SqlWhere figures(const VehicleFilter& f, const db::SqlWhere& scopeOnB, bool withStatus) {
     const db::SqlWhere same = common(f, QStringLiteral("B")) + scopeOnB;
-    db::SqlWhere w(QStringLiteral("SELECT 1 KIND,CAST(B.STATUS AS VARCHAR(400)) NAME,COUNT(B.AUTOID) TJ FROM TCAR B WHERE B.STOP=0"));
-    w.add(same);
-    w.add(QStringLiteral(" GROUP BY B.STATUS"));
-    w.add(QStringLiteral(" UNION ALL SELECT 2 KIND,T.DEPTNAME NAME,COUNT(T.AUTOID) TJ FROM TCCGL T"
+    db::SqlWhere w;
+    if (withStatus) {
+        w.add(QStringLiteral("SELECT 1 KIND,CAST(B.STATUS AS VARCHAR(400)) NAME,COUNT(B.AUTOID) TJ FROM TCAR B WHERE B.STOP=0"));
+        w.add(same);
+        w.add(QStringLiteral(" GROUP BY B.STATUS UNION ALL "));
+    }
+    w.add(QStringLiteral("SELECT 2 KIND,T.DEPTNAME NAME,COUNT(T.AUTOID) TJ FROM TCCGL T"
                          " LEFT JOIN TCAR B ON T.CARID=B.AUTOID WHERE B.STOP=0"));
     w.add(same);
     w.add(QStringLiteral(" AND T.SCDATE IS NULL AND (T.DEPTNAME IS NOT NULL) GROUP BY T.DEPTNAME"));
     w.add(QStringLiteral(" ORDER BY 1,3 DESC,2"));
     return w;
+}
+
+bool countsFromPicture(const VehicleFilter& f) {
+    return f.status.isEmpty() && f.department.trimmed().isEmpty();
+}
+
+Figures readFigures(const db::RowSet& rows, const db::RowSet* picture) {
+    Figures out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.text(r, QStringLiteral("NAME"));
+        const qint64 n = rows.int64(r, QStringLiteral("TJ"));
+        if (rows.int64(r, QStringLiteral("KIND")) == 1)
+            out.byStatus[name.trimmed()] += n;
+        else
+            out.departments << qMakePair(name, n);
+    }
+    if (picture) {
+        const int status = picture->indexOf(QStringLiteral("STATUS"));
+        for (int r = 0; r < picture->rowCount(); ++r)
+            ++out.byStatus[picture->value(r, status).toString().trimmed()];
+    }
+    return out;
 }
 
 db::SqlWhere drivers(const DriverFilter& f, const db::SqlWhere& scopeOnA) {
@@ -128,42 +157,56 @@ db::SqlWhere requests(const RequestFilter& f, const db::SqlWhere& scopeOnC) {
     w.add(QStringLiteral(" AND A.STATUS=?"), {f.state});
     if (!f.showClosed)
         w.add(QStringLiteral(" AND coalesce(A.STOP,0)=0"));
-    w.add(QStringLiteral(" ORDER BY A.BILLNO,A.MKDATE"));
     return w;
 }
 
-QString countText(const db::RowSet& rows) {
-    qint64 out = 0, free = 0, workshop = 0, other = 0;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.int64(r, QStringLiteral("KIND")) != 1)
-            continue;
-        const QString s = rows.text(r, QStringLiteral("NAME"));
-        const qint64 n = rows.int64(r, QStringLiteral("TJ"));
-        if (s == QStringLiteral("出车"))
-            out = n;
-        else if (s == QStringLiteral("可用"))
-            free = n;
-        else if (s == QStringLiteral("维修"))
-            workshop = n;
-        else if (s == QStringLiteral("其它"))
-            other = n;
-    }
-    return QStringLiteral("出车 %1 辆，可用 %2 辆，维修 %3 辆，其它 %4 辆").arg(out).arg(free).arg(workshop).arg(other);
+QString countText(const Figures& f) {
+    auto n = [&f](const char* s) { return f.byStatus.value(QString::fromUtf8(s)); };
+    return QStringLiteral("出车 %1 辆，可用 %2 辆，维修 %3 辆，其它 %4 辆").arg(n("出车")).arg(n("可用")).arg(n("维修")).arg(n("其它"));
 }
 
-QString departmentText(const db::RowSet& rows) {
+QString departmentText(const Figures& f) {
     QString text;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (rows.int64(r, QStringLiteral("KIND")) != 2)
-            continue;
-        const QString dept = rows.text(r, QStringLiteral("NAME"));
-        const QString n = QString::number(rows.int64(r, QStringLiteral("TJ")));
+    for (const auto& [dept, count] : f.departments) {
+        const QString n = QString::number(count);
         if (text.isEmpty())
             text = QStringLiteral("<<< ") + dept + QStringLiteral("用车 ") + n + QStringLiteral(" 辆");
         else
             text += QStringLiteral("，") + dept + QStringLiteral(" ") + n + QStringLiteral(" 辆");
     }
     return text;
+}
+
+db::RowSet inRequestOrder(const db::RowSet& rows) {
+    const int bill = rows.indexOf(QStringLiteral("BILLNO"));
+    const int made = rows.indexOf(QStringLiteral("MKDATE"));
+    QVector<int> order(rows.rowCount());
+    std::iota(order.begin(), order.end(), 0);
+    QVector<qint64> bills(rows.rowCount());
+    QVector<QDateTime> times(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        bills[r] = bill >= 0 ? rows.value(r, bill).toLongLong() : 0;
+        times[r] = made >= 0 ? rows.value(r, made).toDateTime() : QDateTime();
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (bills[a] != bills[b])
+            return bills[a] < bills[b];
+        return times[a] < times[b];
+    });
+    bool sorted = true;
+    for (int i = 0; i < order.size() && sorted; ++i)
+        sorted = order[i] == i;
+    if (sorted)
+        return rows;
+    db::RowSet out(rows.columns());
+    QVariantList values;
+    for (int r : order) {
+        values.clear();
+        for (int c = 0; c < rows.columnCount(); ++c)
+            values << rows.value(r, c);
+        out.appendRow(values);
+    }
+    return out;
 }
 
 db::SqlWhere tipStatement(const QString& state, qint64 vehicle) {

@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -47,17 +50,33 @@ struct RequestFilter {
 db::SqlWhere vehicles(const VehicleFilter& f, const db::SqlWhere& scopeOnA);
 // One statement for the figures under the picture: rows (KIND 1, NAME status, TJ count) and
 // (KIND 2, NAME department, TJ vehicles out), the departments most vehicles first. It keeps
-// the brand, model, plate, fleet, scope and type conditions of the picture.
-db::SqlWhere figures(const VehicleFilter& f, const db::SqlWhere& scopeOnB);
+// the brand, model, plate, fleet, scope and type conditions of the picture. Without
+// `withStatus` it gives the departments only: when the picture shows every state and every
+// department, its own rows are counted instead (countsFromPicture).
+db::SqlWhere figures(const VehicleFilter& f, const db::SqlWhere& scopeOnB, bool withStatus = true);
+// Whether the picture lists exactly the vehicles the state counts count.
+bool countsFromPicture(const VehicleFilter& f);
+
+struct Figures {
+    QHash<QString, qint64> byStatus;
+    QList<QPair<QString, qint64>> departments;  // most vehicles out first
+};
+// The figures statement's rows; the picture's own rows (STATUS) give the state counts when
+// `picture` is set.
+Figures readFigures(const db::RowSet& figures, const db::RowSet* picture = nullptr);
 // AUTOID, NAME, STATUS of the shown drivers.
 db::SqlWhere drivers(const DriverFilter& f, const db::SqlWhere& scopeOnA);
-// The requests of the request panel (every column and STATUSNAME).
+// The requests of the request panel (every column and STATUSNAME), unordered.
 db::SqlWhere requests(const RequestFilter& f, const db::SqlWhere& scopeOnC);
 
-// "出车 n 辆，可用 n 辆，维修 n 辆，其它 n 辆" from the figures (KIND 1 rows).
-QString countText(const db::RowSet& figures);
-// "<<< 部门用车 n 辆，部门 n 辆…" from the figures (KIND 2 rows); empty when none is out.
-QString departmentText(const db::RowSet& figures);
+// "出车 n 辆，可用 n 辆，维修 n 辆，其它 n 辆" ("其它" counts that status exactly).
+QString countText(const Figures& figures);
+// "<<< 部门用车 n 辆，部门 n 辆…"; empty when no vehicle is out.
+QString departmentText(const Figures& figures);
+
+// The requests in the panel's order (number, then time made). The statement leaves the order
+// to the client: sorting the wide request rows in the database costs more than the read.
+db::RowSet inRequestOrder(const db::RowSet& rows);
 
 // The vehicle tip's statements for one vehicle by its state ("出车", "可用", "维修"); empty
 // for any other state.

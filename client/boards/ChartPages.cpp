@@ -18,14 +18,14 @@ QJsonObject pie(const QString& series, const QString& unit, const QJsonArray& da
                                     {QStringLiteral("fontWeight"), QStringLiteral("bold")}};
     QJsonObject s{{QStringLiteral("name"), series},
                   {QStringLiteral("type"), QStringLiteral("pie")},
-                  {QStringLiteral("center"), QJsonArray{QStringLiteral("70%"), ring ? QStringLiteral("45%") : QStringLiteral("50%")}},
+                  {QStringLiteral("center"), QJsonArray{QStringLiteral("62%"), QStringLiteral("50%")}},
                   {QStringLiteral("avoidLabelOverlap"), false},
                   {QStringLiteral("label"), QJsonObject{{QStringLiteral("show"), false}, {QStringLiteral("position"), QStringLiteral("center")}}},
                   {QStringLiteral("emphasis"), QJsonObject{{QStringLiteral("label"), emphasisLabel}}},
                   {QStringLiteral("labelLine"), QJsonObject{{QStringLiteral("show"), false}}},
                   {QStringLiteral("data"), data}};
-    s.insert(QStringLiteral("radius"), ring ? QJsonValue(QJsonArray{QStringLiteral("40%"), QStringLiteral("70%")})
-                                           : QJsonValue(QStringLiteral("70%")));
+    s.insert(QStringLiteral("radius"), ring ? QJsonValue(QJsonArray{QStringLiteral("40%"), QStringLiteral("68%")})
+                                           : QJsonValue(QStringLiteral("68%")));
     return QJsonObject{
         {QStringLiteral("tooltip"),
          QJsonObject{{QStringLiteral("trigger"), QStringLiteral("item")},
@@ -39,10 +39,15 @@ QJsonObject pie(const QString& series, const QString& unit, const QJsonArray& da
         {QStringLiteral("series"), QJsonArray{s}}};
 }
 
+// The day's sums; a day without any shows its bar of 0 without a label.
 QJsonArray numbers(const QList<db::Decimal>& values) {
     QJsonArray a;
-    for (const db::Decimal& d : values)
-        a.append(d.toDouble());
+    for (const db::Decimal& d : values) {
+        QJsonObject item{{QStringLiteral("value"), d.toDouble()}};
+        if (d.isZero())
+            item.insert(QStringLiteral("label"), QJsonObject{{QStringLiteral("show"), false}});
+        a.append(item);
+    }
     return a;
 }
 

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -66,6 +67,16 @@ public:
 private:
     QLineEdit* m_box;
     std::function<void()> m_cleared;
+};
+
+// Every icon takes its whole grid cell, so a plate is never cut to fit the first one's width.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(QSize cell, QObject* parent) : QStyledItemDelegate(parent), m_cell(cell) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
+
+private:
+    QSize m_cell;
 };
 
 QFrame* card(QWidget* parent, const QString& name) {
@@ -294,9 +305,11 @@ QWidget* Tfm_CarStatus::buildPicture() {
     lv_Car->setWrapping(true);
     lv_Car->setUniformItemSizes(true);
     lv_Car->setIconSize(QSize(52, 52));
-    lv_Car->setGridSize(QSize(96, 82));
+    lv_Car->setGridSize(QSize(104, 84));
+    lv_Car->setItemDelegate(new CellDelegate(QSize(100, 80), lv_Car));
     lv_Car->setSpacing(2);
-    lv_Car->setWordWrap(true);
+    lv_Car->setWordWrap(false);
+    lv_Car->setTextElideMode(Qt::ElideMiddle);
     lv_Car->setSelectionMode(QAbstractItemView::SingleSelection);
     lv_Car->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lv_Car->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -406,6 +419,7 @@ QWidget* Tfm_CarStatus::buildDriverPanel() {
     lv_Driver->setUniformItemSizes(true);
     lv_Driver->setIconSize(QSize(36, 36));
     lv_Driver->setGridSize(QSize(76, 62));
+    lv_Driver->setItemDelegate(new CellDelegate(QSize(72, 58), lv_Driver));
     lv_Driver->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lv_Driver->setStyleSheet(QStringLiteral("QListView { background: #f7f9fc; border: 1px solid #dfe3ea; border-radius: 4px; }"
                                             "QListView::item { color: #243047; }"
@@ -668,19 +682,21 @@ bool Tfm_CarStatus::refreshVehicles(bool byTimer) {
     const QModelIndex now = lv_Car->currentIndex();
     if (now.isValid() && m_cars->data(now, Qt::ToolTipRole).isNull())
         buildTip(now.row());
-    refreshFigures(byTimer);
+    refreshFigures(byTimer, rows);
     if (byTimer)
         dm.timerReadSucceeded();
     return true;
 }
 
-void Tfm_CarStatus::refreshFigures(bool byTimer) {
+void Tfm_CarStatus::refreshFigures(bool byTimer, const db::RowSet& picture) {
     Tfm_DM& dm = Tfm_DM::instance();
+    const Board::VehicleFilter f = vehicleFilter();
+    const bool ownRows = Board::countsFromPicture(f);
     try {
-        const db::SqlWhere sql = Board::figures(vehicleFilter(), dm.FleetCondition(QStringLiteral("B.SSCD")));
-        const db::RowSet rows = dm.sql_Con.select(sql.text, sql.params);
-        lbl_Count->setText(Board::countText(rows));
-        lbl_Dept->setText(Board::departmentText(rows));
+        const db::SqlWhere sql = Board::figures(f, dm.FleetCondition(QStringLiteral("B.SSCD")), !ownRows);
+        const Board::Figures figures = Board::readFigures(dm.sql_Con.select(sql.text, sql.params), ownRows ? &picture : nullptr);
+        lbl_Count->setText(Board::countText(figures));
+        lbl_Dept->setText(Board::departmentText(figures));
     } catch (const db::DbError&) {
         readFailed(QStringLiteral("对不起,读取字典表失败!"), byTimer);
     }
@@ -720,7 +736,7 @@ bool Tfm_CarStatus::refreshRequests(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     try {
         const db::SqlWhere sql = Board::requests(requestFilter(), dm.FleetCondition(QStringLiteral("C.SSCD")));
-        const db::RowSet rows = dm.sql_Con.select(sql.text, sql.params);
+        const db::RowSet rows = Board::inRequestOrder(dm.sql_Con.select(sql.text, sql.params));
         // The selected request stays selected.
         const QModelIndex at = gd_Request->currentIndex();
         const QVariant key = at.isValid() ? m_requests->value(at.row(), QStringLiteral("AUTOID")) : QVariant();

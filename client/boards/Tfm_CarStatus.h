@@ -111,7 +111,7 @@ private:
                           const std::function<void()>& changed, QWidget* parent, QToolButton** button = nullptr);
     void rebuildTypeTree();
     void fleetChosen();
-    void refreshFigures(bool byTimer);
+    void refreshFigures(bool byTimer, const db::RowSet& picture);
     void buildTip(int row);
     void restoreSizes();
     void storeSizes();

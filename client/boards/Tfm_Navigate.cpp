@@ -134,8 +134,8 @@ QWidget* Tfm_Navigate::vehicleCard() {
     }
     row->addLayout(tiles, 2);
     web_Car = new ChartView(QStringLiteral("car"), f);
-    web_Car->setMinimumSize(200, 170);
-    row->addWidget(web_Car, 3);
+    web_Car->setMinimumSize(220, 170);
+    row->addWidget(web_Car, 4);
     v->addLayout(row, 1);
     return f;
 }
@@ -162,8 +162,8 @@ QWidget* Tfm_Navigate::driverCard() {
     }
     row->addLayout(tiles, 2);
     web_Drv = new ChartView(QStringLiteral("drv"), f);
-    web_Drv->setMinimumSize(200, 170);
-    row->addWidget(web_Drv, 3);
+    web_Drv->setMinimumSize(220, 170);
+    row->addWidget(web_Drv, 4);
     v->addLayout(row, 1);
     return f;
 }
@@ -267,9 +267,10 @@ QWidget* Tfm_Navigate::outCard() {
     gd_Out->verticalHeader()->hide();
     gd_Out->verticalHeader()->setDefaultSectionSize(24);
     gd_Out->horizontalHeader()->setStretchLastSection(true);
-    gd_Out->setColumnWidth(0, 90);
-    gd_Out->setColumnWidth(1, 90);
-    gd_Out->setColumnWidth(2, 70);
+    gd_Out->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    gd_Out->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    gd_Out->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gd_Out->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gd_Out->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gd_Out->setSelectionBehavior(QAbstractItemView::SelectRows);
     gd_Out->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -8,6 +8,7 @@
 #include "StatusIcons.h"
 #include "TestDb.h"
 #include "Tfm_CarStatus.h"
+#include "ScrollingText.h"
 #include "Tfm_DM.h"
 #include "VehicleCommands.h"
 #include "WindowRegistry.h"
@@ -519,6 +520,8 @@ private slots:
         QCOMPARE(b->lbl_Count->text(), QStringLiteral("出车 1 辆，可用 1 辆，维修 1 辆，其它 1 辆"));
         b->grp_Status->button(4)->click();
         QCOMPARE(plates(*b), QStringList{"京H00003"});
+        // The counts keep to the whole fleet whatever state the picture shows.
+        QCOMPARE(b->lbl_Count->text(), QStringLiteral("出车 1 辆，可用 1 辆，维修 1 辆，其它 1 辆"));
         b->grp_Status->button(0)->click();
         b->cmb_Sort->setCurrentIndex(2);  // 按出车状态: an unknown status sorts last
         QCOMPARE(plates(*b), (QStringList{"京H00002", "京H00001", "京H00005", "京H00003", "京H00004"}));
@@ -613,6 +616,38 @@ private slots:
             QCOMPARE(g_opened[0].properties.value("ApprovalMode").toInt(), approver ? 1 : 10);
             QCOMPARE(g_opened[0].properties.value("EditMode").toInt(), approver ? 2 : 0);
         }
+    }
+
+    void requestsInNumberOrder() {
+        db::RowSet rows({db::Column{QStringLiteral("BILLNO"), {}, {}, db::ColumnType::BigInt},
+                         db::Column{QStringLiteral("MKDATE"), {}, {}, db::ColumnType::Timestamp},
+                         db::Column{QStringLiteral("CAUSE"), {}, {}, db::ColumnType::Text}});
+        const QDateTime t(QDate(2024, 5, 15), QTime(8, 0));
+        rows.appendRow({qint64(3), t, QStringLiteral("c")});
+        rows.appendRow({qint64(1), t.addSecs(60), QStringLiteral("b")});
+        rows.appendRow({qint64(1), t, QStringLiteral("a")});
+        rows.appendRow({qint64(2), t, QStringLiteral("d")});
+        const db::RowSet sorted = Board::inRequestOrder(rows);
+        QStringList causes;
+        for (int r = 0; r < sorted.rowCount(); ++r)
+            causes << sorted.text(r, QStringLiteral("CAUSE"));
+        QCOMPARE(causes, (QStringList{"a", "b", "d", "c"}));
+    }
+
+    void departmentsWithVehiclesOut() {
+        const qint64 a = car(QStringLiteral("京L00001"), QStringLiteral("可用"));
+        const qint64 b = car(QStringLiteral("京L00002"), QStringLiteral("可用"));
+        const qint64 c = car(QStringLiteral("京L00003"), QStringLiteral("可用"));
+        const qint64 sales = con().scalar(QStringLiteral("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES ('B1','销售部',0) RETURNING AUTOID")).toLongLong();
+        const qint64 office = con().scalar(QStringLiteral("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES ('B2','办公室',0) RETURNING AUTOID")).toLongLong();
+        for (const auto& [vehicle, dept] : {qMakePair(a, sales), qMakePair(b, office), qMakePair(c, sales)})
+            con().execute(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,CCLC,DEPTID) VALUES (?,?,0,?)"),
+                          {vehicle, QDateTime(QDate(2024, 5, 15), QTime(8, 0)), dept});
+        ScriptedMessages msgs;
+        auto b2 = openBoard();
+        QCOMPARE(b2->lbl_Dept->text(), QStringLiteral("<<< 销售部用车 2 辆，办公室 1 辆"));
+        QCOMPARE(b2->lbl_Count->text(), QStringLiteral("出车 3 辆，可用 0 辆，维修 0 辆，其它 0 辆"));
+        con().execute(QStringLiteral("DELETE FROM TDEPARTMENT WHERE AUTOID IN (?,?)"), {sales, office});
     }
 
     // ---- the tip

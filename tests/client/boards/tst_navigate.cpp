@@ -346,8 +346,8 @@ private slots:
         QCOMPARE(values(seriesData(home.web_Drv, 0)), (QList<int>{1, 0, 0}));
         const QJsonArray costs = seriesData(home.web_Bar, 0);
         QCOMPARE(costs.size(), 7);
-        QCOMPARE(costs[4].toDouble(), 88.5);
-        QCOMPARE(costs[0].toDouble(), 0.0);
+        QCOMPARE(costs[4].toObject().value("value").toDouble(), 88.5);
+        QCOMPARE(costs[0].toObject().value("value").toDouble(), 0.0);  // a bar of 0, not a gap
         QCOMPARE(evaluate(home.web_Bar, QStringLiteral("chart.getOption().title[0].text")).toString(),
                  QStringLiteral("最近7天车辆的支出收入情况"));
 
@@ -356,7 +356,7 @@ private slots:
         con().execute(QStringLiteral("INSERT INTO TSRGL (CARID,DTDATE,MONEY,TYPEID,MODE) VALUES (?,?,40,-1,'一次收')"), {key, QDate(2024, 5, 19)});
         QVERIFY(home.statisticsTick());
         QTRY_COMPARE_WITH_TIMEOUT(values(seriesData(home.web_Car, 0)), (QList<int>{1, 1, 1, 0}), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(seriesData(home.web_Bar, 1)[6].toDouble(), 40.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(seriesData(home.web_Bar, 1)[6].toObject().value("value").toDouble(), 40.0, 10000);
         QCOMPARE(home.web_Car->pageLoads(), 1);
         QCOMPARE(home.web_Bar->pageLoads(), 1);
         QVERIFY(shown.size() >= 1);
