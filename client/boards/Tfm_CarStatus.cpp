@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -740,11 +741,14 @@ bool Tfm_CarStatus::refreshRequests(bool byTimer) {
         // The selected request stays selected.
         const QModelIndex at = gd_Request->currentIndex();
         const QVariant key = at.isValid() ? m_requests->value(at.row(), QStringLiteral("AUTOID")) : QVariant();
+        const int scrolled = gd_Request->verticalScrollBar()->value();
         m_requests->setRows(rows);
+        gd_Request->verticalScrollBar()->setValue(scrolled);
         if (key.isValid())
             for (int r = 0; r < rows.rowCount(); ++r)
                 if (rows.value(r, QStringLiteral("AUTOID")) == key)
-                    gd_Request->setCurrentIndex(m_requests->index(r, std::max(0, at.column())));
+                    gd_Request->selectionModel()->setCurrentIndex(m_requests->index(r, std::max(0, at.column())),
+                                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } catch (const db::DbError&) {
         readFailed(QStringLiteral("对不起,读取数据表失败!"), byTimer);
         return false;
