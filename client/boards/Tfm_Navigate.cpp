@@ -330,6 +330,10 @@ void Tfm_Navigate::showEvent(QShowEvent* e) {
         return;
     }
     lbl_NoteDays->setText(QStringLiteral("提前") + QString::number(m_noteDays) + QStringLiteral("天提醒"));
+    // The chart pages start loading (the web engine starts in processes of its own) while the
+    // figures are read; the figures go into them once they are loaded.
+    m_series = Dashboard::emptySeries(Tfm_DM::instance().today());
+    showCharts();
     statisticsTick(false);
     selectPeriod(m_period);
     loadOut();

@@ -680,6 +680,27 @@ private slots:
         b->selectVehicle(0);
         QCOMPARE(b->tipOf(0), QStringLiteral("  ，赵六，开会，机场，2024-05-15，预计1天2时30分后回车"));
     }
+
+    void tipOfAvailableAndWorkshopVehicles() {
+        const qint64 drv = driver(QStringLiteral("T1"), QStringLiteral("钱七"), QStringLiteral("空闲"));
+        const qint64 free = car(QStringLiteral("京M00001"), QStringLiteral("可用"));
+        con().execute(QStringLiteral("UPDATE TCAR SET GRDATE=?,SEAT=5,DRIVERID=? WHERE AUTOID=?"), {QDate(2020, 1, 2), drv, free});
+        const qint64 bare = car(QStringLiteral("京M00002"), QStringLiteral("可用"));
+        const qint64 shop = car(QStringLiteral("京M00003"), QStringLiteral("可用"));
+        con().execute(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,YJQCDATE,CAUSE) VALUES (?,?,?,'换轮胎')"),
+                      {shop, QDate(2024, 5, 13), QDate(2024, 5, 14)});
+        ScriptedMessages msgs;
+        auto b = openBoard();
+        QCOMPARE(b->vehicles()->rowOf(bare), 1);
+        b->selectVehicle(0);
+        QCOMPARE(b->tipOf(0), QStringLiteral("  品牌京M00001，2020-01-02，5座，钱七"));
+        b->selectVehicle(1);
+        QCOMPARE(b->tipOf(1), QStringLiteral("  品牌京M00002，，座，"));
+        b->selectVehicle(2);
+        // Expected back on the 14th at 00:00; now is the 15th at 10:00.
+        QCOMPARE(b->tipOf(2), QStringLiteral("  换轮胎，2024-05-13，⊙超过1天10时0分未取"));
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+    }
 };
 
 QTEST_MAIN(TestCarStatus)
