@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     Tfm_Navigate home;
     home.resize(1400, 860);
     home.show();
+    QCoreApplication::processEvents();  // the first paint
     const double counters = ms(open);
     QEventLoop loop;
     QObject::connect(&home, &Tfm_Navigate::chartsShown, &loop, &QEventLoop::quit);

@@ -330,14 +330,16 @@ void Tfm_Navigate::showEvent(QShowEvent* e) {
         return;
     }
     lbl_NoteDays->setText(QStringLiteral("提前") + QString::number(m_noteDays) + QStringLiteral("天提醒"));
-    // The chart pages start loading (the web engine starts in processes of its own) while the
-    // figures are read; the figures go into them once they are loaded.
-    m_series = Dashboard::emptySeries(Tfm_DM::instance().today());
-    showCharts();
     statisticsTick(false);
     selectPeriod(m_period);
     loadOut();
     m_stats->start();
+    // The charts follow once the counters are on the screen: starting the web engine takes a
+    // moment of its own.
+    QTimer::singleShot(30, this, [this] {
+        m_chartsStarted = true;
+        showCharts();
+    });
 }
 
 void Tfm_Navigate::closeEvent(QCloseEvent* e) {
@@ -509,7 +511,8 @@ bool Tfm_Navigate::statisticsTick(bool byTimer) {
     ok = readDue(byTimer) && ok;
     ok = readSeries(byTimer) && ok;
     ok = readFigures(byTimer) && ok;
-    showCharts();
+    if (m_chartsStarted)
+        showCharts();
     if (ok && byTimer)
         dm.timerReadSucceeded();
     return ok;

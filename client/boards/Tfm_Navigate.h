@@ -97,6 +97,7 @@ private:
 
     bool m_allowed = false;
     bool m_shown = false;
+    bool m_chartsStarted = false;
     int m_noteDays = 7;
     QString m_picture;
     Dashboard::Period m_period = Dashboard::Period::Today;

@@ -331,8 +331,8 @@ private slots:
         home.resize(1200, 760);
         QSignalSpy shown(&home, &Tfm_Navigate::chartsShown);
         home.show();
-        QVERIFY(QFileInfo::exists(m_dm->DashboardFile));
         QVERIFY(QTest::qWaitFor([&] { return home.chartsReady(); }, 60000));
+        QVERIFY(QFileInfo::exists(m_dm->DashboardFile));
         // The pages were deleted once loaded; the library stays for the run.
         QTRY_COMPARE_WITH_TIMEOUT(QDir(ChartView::folder()).entryList(QDir::Files), QStringList{QFileInfo(m_dm->DashboardFile).fileName()}, 5000);
 
