@@ -12,6 +12,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
 namespace {
 QString stamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
@@ -23,7 +25,11 @@ ChartView::ChartView(const QString& kind, QWidget* parent) : QWidget(parent), m_
 }
 
 void ChartView::makeView() {
-    // The web engine starts with the first chart shown, not with the window.
+    // The web engine starts with the first chart shown, not with the window. Chromium ends the
+    // whole program when its renderer sandbox is asked for by root (containers, test machines);
+    // a client run by root draws its charts without it.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("wb_") + m_kind);
     m_view->setGeometry(rect());
