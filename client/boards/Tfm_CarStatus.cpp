@@ -591,6 +591,11 @@ void Tfm_CarStatus::closeEvent(QCloseEvent* e) {
     Tfm_BaseForm::closeEvent(e);
 }
 
+void Tfm_CarStatus::reject() {
+    if (!isEmbedded())
+        Tfm_BaseForm::reject();
+}
+
 void Tfm_CarStatus::tabActivated() {
     if (m_shown)
         m_timer->shown();

@@ -101,6 +101,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // In its tab the board is closed by the tab only (it has no exit button): Escape keeps it.
+    void reject() override;
 
 private:
     QWidget* buildVehicleFilters();

@@ -332,7 +332,7 @@ void Tfm_Navigate::showEvent(QShowEvent* e) {
     lbl_NoteDays->setText(QStringLiteral("提前") + QString::number(m_noteDays) + QStringLiteral("天提醒"));
     statisticsTick(false);
     selectPeriod(m_period);
-    loadOut();
+    loadOut(false);
     m_stats->start();
     // The charts follow once the counters are on the screen: starting the web engine takes a
     // moment of its own.
@@ -527,7 +527,7 @@ void Tfm_Navigate::selectPeriod(Dashboard::Period p) {
         readFigures(false);
 }
 
-void Tfm_Navigate::loadOut() {
+void Tfm_Navigate::loadOut(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     gd_Out->setRowCount(0);
     m_outRows = 0;
@@ -537,7 +537,7 @@ void Tfm_Navigate::loadOut() {
         const db::SqlWhere s = Dashboard::vehiclesOut(dm.FleetCondition(QStringLiteral("B.SSCD")));
         rows = dm.sql_Con.select(s.text, s.params);
     } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取出车记录表失败!"));
+        failed(QStringLiteral("对不起,读取出车记录表失败!"), byTimer);
         m_scroll.setInterval(15000);
         return;
     }
@@ -564,7 +564,7 @@ void Tfm_Navigate::loadOut() {
 
 void Tfm_Navigate::scrollTick() {
     if (gd_Out->rowCount() == 0 || m_reload) {
-        loadOut();
+        loadOut(true);
         return;
     }
     const int next = gd_Out->currentRow() + 1;

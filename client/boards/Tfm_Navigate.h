@@ -74,6 +74,8 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Escape does not close the home tab either.
+    void reject() override {}
     void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -91,7 +93,7 @@ private:
     void showCounts();
     void showFigures();
     void showCharts();
-    void loadOut();
+    void loadOut(bool byTimer);
     void failed(const QString& text, bool byTimer);
     void showPicture();
 

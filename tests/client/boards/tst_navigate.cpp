@@ -316,6 +316,8 @@ private slots:
         QVERIFY(home.statisticsTimer()->isActive());
         home.close();
         QVERIFY(home.isVisible());  // the home tab is not closed
+        QTest::keyClick(&home, Qt::Key_Escape);
+        QVERIFY(home.isVisible());
     }
 
     void chartsShowTheFiguresAndUpdateInPlace() {
