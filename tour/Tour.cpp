@@ -8,12 +8,14 @@
 #include "Tfm_Connet.h"
 #include "Tfm_Login.h"
 #include "Tfm_MainNew.h"
+#include "Tfm_Navigate.h"
 #include "Tfm_Note.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLineEdit>
@@ -229,6 +231,28 @@ void Tour::mainWindow() {
     shoot(s, m_main.get());
     m_mainPicture = m_main->grab();
     finish(s);
+
+    // The home tab with its charts: they are drawn in web views, so the picture waits for them
+    // (and for their opening animation).
+    if (auto* home = qobject_cast<Tfm_Navigate*>(
+            m_main->findTabWindow(QStringLiteral("tab_Navigate"), QStringLiteral("fm_Navigate_tblst")));
+        home && home->isBoardShown() && wanted(QStringLiteral("Tfm_Navigate"))) {
+        Shot& h = begin(shot(kMain, QString(), QStringLiteral("Tfm_Navigate"), QStringLiteral("首页 (统计与图表)"),
+                             QStringLiteral("home")));
+        QTabWidget* tabs = m_main->page_Main;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->objectName() == QStringLiteral("tab_Navigate"))
+                tabs->setCurrentIndex(i);
+        QElapsedTimer waited;
+        waited.start();
+        while (!home->chartsReady() && waited.elapsed() < 30000)
+            settle(100);
+        if (!home->chartsReady())
+            h.error = QStringLiteral("图表未能在 30 秒内画出");
+        settle(1500);
+        shoot(h, m_main.get());
+        finish(h);
+    }
 
     // The group panels of the left column.
     for (const char* name : {"btn_Daily", "btn_Basic", "btn_System", "btn_Tools"}) {

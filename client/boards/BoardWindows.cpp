@@ -1,5 +1,7 @@
 #include "BoardWindows.h"
 
+#include "Tfm_CarStatus.h"
+#include "Tfm_Navigate.h"
 #include "Tfm_Note.h"
 #include "Tfm_ReportCenter.h"
 #include "Tfm_UpReport.h"
@@ -16,4 +18,6 @@ void registerBoardWindows() {
     add<Tfm_ReportCenter>("Tfm_ReportCenter");
     add<Tfm_UpReport>("Tfm_UpReport");
     add<Tfm_Note>("Tfm_Note");
+    add<Tfm_CarStatus>("Tfm_CarStatus");
+    add<Tfm_Navigate>("Tfm_Navigate");
 }

@@ -30,6 +30,9 @@ public:
     virtual Tfm_BaseForm* openTab(const QString& tabName, const QString& caption, const QString& className) = 0;
     // The list window named `formName` on tab `tabName`, if that tab is open.
     virtual Tfm_BaseForm* findTabWindow(const QString& tabName, const QString& formName) = 0;
+    // Runs a command of the main window by its id ("act_UseDJList", "act_Note") with its
+    // rights check, as its button would.
+    virtual void runCommand(const QString& commandId) { Q_UNUSED(commandId); }
 };
 void setHost(Host* host);
 Host* host();

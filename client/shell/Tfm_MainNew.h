@@ -27,7 +27,7 @@ public:
     void setUp();
 
     // Runs a command by id ("act_Car"): refused when its right is not held.
-    void runCommand(const QString& id);
+    void runCommand(const QString& id) override;
     bool isCommandEnabled(const QString& id) const;
 
     // Windows::Host

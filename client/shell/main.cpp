@@ -12,6 +12,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // The home page's charts run in Qt WebEngine, which shares the OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SingleInstance lock(QStringLiteral("景辕车辆管理系统客户端"));
     if (!lock.isFirst()) {

@@ -109,6 +109,7 @@ class TestHostileInput : public QObject {
             {"Tfm_CCGLFilter", "the query dialog of Tfm_CCGL, covered through that list's query command"},
             {"Tfm_CCSMSYCR", "a message template queued for one saved dispatch, not a record"},
             {"Tfm_CCSMSSJ", "a message template queued for one saved dispatch, not a record"},
+            {"Tfm_Navigate", "the home page: counters and charts of the fleet; nothing is typed"},
         };
         return reasons;
     }
@@ -235,6 +236,15 @@ class TestHostileInput : public QObject {
         };
         return forms;
     }
+    // Windows that show records filtered by typed text without being list windows (the status
+    // board): the boxes whose text filters what they show when Enter is pressed.
+    static const QHash<QString, QStringList>& filterForms() {
+        static const QHash<QString, QStringList> forms = {
+            {"Tfm_CarStatus", {"edt_Brand", "edt_Model", "edt_Dept", "edt_CarNo", "edt_LeaveType", "edt_Driver", "edt_DrvLeaveType"}},
+        };
+        return forms;
+    }
+
     static const EntryForm* entryForm(const QString& cls) {
         for (const EntryForm& f : entryForms())
             if (cls == QLatin1String(f.form))
@@ -271,7 +281,7 @@ class TestHostileInput : public QObject {
     db::Connection& con() { return m_dm->sql_Con; }
     QString fresh() { return QStringLiteral("HV%1").arg(++m_serial); }
 
-    enum class Kind { List, Editor, Entry, Other };
+    enum class Kind { List, Editor, Entry, Filter, Other };
     static Kind kindOf(const QString& cls) {
         std::unique_ptr<Tfm_BaseForm> f(Windows::create(cls));
         if (qobject_cast<Tfm_BaseList*>(f.get()))
@@ -280,6 +290,8 @@ class TestHostileInput : public QObject {
             return Kind::Editor;
         if (entryForm(cls))
             return Kind::Entry;
+        if (filterForms().contains(cls))
+            return Kind::Filter;
         return Kind::Other;
     }
     QStringList classesOf(Kind kind) const {
@@ -699,6 +711,38 @@ private slots:
         const bool textSearch = std::any_of(boxes.begin(), boxes.end(), [](QLineEdit* b) { return !isDateBox(b); });
         QVERIFY(literalChecks > 0 || !textSearch);
         list->close();
+    }
+
+    void filterTextIsHarmless_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("input");
+        for (const QString& cls : classesOf(Kind::Filter))
+            for (const Hostile& h : hostileInputs())
+                QTest::newRow(qPrintable(cls + u'/' + QLatin1String(h.tag))) << cls << h.text;
+    }
+
+    // Each filter box of a filtering window, in turn: the window reads its records again with
+    // the typed text and no database error, and keeps the text as typed.
+    void filterTextIsHarmless() {
+        QFETCH(QString, window);
+        QFETCH(QString, input);
+        ScriptedMessages msgs;
+        std::unique_ptr<Tfm_BaseForm> form(Windows::create(window));
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+        for (const QString& name : filterForms().value(window)) {
+            auto* box = form->findChild<QLineEdit*>(name);
+            QVERIFY2(box, qPrintable(window + ": no box " + name));
+            box->setVisible(true);
+            type(box, input);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(box->text(), input);
+            QVERIFY2(msgs.texts().isEmpty(), qPrintable(name + ": " + msgs.texts().join(" | ")));
+            box->clear();
+        }
+        QVERIFY(msgs.unexpected().isEmpty());
     }
 
     void editorKeepsText_data() {

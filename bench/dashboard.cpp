@@ -1,0 +1,184 @@
+// The home page on a large fleet: one statistics tick (vehicle and driver counts, the six due
+// counts, the last seven days' costs and income, the request and trip figures of the chosen
+// period) against the statements in their plain wording (dates as literals, date columns cast
+// to DATE) in the same run; and, after the home tab opens, the time until its counters are
+// shown and until its three charts are drawn.
+//
+//   bench_dashboard [DATABASE]
+//
+// Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
+// used, made with `jy_dbadmin demo --scale 100` when missing.
+#include "BenchSupport.h"
+#include "RefreshTimer.h"
+#include "ChartView.h"
+#include "DatasetDef.h"
+#include "DashboardStats.h"
+#include "Tfm_DM.h"
+#include "Tfm_Navigate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+const int kRuns = 9;
+using bench::ms;
+
+double median(const std::function<void()>& work, int runs = kRuns) {
+    work();
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer e;
+        e.start();
+        work();
+        t.push_back(ms(e));
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+QString quoted(const QDate& d) {
+    return u'\'' + d.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
+
+// The statements of one statistics tick in their plain wording, period "today".
+QStringList plainStatements(const QDate& today, int days) {
+    const QString t = quoted(today), d0 = quoted(today.addDays(-6)), d6 = t, n = QString::number(days);
+    const QString trip = QStringLiteral("coalesce(BZJE,0)+coalesce(CLBT,0)+coalesce(JBBT,0)+coalesce(QTF,0)+coalesce(JSF,0)+"
+                                        "coalesce(TCF,0)+coalesce(XCF,0)+coalesce(GLF,0)+coalesce(ETCGLF,0)");
+    QStringList s;
+    s << QStringLiteral("SELECT status,count(autoid) TJ FROM TCAR B WHERE STOP=0  group by status");
+    s << QStringLiteral("SELECT status,count(autoid) TJ FROM TDRIVER B WHERE SJFLAG=1 AND STOP=0  group by status");
+    for (const char* table : {"TNJGL", "TBXGL"})
+        s << QStringLiteral("SELECT COUNT(%1.AUTOID) DQCOUNT FROM %1 LEFT JOIN TCAR B ON %1.CARID=B.AUTOID WHERE 1=1  AND "
+                            "CAST(%2 AS DATE)+%3>=YXQX AND %1.NOTEFLAG<>1")
+                 .arg(QLatin1String(table), t, n);
+    s << QStringLiteral("SELECT COUNT(AUTOID) DQCOUNT FROM TDRIVER B WHERE SJFLAG=1  AND CAST(%1 AS DATE)+%2>=DQRQ AND STOP=0").arg(t, n);
+    s << QStringLiteral("SELECT COUNT(TWXGL.AUTOID) DQCOUNT FROM TWXGL LEFT JOIN TCAR B ON TWXGL.CARID=B.AUTOID WHERE 1=1 AND "
+                        "coalesce(TWXGL.FLAG,0)=1 AND ((TWXGL.DQDATE IS NOT NULL AND CAST(%1 AS DATE)+%2>=TWXGL.DQDATE) or "
+                        "(coalesce(TWXGL.XCBYLC,0)>0 AND B.MAXSCLC>=coalesce(TWXGL.XCBYLC,0))) AND TWXGL.NOTEFLAG<>1")
+             .arg(t, n);
+    s << QStringLiteral("SELECT COUNT(TFEE.AUTOID) DQCOUNT FROM TFEE LEFT JOIN TCAR B ON TFEE.CARID=B.AUTOID WHERE 1=1  AND "
+                        "MODE='周期付' AND CAST(%1 AS DATE)+%2>=ADDMONTH(DTDATE,AMOUT) AND TFEE.NOTEFLAG<>1")
+             .arg(t, n);
+    s << QStringLiteral("SELECT COUNT(TSRGL.AUTOID) DQCOUNT FROM TSRGL LEFT JOIN TCAR B ON TSRGL.CARID=B.AUTOID WHERE 1=1  AND "
+                        "MODE='周期收' AND CAST(%1 AS DATE)+%2>=ADDMONTH(DTDATE,AMOUT) AND TSRGL.NOTEFLAG<>1")
+             .arg(t, n);
+    const QString range = d0 + QStringLiteral(" and ") + d6;
+    s << QStringLiteral("SELECT DTDATE,SUM(coalesce(MONEY,0)) ZC FROM ( SELECT CARID,DTDATE,MONEY FROM TJYGL WHERE (DTDATE between %1) "
+                        "and coalesce(MONEY,0)<>0 UNION ALL SELECT CARID,QCDATE,MONEY FROM TWXGL WHERE (QCDATE between %1) and "
+                        "coalesce(MONEY,0)<>0 UNION ALL SELECT CARID,cast(SCDATE as date),%2 FROM TCCGL WHERE (cast(SCDATE as date) "
+                        "between %1) and (%2<>0) UNION ALL SELECT CARID,DTDATE,MONEY FROM TFEE WHERE (DTDATE between %1) and "
+                        "coalesce(MONEY,0)<>0 UNION ALL SELECT CARID,DTDATE,MONEY FROM TNJGL WHERE (DTDATE between %1) and "
+                        "coalesce(MONEY,0)<>0 UNION ALL SELECT CARID,DTDATE,MONEY FROM TBXGL WHERE (DTDATE between %1) and "
+                        "coalesce(MONEY,0)<>0 ) A LEFT JOIN TCAR B ON A.CARID=B.AUTOID WHERE 1=1  GROUP BY DTDATE")
+             .arg(range, trip);
+    s << QStringLiteral("SELECT DTDATE,SUM(coalesce(MONEY,0)) SR FROM ( SELECT CARID,DTDATE,MONEY FROM TSRGL WHERE (DTDATE between %1) "
+                        "and coalesce(MONEY,0)<>0 UNION ALL SELECT CARID,cast(SCDATE as date),YFSR FROM TCCGL WHERE (cast(SCDATE as "
+                        "date) between %1) and coalesce(YFSR,0)<>0 ) A LEFT JOIN TCAR B ON A.CARID=B.AUTOID WHERE 1=1  GROUP BY DTDATE")
+             .arg(range);
+    s << QStringLiteral("SELECT A.STATUS,COUNT(A.AUTOID) TJ FROM TUSEQUESTION A LEFT JOIN TDRIVER B ON A.USERCODE=B.CODE LEFT JOIN "
+                        "TDICTIONARY C ON A.CARID=C.AUTOID WHERE coalesce(A.STOP,0)=0  AND (cast(A.MKDATE as date)=%1) group by A.status")
+             .arg(t);
+    s << QStringLiteral("SELECT COUNT(A.AUTOID) TJ FROM TCCGL A LEFT JOIN TCAR B ON A.CARID=B.AUTOID WHERE 1=1  AND (cast(A.DTDATE as date)=%1)")
+             .arg(t);
+    s << QStringLiteral("SELECT COUNT(A.AUTOID) TJ,SUM(coalesce(A.SCLC,0)-coalesce(A.CCLC,0)) GLS FROM TCCGL A LEFT JOIN TCAR B ON "
+                        "A.CARID=B.AUTOID WHERE 1=1  AND (cast(A.SCDATE as date)=%1)")
+             .arg(t);
+    return s;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") && getuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QTemporaryDir programDir;  // no Config.ini: 7 days ahead, "today"
+    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(100);
+    if (!bench::makeDemo(demo, 100)) {
+        std::printf("the demo database could not be made\n");
+        return 1;
+    }
+    bench::QuietMessages quiet;
+    Tfm_DM dm;
+    db::ConnectionParams p;
+    p.database = QFileInfo(demo).absoluteFilePath();
+    p.user = QStringLiteral("SYSDBA");
+    dm.sql_Con.open(p);
+    dm.UserCode = QStringLiteral("ADMIN");
+    dm.IsAdmin = true;
+    dm.FleetFilter = QStringLiteral("ALL");
+    // The demo's history ends at its newest trip: that day is "today".
+    const QVariant newest = dm.sql_Con.scalar(QStringLiteral("SELECT MAX(DTDATE) FROM TCCGL"));
+    if (newest.isValid() && !newest.isNull())
+        dm.clock().fix(QDateTime(newest.toDateTime().date(), QTime(10, 0)));
+    std::printf("database           : %s (today %s)\n", qPrintable(demo), qPrintable(dm.today().toString(Qt::ISODate)));
+
+    // Opening the home tab: counters shown, then charts drawn.
+    QElapsedTimer open;
+    open.start();
+    Tfm_Navigate home;
+    home.resize(1400, 860);
+    home.show();
+    QCoreApplication::processEvents();  // the first paint
+    const double counters = ms(open);
+    QEventLoop loop;
+    QObject::connect(&home, &Tfm_Navigate::chartsShown, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!home.chartsReady())
+        loop.exec();
+    const double charts = home.chartsReady() ? ms(open) : -1;
+    home.statisticsTimer()->stop();
+    home.scrollTimer()->stop();
+    std::printf("vehicles %s, drivers %s, out %s; due: 年检 %s, 保险 %s, 保养 %s\n",
+                qPrintable(home.tileText(QStringLiteral("车辆:车辆总数"))), qPrintable(home.tileText(QStringLiteral("司机:司机总数"))),
+                qPrintable(home.tileText(QStringLiteral("车辆:出车中"))), qPrintable(home.tileText(QStringLiteral("年检到期"))),
+                qPrintable(home.tileText(QStringLiteral("保险到期"))), qPrintable(home.tileText(QStringLiteral("保养到期"))));
+
+    const double tick = median([&] { home.statisticsTick(); });
+    {
+        const QDate today = dm.today();
+        const db::SqlWhere none;
+        const QList<QPair<const char*, db::SqlWhere>> parts = {
+            {"vehicle counts", Dashboard::vehicleCounts(none)},
+            {"driver counts", Dashboard::driverCounts(none)},
+            {"due counts", Datasets::dueSummary(none, today.addDays(7))},
+            {"seven-day costs", Dashboard::sevenDayCosts(today, none)},
+            {"seven-day income", Dashboard::sevenDayIncome(today, none)},
+            {"requests", Dashboard::requestFigures(Dashboard::spanOf(Dashboard::Period::Today, today), none)},
+            {"trips", Dashboard::tripFigures(Dashboard::spanOf(Dashboard::Period::Today, today), none)},
+        };
+        for (const auto& [name, sql] : parts) {
+            const double t = median([&] { dm.sql_Con.select(sql.text, sql.params); }, 3);
+            std::printf("  %-17s: %8.1f ms  %s\n", name, t, qPrintable(dm.sql_Con.plan(sql.text).simplified().left(400)));
+        }
+        for (const QString& s : plainStatements(today, 7)) {
+            const double t = median([&] { dm.sql_Con.select(s); }, 3);
+            std::printf("  plain %8.1f ms  %s\n", t, qPrintable(s.left(70)));
+        }
+    }
+    const QStringList plain = plainStatements(dm.today(), 7);
+    const double literal = median([&] {
+        for (const QString& s : plain)
+            dm.sql_Con.select(s);
+    });
+    std::printf("runs per figure    : %d (median, after one warm-up run)\n", kRuns);
+    std::printf("statistics tick    : %8.1f ms   (goal <= 150 ms; charts updated in place)\n", tick);
+    std::printf("plain statements   : %8.1f ms   ratio %.3f\n", literal, tick / literal);
+    std::printf("counters shown     : %8.1f ms after the tab opens   (goal <= 500 ms)\n", counters);
+    std::printf("charts drawn       : %8.1f ms after the tab opens   (goal <= 3000 ms)\n", charts);
+    return 0;
+}
