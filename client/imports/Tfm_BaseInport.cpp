@@ -139,7 +139,9 @@ void Tfm_BaseInport::buildUi() {
     m_grid->horizontalHeader()->resizeSection(ColExpr, 120);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->setItemDelegateForColumn(ColExpr, new ColumnLettersDelegate(m_grid));
-    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_grid->verticalHeader()->setDefaultSectionSize(24);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     b->addWidget(m_grid, 3);
 
