@@ -25,13 +25,14 @@ constexpr int kBatch = 500;
 // The rows as a workbook reader gives them: numbers as text, dates as QDate.
 class FuelSheet : public sheets::Sheet {
 public:
-    FuelSheet() {
+    // withCards: every row paid by one of the 20 cards (the card is booked by the database's rule)
+    explicit FuelSheet(bool withCards) {
         m_rows.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
             const int card = i % kCards;
             m_rows.append({QString::number(card < kCards / 2 ? 0 : 1), QStringLiteral("京A%1").arg(10000 + i % kPlates),
                            QDate(2024, 1, 1).addDays(i % 365), QStringLiteral("城东加油站"), QString(),
-                           QStringLiteral("C%1").arg(card, 4, 10, QLatin1Char('0')), QStringLiteral("92#"), QStringLiteral("7.85"),
+                           withCards ? QStringLiteral("C%1").arg(card, 4, 10, QLatin1Char('0')) : QString(), QStringLiteral("92#"), QStringLiteral("7.85"),
                            QString::number(200 + i % 100), QStringLiteral("%1.5").arg(20 + i % 30), QString::number(10000 + i * 3),
                            QString::number(10000 + i * 3 - 400), QStringLiteral("400"), QStringLiteral("张三"), QStringLiteral("批量")});
         }
@@ -85,7 +86,8 @@ double bareLoop(db::Connection& con, const FuelSheet& sheet) {
     for (int r = 2; r <= kRows + 1; ++r) {
         const int flag = sheet.cell(r, 1).toInt();
         values.append({qint64(flag), plates.value(sheet.cell(r, 2).toString()), sheet.cell(r, 3), sheet.cell(r, 4),
-                       flag == 1 ? QStringLiteral("电卡") : QStringLiteral("油卡"), sheet.cell(r, 6), sheet.cell(r, 7),
+                       sheet.cell(r, 6).isNull() ? QStringLiteral("现金") : flag == 1 ? QStringLiteral("电卡") : QStringLiteral("油卡"),
+                       sheet.cell(r, 6).isNull() ? QVariant(QString()) : sheet.cell(r, 6), sheet.cell(r, 7),
                        QVariant::fromValue(*db::Decimal::parse(sheet.cell(r, 8).toString())),
                        QVariant::fromValue(*db::Decimal::parse(sheet.cell(r, 9).toString())),
                        QVariant::fromValue(*db::Decimal::parse(sheet.cell(r, 10).toString())),
@@ -135,21 +137,23 @@ int main(int argc, char** argv) {
         con.execute(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES (?,current_date,0,?)"),
                     {QStringLiteral("C%1").arg(c, 4, 10, QLatin1Char('0')), c < kCards / 2 ? 0 : 1});
 
-    const FuelSheet sheet;
-    double bestImport = 1e18, bestBare = 1e18;
-    int imported = 0;
-    for (int round = 0; round < 2; ++round) {
-        bestBare = qMin(bestBare, bareLoop(con, sheet));
-        bestImport = qMin(bestImport, importRun(con, sheet, &imported));
+    for (const bool withCards : {true, false}) {
+        const FuelSheet sheet(withCards);
+        double bestImport = 1e18, bestBare = 1e18;
+        int imported = 0;
+        for (int round = 0; round < 2; ++round) {
+            bestBare = qMin(bestBare, bareLoop(con, sheet));
+            bestImport = qMin(bestImport, importRun(con, sheet, &imported));
+        }
+        const double importRate = kRows / (bestImport / 1000.0);
+        const double bareRate = kRows / (bestBare / 1000.0);
+        std::printf("%s\n", withCards ? "10,000 rows paid by 20 cards (50 plates), best of 2:"
+                                       : "10,000 rows paid in cash (50 plates), best of 2:");
+        std::printf("  bare prepared insert:  %8.1f ms  %9.0f rows/s\n", bestBare, bareRate);
+        std::printf("  import (memory sheet): %8.1f ms  %9.0f rows/s  (%d imported)\n", bestImport, importRate, imported);
+        std::printf("  ratio import / bare:   %8.1f %%  (goal >= 50 %%)\n", 100.0 * importRate / bareRate);
+        std::printf("  rate goal:             %s (>= 10,000 rows/s)\n", importRate >= 10000 ? "met" : "missed");
     }
-    const qint64 stored = con.scalar(QStringLiteral("SELECT COUNT(*) FROM TJYGL")).toLongLong();
-    const double importRate = kRows / (bestImport / 1000.0);
-    const double bareRate = kRows / (bestBare / 1000.0);
-    std::printf("rows per run:        %d (imported %d; %lld rows stored over 4 runs)\n", kRows, imported, stored);
-    std::printf("bare prepared insert: %8.1f ms  %9.0f rows/s\n", bestBare, bareRate);
-    std::printf("import (memory sheet):%8.1f ms  %9.0f rows/s\n", bestImport, importRate);
-    std::printf("ratio import / bare:  %8.1f %%  (goal >= 50 %%)\n", 100.0 * importRate / bareRate);
-    std::printf("rate goal:            %s (>= 10,000 rows/s)\n", importRate >= 10000 ? "met" : "missed");
     con.close();
     return 0;
 }

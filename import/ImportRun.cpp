@@ -122,8 +122,31 @@ struct ImportRun::Impl {
 
     // the current row
     int row = 0;
-    QHash<QString, QVariant> raw;    // column → evaluated value
-    QHash<QString, QVariant> value;  // column → value to bind
+    // Values of the current row by insert column (the columns' positions are fixed for the run).
+    class RowValues {
+    public:
+        explicit RowValues(const QHash<QString, int>& index) : m_index(index) {}
+        void reset(qsizetype n) { m_values.fill(QVariant(), n); }
+        QVariant value(const QString& column) const {
+            const int i = m_index.value(column, -1);
+            return i < 0 ? QVariant() : m_values.at(i);
+        }
+        void insert(const QString& column, const QVariant& v) {
+            const int i = m_index.value(column, -1);
+            if (i >= 0)
+                m_values[i] = v;
+        }
+        QVariant& at(qsizetype i) { return m_values[i]; }
+        const QVariantList& all() const { return m_values; }
+
+    private:
+        const QHash<QString, int>& m_index;
+        QVariantList m_values;
+    };
+    QHash<QString, int> index;  // insert column → position
+    RowValues raw{index};       // evaluated expressions
+    RowValues value{index};     // values to bind
+    db::Statement insertStatement;
 
     // batching
     QStringList pending;
@@ -165,6 +188,8 @@ struct ImportRun::Impl {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
+        for (int i = 0; i < columns.size(); ++i)
+            index.insert(columns.at(i).toUpper(), i);
         insertSql = QStringLiteral("INSERT INTO ") + kind.table + QStringLiteral(" (") + columns.join(u',') +
                     QStringLiteral(") VALUES (") + marks.join(u',') + u')';
     }
@@ -176,7 +201,7 @@ struct ImportRun::Impl {
         return nullptr;
     }
     QString text(const QString& column) const {
-        return rawText(raw.value(column.toUpper()));
+        return rawText(raw.value(column));
     }
     QString label(const Entry& e) const {
         return e.field && !e.field->label.isEmpty() ? e.field->label : e.column;
@@ -224,9 +249,10 @@ struct ImportRun::Impl {
     // --- one row -------------------------------------------------------------------------
     // false when the row is skipped by a check
     bool importRow(const sheets::Sheet& sheet) {
-        raw.clear();
-        value.clear();
-        for (const Entry& e : entries) {
+        raw.reset(columns.size());
+        value.reset(columns.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries.at(i);
             QVariant v;
             switch (e.special) {
             case Default::Today:
@@ -242,7 +268,7 @@ struct ImportRun::Impl {
                 v = e.expr.evaluate(sheet, row);
                 break;
             }
-            raw.insert(e.column.toUpper(), v);
+            raw.at(i) = v;
         }
         // row checks of the record kinds
         for (const RowCheck& c : kind.checks) {
@@ -253,9 +279,10 @@ struct ImportRun::Impl {
             }
         }
         // typed values
-        for (const Entry& e : entries) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries.at(i);
             const ValueType type = e.field ? e.field->type : ValueType::Text;
-            const QVariant r = raw.value(e.column.toUpper());
+            const QVariant& r = raw.at(i);
             const auto v = convertValue(r, type);
             if (!v)
                 throw RowFailure{QStringLiteral("对不起,第〖%1〗行\"%2\"的值〖%3〗不是有效的%4!")
@@ -277,7 +304,7 @@ struct ImportRun::Impl {
                     }
                 }
             }
-            value.insert(e.column.toUpper(), out);
+            value.at(i) = out;
         }
         // the dictionary's category name → its code
         for (const Entry& e : entries)
@@ -285,7 +312,7 @@ struct ImportRun::Impl {
                 const QString code = dictionaryCategoryCode(text(e.column));
                 if (code.isEmpty())
                     throw RowFailure{QStringLiteral("对不起,\"所属分类\"值错误,只能为规定值")};
-                value.insert(e.column.toUpper(), code);
+                value.insert(e.column, code);
             }
         // the key code
         if (kind.hasKey && !keyCode())
@@ -303,30 +330,26 @@ struct ImportRun::Impl {
                 continue;
             const QString t = text(e.column);
             if (!e.field->copyTextTo.isEmpty())
-                value.insert(e.field->copyTextTo.toUpper(), t);
+                value.insert(e.field->copyTextTo, t);
             if (l == Lookup::FuelCard || l == Lookup::ChargeCard || l == Lookup::EtcCard) {
                 ensureCard(l, t);
                 continue;
             }
             const QVariant key = t.isEmpty() ? (e.field->empty == Empty::MinusOne ? QVariant(qint64(-1)) : QVariant())
                                              : lookUp(*e.field, t);
-            value.insert((e.field->into.isEmpty() ? e.column : e.field->into).toUpper(), key);
+            value.insert(e.field->into.isEmpty() ? e.column : e.field->into, key);
         }
         if (kind.fuelRules)
             fuelRules();
         // the insert
-        QVariantList params;
-        params.reserve(columns.size());
-        for (const QString& c : columns)
-            params << value.value(c.toUpper());
         try {
-            con.prepare(insertSql).execute(params);
+            insertStatement.execute(value.all());
         } catch (const db::DbError& e) {
             throw RowFailure{writeFailed(e.message())};
         }
         ++pendingImported;
         if (kind.hasKey)
-            addLine(QStringLiteral("第〖%1〗行%2〖%3〗已导入").arg(row).arg(kind.key.word, value.value(kind.key.column.toUpper()).toString()));
+            addLine(QStringLiteral("第〖%1〗行%2〖%3〗已导入").arg(row).arg(kind.key.word, value.value(kind.key.column).toString()));
         else
             addLine(QStringLiteral("第〖%1〗行%2〖车牌号：%3〗已导入").arg(row).arg(kind.recordWord, text(QStringLiteral("CARID"))));
         return true;
@@ -344,7 +367,7 @@ struct ImportRun::Impl {
             return numeric ? QVariant(code.toLongLong()) : QVariant(code);
         };
         if (scheme.generate) {
-            value.insert(k.column.toUpper(), generate());
+            value.insert(k.column, generate());
             return true;
         }
         const QString t = text(k.column);
@@ -352,7 +375,7 @@ struct ImportRun::Impl {
             return true;
         bool found = false;
         try {
-            const QVariant v = value.value(k.column.toUpper());
+            const QVariant v = value.value(k.column);
             found = k.byCategory
                 ? !con.scalar(QStringLiteral("SELECT AUTOID FROM TDICTIONARY WHERE ccode=? AND code=?"), {category, v}).isNull()
                 : !con.scalar(QStringLiteral("SELECT AUTOID FROM %1 WHERE %2=?").arg(k.table, k.column), {v}).isNull();
@@ -365,7 +388,7 @@ struct ImportRun::Impl {
             addLine(QStringLiteral("第〖%1〗行%2〖%3〗重复,不导入").arg(row).arg(k.word, t));
             return false;
         }
-        value.insert(k.column.toUpper(), generate());
+        value.insert(k.column, generate());
         return true;
     }
 
@@ -541,6 +564,7 @@ struct ImportRun::Impl {
         }
         try {
             buildValueList();
+            insertStatement = con.prepare(insertSql);
             begin();
         } catch (const db::DbError& e) {
             con.rollback();
