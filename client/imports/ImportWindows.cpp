@@ -16,6 +16,7 @@ void registerImportWindows() {
     add<Tfm_DicInport>("Tfm_DicInport");
     add<Tfm_UseInport>("Tfm_UseInport");
     add<Tfm_JYInport>("Tfm_JYInport");
+    add<Tfm_JYInport>("Tfm_JYGLInport");  // the name the fuel list's command opens
     add<Tfm_FeeInport>("Tfm_FeeInport");
     add<Tfm_NJInport>("Tfm_NJInport");
     add<Tfm_BXInport>("Tfm_BXInport");

@@ -113,6 +113,7 @@ class TestHostileInput : public QObject {
             {"Tfm_DriverInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
             {"Tfm_DicInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
             {"Tfm_UseInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_JYGLInport", "the fuel import window under the name the fuel list opens (Tfm_JYInport)"},
             {"Tfm_JYInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
             {"Tfm_FeeInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
             {"Tfm_NJInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},

@@ -110,6 +110,7 @@ private slots:
     void cleanup();
     void windowsFollowTheirKind_data();
     void windowsFollowTheirKind();
+    void fuelListNameOpensTheFuelImport();
     void newSchemeNamesAreUniqueOverKinds();
     void saveStoresMappedRowsOnly();
     void settingsChecksInOrder_data();
@@ -174,6 +175,13 @@ void TestImportWindows::windowsFollowTheirKind() {
     QVERIFY(child<QLineEdit>(w.get(), "edt_File")->isReadOnly());
     QCOMPARE(child<QComboBox>(w.get(), "cmb_FA")->count(), 1);  // the empty entry
     QVERIFY(msgs.shown().isEmpty());
+}
+
+void TestImportWindows::fuelListNameOpensTheFuelImport() {
+    auto w = open(QStringLiteral("Tfm_JYGLInport"));
+    QVERIFY(w);
+    QCOMPARE(w->kind().cliName, QStringLiteral("fuel"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("加油充电记录批量导入"));
 }
 
 void TestImportWindows::newSchemeNamesAreUniqueOverKinds() {
