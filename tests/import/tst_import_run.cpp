@@ -97,6 +97,7 @@ private slots:
     void endDetectionAndLastRow_data();
     void endDetectionAndLastRow();
     void schemesSaveLoadDelete();
+    void failedLookups();
     void maintenanceLeavesVehicleStates();
 };
 
@@ -589,6 +590,32 @@ void TestImportRun::maintenanceLeavesVehicleStates() {
     con().execute(QStringLiteral("INSERT INTO TWXGL (CARID,FLAG,DTDATE) VALUES (?,0,?)"), {car2, kToday});
     QCOMPARE(con().scalar(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {car2}).toString(), QStringLiteral("维修"));
     other.close();
+}
+
+// A failed look-up ends the run, except the vehicles' card numbers: their failure is logged and
+// the run goes on.
+void TestImportRun::failedLookups() {
+    const QString longName(500, u'费');
+    const RunResult fee = run(QStringLiteral("fee"), QStringLiteral("CARID=A|TYPEID=B"),
+                              {{QStringLiteral("京M1"), QStringLiteral("停车费")}, {QStringLiteral("京M1"), longName},
+                               {QStringLiteral("京M1"), QStringLiteral("停车费")}});
+    QCOMPARE(fee.outcome, RunResult::Failed);
+    QCOMPARE(fee.failedRow, 3);
+    QVERIFY2(fee.message.startsWith(QStringLiteral("对不起,读取数据表失败\n\n")), qPrintable(fee.message));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TFEE")), 1);
+
+    const QString longCard(100, u'9');
+    const RunResult car = run(QStringLiteral("vehicle"), QStringLiteral("CODE=A|DCODE=B|YCODE=C"),
+                              {{QStringLiteral("京M2"), longCard, QStringLiteral("Y-9")}, {QStringLiteral("京M3"), QString(), QStringLiteral("Y-9")}});
+    QCOMPARE(car.outcome, RunResult::Completed);
+    QCOMPARE(car.imported, 2);
+    QCOMPARE(car.log.size(), 3);
+    QVERIFY2(car.log.at(0).startsWith(QStringLiteral("第〖2〗行卡号〖") + longCard + QStringLiteral("〗:对不起,读取数据表失败")),
+             qPrintable(car.log.at(0)));
+    QCOMPARE(car.log.at(1), QStringLiteral("第〖2〗行车牌号〖京M2〗已导入"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE CHAR_LENGTH(DCODE)=100")), 1);
+    // the fuel card was made once, as a fuel card
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TYCARD WHERE CODE='Y-9' AND YDFLAG=0")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestImportRun)
