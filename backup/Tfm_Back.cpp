@@ -1,5 +1,7 @@
 #include "Tfm_Back.h"
 
+#include "AppIcons.h"
+
 #include "Autostart.h"
 #include "ConnectSettings.h"
 #include "IniFile.h"
@@ -72,7 +74,7 @@ Tfm_Back::Tfm_Back(Options options, QWidget* parent) : QMainWindow(parent), m_op
     setFixedSize(size());
 
     // The icon in the notification area and its menu.
-    tray = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
+    tray = new QSystemTrayIcon(AppIcons::application(), this);
     tray->setObjectName(QStringLiteral("tray"));
     tray->setToolTip(Caption);
     auto* menu = new QMenu(this);

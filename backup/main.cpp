@@ -1,5 +1,6 @@
 // Back: the scheduled backup program of the fleet system. It sits in the notification
 // area of the database server and runs gbak at the time set in Config.ini.
+#include "AppIcons.h"
 #include "Msg.h"
 #include "ShutdownSignals.h"
 #include "SingleInstance.h"
@@ -10,6 +11,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Back"));
+    app.setWindowIcon(AppIcons::application());
+    app.setDesktopFileName(QStringLiteral("jy-back"));
     app.setQuitOnLastWindowClosed(false);  // the window only hides; the tray menu ends the program
 
     SingleInstance instance(Tfm_Back::Caption);

@@ -71,7 +71,25 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 QString IniFile::programDir() {
     const QString dir = qEnvironmentVariable("JY_PROGRAM_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+    if (!dir.isEmpty())
+        return dir;
+    const QString app = QCoreApplication::applicationDirPath();
+    const QString machine = machineDir(app);
+    return machine.isEmpty() ? app : machine;
+}
+
+QString IniFile::machineDir(const QString& appDir) {
+    // A program run from a folder of its own (the build folder, a copied folder) keeps Config.ini
+    // and its other files beside itself. An installed one (PREFIX/bin beside PREFIX/share/jy-clgl)
+    // cannot write there: it uses the machine folder the package made, shared by the machine's
+    // users (Config.ini, report templates, grid layouts, backups).
+    if (QFileInfo::exists(QDir(appDir).filePath(QStringLiteral("Config.ini"))))
+        return {};
+    if (QFileInfo(appDir).fileName() != QLatin1String("bin") ||
+        !QFileInfo(QDir(appDir).filePath(QStringLiteral("../share/jy-clgl"))).isDir())
+        return {};
+    const QString machine = qEnvironmentVariable("JY_MACHINE_DIR", QStringLiteral(JY_MACHINE_DIR));
+    return QFileInfo(machine).isDir() ? QDir::cleanPath(machine) : QString();
 }
 
 QString IniFile::defaultPath() {

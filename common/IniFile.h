@@ -18,6 +18,8 @@ public:
     static QString defaultPath();
     // The folder of the running executable (tests may point JY_PROGRAM_DIR elsewhere).
     static QString programDir();
+    // The machine folder an installed program uses instead of its own folder (empty: none).
+    static QString machineDir(const QString& appDir);
     const QString& path() const { return m_path; }
 
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;

@@ -23,8 +23,10 @@ public:
     //  - text: the text as stored (not trimmed);
     //  - number: its text without exponent or grouping ("13812345678", "12.5", "-3");
     //  - a number formatted as a date: QDate, or QDateTime when it has a time of day;
+    //  - a number formatted as a time alone (no date in the format, less than a day): its text
+    //    "HH:mm:ss";
     //  - a formula: its cached value, by the same rules;
-    //  - a boolean: "TRUE" or "FALSE".
+    //  - a boolean: "TRUE" or "FALSE"; an error value: its text as Excel shows it ("#N/A").
     // A .csv file has text cells only.
     virtual QVariant cell(int row, int column) const = 0;
 };

@@ -2,6 +2,7 @@
 // writes a contact sheet of screenshots (OUTDIR/index.html). A development tool: built with
 // the client, never installed.
 
+#include "AppIcons.h"
 #include "ContactSheet.h"
 #include "MainCommands.h"
 #include "ReportPrinting.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     g_previousHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("jy_tour"));
+    QApplication::setWindowIcon(AppIcons::application());
+    AppIcons::useIconTheme();
     QTextStream out(stdout);
     QTextStream err(stderr);
 

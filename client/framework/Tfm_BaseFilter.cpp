@@ -1,5 +1,7 @@
 #include "Tfm_BaseFilter.h"
 
+#include "AppIcons.h"
+
 #include "DateBox.h"
 #include "TRefer.h"
 
@@ -94,6 +96,8 @@ Tfm_BaseFilter::Tfm_BaseFilter(const QString& caption, const QList<Criterion>& c
     btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
     btn_OK->setAutoDefault(false);
     btn_Exit->setAutoDefault(false);
+    btn_OK->setIcon(AppIcons::command(btn_OK->objectName()));
+    btn_Exit->setIcon(AppIcons::command(btn_Exit->objectName()));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btn_OK);

@@ -1,5 +1,6 @@
 #include "Tfm_BaseList.h"
 
+#include "AppIcons.h"
 #include "GridLayoutStore.h"
 #include "Msg.h"
 #include "References.h"
@@ -98,6 +99,10 @@ Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
         if (a->objectName() == QStringLiteral("act_Export") || a->objectName() == QStringLiteral("act_Design") ||
             a->objectName() == QStringLiteral("act_Upload"))
             a->setVisible(false);  // no behaviour in this family
+    for (QMenu* m : {showMenu, printMenu})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator())
+                a->setIcon(AppIcons::command(a->objectName()));
     btn_Print->setMenu(printMenu);
     btn_Print->setPopupMode(QToolButton::MenuButtonPopup);
 
@@ -154,22 +159,32 @@ Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
 }
 
 QToolButton* Tfm_BaseList::toolButton(const QString& name, const QString& text) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setMinimumWidth(56);
+    QToolButton* b = makeToolButton(name, text);
     tb_List->addWidget(b);
     return b;
 }
 
 QToolButton* Tfm_BaseList::insertToolButton(const QString& name, const QString& text, int before) {
+    QToolButton* b = makeToolButton(name, text);
+    tb_List->insertWidget(tb_List->actions().value(before), b);
+    return b;
+}
+
+QToolButton* Tfm_BaseList::makeToolButton(const QString& name, const QString& text) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
     b->setText(text);
     b->setAutoRaise(true);
     b->setMinimumWidth(56);
-    tb_List->insertWidget(tb_List->actions().value(before), b);
+    // The caption always stays; the theme's icon stands beside it where the command has one.
+    const QIcon icon = AppIcons::command(name);
+    if (!icon.isNull()) {
+        b->setIcon(icon);
+        b->setIconSize(QSize(18, 18));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     return b;
 }
 

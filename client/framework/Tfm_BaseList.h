@@ -146,6 +146,7 @@ protected:
 private:
     void updateFooter();
     QToolButton* toolButton(const QString& name, const QString& text);
+    QToolButton* makeToolButton(const QString& name, const QString& text);
 
     ListModel* m_model;
     ListSortProxy* m_proxy;

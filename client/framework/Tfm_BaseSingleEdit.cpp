@@ -1,5 +1,7 @@
 #include "Tfm_BaseSingleEdit.h"
 
+#include "AppIcons.h"
+
 #include "DateBox.h"
 #include "Formats.h"
 #include "Gbk.h"
@@ -105,6 +107,10 @@ Tfm_BaseSingleEdit::Tfm_BaseSingleEdit(QWidget* parent) : Tfm_BaseForm(parent) {
     btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
     for (QPushButton* b : {btn_Save, btn_Continue, btn_Exit})
         b->setAutoDefault(false);
+    QList<QPushButton*> withIcons = pnl_Navigate->findChildren<QPushButton*>();
+    withIcons << btn_Save << btn_Continue << btn_Exit;
+    for (QPushButton* b : std::as_const(withIcons))
+        b->setIcon(AppIcons::command(b->objectName()));
     connect(btn_Save, &QPushButton::clicked, this, [this] { save(SaveAndClose); });
     connect(btn_Continue, &QPushButton::clicked, this, [this] { save(SaveAndAdd); });
     connect(btn_Exit, &QPushButton::clicked, this, [this] { done(SavedOnce ? QDialog::Accepted : QDialog::Rejected); });

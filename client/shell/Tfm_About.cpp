@@ -1,5 +1,7 @@
 #include "Tfm_About.h"
 
+#include "AppIcons.h"
+
 #include "Tfm_DM.h"
 
 #include <QHBoxLayout>
@@ -121,8 +123,18 @@ Tfm_About::Tfm_About(QWidget* parent) : Tfm_BaseForm(parent) {
     btn_Exit = new QPushButton(QStringLiteral("退出(&X)"), this);
     btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
 
+    lbl_Icon = new QLabel(this);
+    lbl_Icon->setObjectName(QStringLiteral("lbl_Icon"));
+    lbl_Icon->setPixmap(AppIcons::application().pixmap(QSize(48, 48)));
+    lbl_Icon->setFixedSize(48, 48);
+    setWindowIcon(AppIcons::application());
+
+    auto* product = new QHBoxLayout;
+    product->addWidget(lbl_Icon);
+    product->addSpacing(6);
+    product->addWidget(lbl_Product, 1);
     auto* text = new QVBoxLayout;
-    text->addWidget(lbl_Product);
+    text->addLayout(product);
     text->addWidget(lbl_Version);
     text->addSpacing(12);
     text->addWidget(lbl_Contact);

@@ -12,6 +12,7 @@ class Tfm_About : public Tfm_BaseForm {
 public:
     explicit Tfm_About(QWidget* parent = nullptr);
 
+    QLabel* lbl_Icon;
     QLabel* lbl_Product;
     QLabel* lbl_Version;
     QLabel* lbl_Contact;

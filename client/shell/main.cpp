@@ -1,3 +1,4 @@
+#include "AppIcons.h"
 #include "CleanExit.h"
 #include "IniFile.h"
 #include "Msg.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     CleanExit cleanExit(lock);
     QApplication::setApplicationName(QStringLiteral("jy_clgl"));
     QApplication::setApplicationDisplayName(QStringLiteral("景辕车辆管理系统网络版"));
+    QApplication::setWindowIcon(AppIcons::application());
+    QApplication::setDesktopFileName(QStringLiteral("jy-clgl"));
+    AppIcons::useIconTheme();
     registerClientWindows();
     installReportPrinting();
 

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "TSecurity.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -27,6 +28,49 @@ class TestSettings : public QObject {
     }
 
 private slots:
+    // Where an installed program keeps Config.ini: the machine folder when it runs from
+    // PREFIX/bin beside PREFIX/share/jy-clgl and has no Config.ini of its own.
+    void machineFolder_data() {
+        QTest::addColumn<bool>("binFolder");
+        QTest::addColumn<bool>("shareFolder");
+        QTest::addColumn<bool>("ownConfig");
+        QTest::addColumn<bool>("machineExists");
+        QTest::addColumn<bool>("usesMachine");
+        QTest::newRow("installed") << true << true << false << true << true;
+        QTest::newRow("installed, Config.ini beside the program") << true << true << true << true << false;
+        QTest::newRow("installed, no machine folder made") << true << true << false << false << false;
+        QTest::newRow("a bin folder without the shared data") << true << false << false << true << false;
+        QTest::newRow("build folder") << false << true << false << true << false;
+    }
+    void machineFolder() {
+        QFETCH(bool, binFolder);
+        QFETCH(bool, shareFolder);
+        QFETCH(bool, ownConfig);
+        QFETCH(bool, machineExists);
+        QFETCH(bool, usesMachine);
+        QTemporaryDir tmp;
+        QDir root(tmp.path());
+        const QString app = root.filePath(binFolder ? QStringLiteral("usr/bin") : QStringLiteral("usr/build"));
+        QVERIFY(root.mkpath(app));
+        if (shareFolder)
+            QVERIFY(root.mkpath(QStringLiteral("usr/share/jy-clgl")));
+        if (ownConfig) {
+            QFile f(QDir(app).filePath(QStringLiteral("Config.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString machine = root.filePath(QStringLiteral("var/lib/jy-clgl"));
+        if (machineExists)
+            QVERIFY(root.mkpath(machine));
+        const QByteArray old = qgetenv("JY_MACHINE_DIR");
+        qputenv("JY_MACHINE_DIR", machine.toLocal8Bit());
+        const QString got = IniFile::machineDir(app);
+        if (old.isEmpty())
+            qunsetenv("JY_MACHINE_DIR");
+        else
+            qputenv("JY_MACHINE_DIR", old);
+        QCOMPARE(got, usesMachine ? machine : QString());
+    }
+
     void cipherKnownProperties() {
         TSecurity s;
         QCOMPARE(s.Encrypt(QString()), QString());

@@ -1,0 +1,515 @@
+#include "XlsxReader.h"
+
+#include "CellValues.h"
+#include "ReadErrors.h"
+#include "ZipPackage.h"
+
+#include <QThread>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <thread>
+#include <vector>
+
+namespace sheets {
+
+namespace {
+
+// Characters an Excel package escapes as _xHHHH_ (control characters, mostly CR).
+QString unescapeOoxml(QString text) {
+    if (!text.contains(u"_x"))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text.at(i) == u'_' && i + 6 < n && text.at(i + 1) == u'x' && text.at(i + 6) == u'_') {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(static_cast<char16_t>(code)));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
+
+// A part name relative to the folder of the part that refers to it, or absolute from the
+// package root ("/xl/worksheets/sheet1.xml").
+QString resolveTarget(const QString& sourcePart, const QString& target) {
+    QString t = QUrl::fromPercentEncoding(target.toUtf8());
+    t.replace(u'\\', u'/');
+    QStringList parts;
+    if (!t.startsWith(u'/')) {
+        parts = sourcePart.split(u'/', Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            parts.removeLast();  // the source part's own name
+    }
+    for (const QString& seg : t.split(u'/', Qt::SkipEmptyParts)) {
+        if (seg == u".")
+            continue;
+        if (seg == u"..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(seg);
+    }
+    return parts.join(u'/');
+}
+
+// The relationships part of a part: xl/workbook.xml -> xl/_rels/workbook.xml.rels.
+QString relsPartOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    if (slash < 0)
+        return QStringLiteral("_rels/") + part + QStringLiteral(".rels");
+    return part.left(slash) + QStringLiteral("/_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+struct Relationship {
+    QString id;
+    QString type;    // the last segment of the type URI: "worksheet", "sharedStrings", ...
+    QString target;  // resolved part name
+    QString fromRoot;  // the target taken from the package root, for writers that mean that
+};
+
+QList<Relationship> readRelationships(const QByteArray& xml, const QString& sourcePart) {
+    QList<Relationship> out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"Relationship") {
+            const auto a = r.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External")
+                continue;
+            Relationship rel;
+            rel.id = a.value(QLatin1String("Id")).toString();
+            const QStringView type = a.value(QLatin1String("Type"));
+            rel.type = type.mid(type.lastIndexOf(u'/') + 1).toString();
+            const QString target = a.value(QLatin1String("Target")).toString();
+            rel.target = resolveTarget(sourcePart, target);
+            rel.fromRoot = resolveTarget(QString(), target);
+            out.append(rel);
+        }
+    }
+    return out;
+}
+
+// The text of a string item (<si> or <is>): its <t> and the <t> of its rich-text runs, without
+// the phonetic runs (<rPh>). The reader stands on the item's start element.
+QString readStringItem(QXmlStreamReader& r) {
+    QString text;
+    int depth = 1;
+    int phonetic = 0;
+    while (depth > 0 && !r.atEnd()) {
+        const auto tok = r.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            if (r.name() == u"t" && phonetic == 0) {
+                text += r.readElementText();
+                continue;  // readElementText leaves the reader on the end element
+            }
+            ++depth;
+            if (r.name() == u"rPh")
+                ++phonetic;
+        } else if (tok == QXmlStreamReader::EndElement) {
+            --depth;
+            if (r.name() == u"rPh")
+                --phonetic;
+        }
+    }
+    return unescapeOoxml(std::move(text));
+}
+
+class XlsxWorkbook : public Workbook {
+public:
+    struct SheetPart {
+        QString name;
+        QString part;
+    };
+
+    XlsxWorkbook(QString path, std::unique_ptr<ZipPackage> zip) : m_path(std::move(path)), m_zip(std::move(zip)) {}
+
+    // Reads the workbook part, its relationships, the styles and the shared strings.
+    bool load(QString* error);
+
+    QStringList sheetNames() const override {
+        QStringList names;
+        for (const SheetPart& s : m_sheets)
+            names << s.name;
+        return names;
+    }
+
+    std::unique_ptr<Sheet> sheet(int index, QString* error) override;
+
+private:
+    // The sheets and the date system; Damaged for a workbook part that cannot be read, Other
+    // for the main part of another kind of document (a word-processing one, say).
+    enum class PartRead { Ok, Damaged, Other };
+    PartRead readWorkbookPart(const QByteArray& xml, QHash<QString, Relationship> const& rels);
+    void readStyles(const QByteArray& xml);
+    bool readSharedStrings(const QByteArray& xml);
+    bool readSheet(const QByteArray& xml, GridSheet& sheet) const;
+    bool readSheetPiece(const QByteArray& xml, GridSheet& sheet) const;
+    QVariant cellValue(QStringView type, int style, const QString& value, const QString& inlineText, bool hasInline) const;
+
+    QString m_path;
+    std::unique_ptr<ZipPackage> m_zip;
+    QList<SheetPart> m_sheets;
+    QStringList m_strings;
+    std::vector<Shown> m_styles;
+    bool m_date1904 = false;
+};
+
+bool XlsxWorkbook::load(QString* error) {
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    ZipPackage::Status st;
+    // The package's main part, named by the root relationships; Excel calls it xl/workbook.xml.
+    QString workbookPart;
+    const QByteArray rootRels = m_zip->read(QStringLiteral("_rels/.rels"), &st);
+    for (const Relationship& rel : readRelationships(rootRels, QString()))
+        if (rel.type == u"officeDocument" && m_zip->contains(rel.target)) {
+            workbookPart = rel.target;
+            break;
+        }
+    if (workbookPart.isEmpty() && m_zip->contains(QStringLiteral("xl/workbook.xml")))
+        workbookPart = QStringLiteral("xl/workbook.xml");
+    if (workbookPart.isEmpty() || !workbookPart.endsWith(u".xml", Qt::CaseInsensitive)) {
+        if (st == ZipPackage::Status::Encrypted)
+            return fail(messages::passwordProtected(m_path));
+        return fail(messages::unsupportedKind(m_path));
+    }
+
+    QHash<QString, Relationship> rels;
+    QString stylesPart, stringsPart;
+    const QString relsPart = relsPartOf(workbookPart);
+    for (Relationship rel : readRelationships(m_zip->read(relsPart, &st), workbookPart)) {
+        if (!m_zip->contains(rel.target) && m_zip->contains(rel.fromRoot))
+            rel.target = rel.fromRoot;
+        rels.insert(rel.id, rel);
+        if (rel.type == u"styles")
+            stylesPart = rel.target;
+        else if (rel.type == u"sharedStrings")
+            stringsPart = rel.target;
+    }
+
+    const QByteArray workbookXml = m_zip->read(workbookPart, &st);
+    if (st == ZipPackage::Status::Encrypted)
+        return fail(messages::passwordProtected(m_path));
+    if (st != ZipPackage::Status::Ok)
+        return fail(messages::corruptFile(m_path));
+    switch (readWorkbookPart(workbookXml, rels)) {
+    case PartRead::Ok:
+        break;
+    case PartRead::Damaged:
+        return fail(messages::corruptFile(m_path));
+    case PartRead::Other:
+        return fail(messages::unsupportedKind(m_path));
+    }
+
+    if (stylesPart.isEmpty() && m_zip->contains(QStringLiteral("xl/styles.xml")))
+        stylesPart = QStringLiteral("xl/styles.xml");
+    if (!stylesPart.isEmpty()) {
+        const QByteArray xml = m_zip->read(stylesPart, &st);
+        if (st == ZipPackage::Status::Ok)
+            readStyles(xml);
+    }
+    if (stringsPart.isEmpty() && m_zip->contains(QStringLiteral("xl/sharedStrings.xml")))
+        stringsPart = QStringLiteral("xl/sharedStrings.xml");
+    if (!stringsPart.isEmpty()) {
+        const QByteArray xml = m_zip->read(stringsPart, &st);
+        if (st == ZipPackage::Status::Encrypted)
+            return fail(messages::passwordProtected(m_path));
+        if (st == ZipPackage::Status::Corrupt || (st == ZipPackage::Status::Ok && !readSharedStrings(xml)))
+            return fail(messages::corruptFile(m_path));
+    }
+    return true;
+}
+
+XlsxWorkbook::PartRead XlsxWorkbook::readWorkbookPart(const QByteArray& xml, const QHash<QString, Relationship>& rels) {
+    QXmlStreamReader r(xml);
+    bool sawSheets = false;
+    bool sawRoot = false;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (!sawRoot) {
+            sawRoot = true;
+            if (r.name() != u"workbook")
+                return PartRead::Other;
+        }
+        if (r.name() == u"workbookPr") {
+            const QStringView v = r.attributes().value(QLatin1String("date1904"));
+            m_date1904 = v == u"1" || v == u"true";
+        } else if (r.name() == u"sheets") {
+            sawSheets = true;
+        } else if (r.name() == u"sheet") {
+            QString id;
+            for (const QXmlStreamAttribute& a : r.attributes())
+                if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                    id = a.value().toString();
+            const auto rel = rels.constFind(id);
+            if (rel == rels.constEnd())
+                continue;
+            // Chart sheets and macro sheets hold no cells; worksheets count like Excel's Worksheets.
+            if (rel->type != u"worksheet")
+                continue;
+            m_sheets.append(SheetPart{r.attributes().value(QLatin1String("name")).toString(), rel->target});
+        }
+    }
+    return sawSheets && !r.hasError() ? PartRead::Ok : PartRead::Damaged;
+}
+
+void XlsxWorkbook::readStyles(const QByteArray& xml) {
+    QHash<int, QString> codes;
+    QXmlStreamReader r(xml);
+    bool inCellXfs = false;
+    while (!r.atEnd()) {
+        const auto tok = r.readNext();
+        if (tok == QXmlStreamReader::StartElement) {
+            if (r.name() == u"numFmt") {
+                const auto a = r.attributes();
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            } else if (r.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (inCellXfs && r.name() == u"xf") {
+                const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
+                const auto code = codes.constFind(id);
+                const Shown shown = shownBy(id, code != codes.constEnd() ? &*code : nullptr);
+                m_styles.push_back(shown);
+            }
+        } else if (tok == QXmlStreamReader::EndElement && r.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+}
+
+bool XlsxWorkbook::readSharedStrings(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == u"sst") {
+            const int count = r.attributes().value(QLatin1String("uniqueCount")).toInt();
+            if (count > 0 && count < 10'000'000)
+                m_strings.reserve(count);
+        } else if (r.name() == u"si") {
+            m_strings.append(readStringItem(r));
+        }
+    }
+    return !r.hasError();
+}
+
+// "AB12" -> column 28, row 12; either is 0 when missing.
+void parseCellRef(QStringView ref, int* row, int* column) {
+    int c = 0, rw = 0;
+    for (const QChar ch : ref) {
+        const char16_t u = ch.unicode();
+        if (u >= u'A' && u <= u'Z')
+            c = c * 26 + (u - u'A' + 1);
+        else if (u >= u'a' && u <= u'z')
+            c = c * 26 + (u - u'a' + 1);
+        else if (u >= u'0' && u <= u'9')
+            rw = rw * 10 + (u - u'0');
+        else if (u != u'$')
+            break;
+        if (c > 16384 || rw > 1048576)
+            break;
+    }
+    *row = rw;
+    *column = c;
+}
+
+QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString& value, const QString& inlineText,
+                                 bool hasInline) const {
+    if (type == u"s") {
+        bool ok = false;
+        const int index = value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= m_strings.size())
+            return {};
+        return m_strings.at(index);
+    }
+    if (type == u"inlineStr")
+        return hasInline ? inlineText : unescapeOoxml(value);
+    if (type == u"str" || type == u"e")
+        return unescapeOoxml(value);
+    if (type == u"b") {
+        const QString v = value.trimmed();
+        if (v.isEmpty())
+            return {};
+        return (v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0) ? QStringLiteral("TRUE")
+                                                                            : QStringLiteral("FALSE");
+    }
+    if (type == u"d") {
+        const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+        if (dt.isValid())
+            return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+        const QDate d = QDate::fromString(value.trimmed(), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant(value);
+    }
+    if (value.isEmpty())
+        return hasInline ? QVariant(inlineText) : QVariant();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return value;
+    const Shown shown = style >= 0 && style < static_cast<int>(m_styles.size()) ? m_styles[style] : Shown::Number;
+    return numberValue(number, shown, m_date1904);
+}
+
+// A big sheet part cut at row boundaries into pieces that are documents of their own (the
+// part's beginning up to <sheetData>, some rows, the part's end), so that several threads can
+// stream them at once. Empty when the part is small or not laid out plainly enough: every
+// piece after the first must start with a row that says its number.
+QList<QByteArray> sheetPieces(const QByteArray& xml, int count) {
+    constexpr qsizetype kSmall = 2 * 1024 * 1024;
+    if (count < 2 || xml.size() < kSmall || xml.contains("<![CDATA["))
+        return {};
+    const QByteArray open = "<sheetData>", close = "</sheetData>";
+    const qsizetype start = xml.indexOf(open);
+    const qsizetype end = xml.lastIndexOf(close);
+    if (start < 0 || end < start)
+        return {};
+    const qsizetype dataStart = start + open.size();
+    QList<qsizetype> cuts{dataStart};
+    for (int k = 1; k < count; ++k) {
+        qsizetype at = dataStart + (end - dataStart) * k / count;
+        at = xml.indexOf("<row ", std::max(at, cuts.last() + 1));
+        if (at < 0 || at >= end)
+            break;
+        const qsizetype tagEnd = xml.indexOf('>', at);
+        if (tagEnd < 0 || !QByteArrayView(xml).sliced(at, tagEnd - at).contains(" r=\""))
+            return {};
+        cuts << at;
+    }
+    cuts << end;
+    if (cuts.size() < 3)
+        return {};
+    const QByteArray head = xml.left(dataStart);
+    const QByteArray tail = xml.mid(end);
+    QList<QByteArray> pieces;
+    for (int i = 0; i + 1 < cuts.size(); ++i)
+        pieces << head + xml.mid(cuts[i], cuts[i + 1] - cuts[i]) + tail;
+    return pieces;
+}
+
+bool XlsxWorkbook::readSheet(const QByteArray& xml, GridSheet& sheet) const {
+    const QList<QByteArray> pieces = sheetPieces(xml, std::min(QThread::idealThreadCount(), 4));
+    if (pieces.isEmpty())
+        return readSheetPiece(xml, sheet);
+    std::vector<GridSheet> parts(pieces.size(), GridSheet(sheet.name()));
+    std::vector<char> ok(pieces.size(), 0);
+    std::vector<std::thread> threads;
+    for (qsizetype i = 1; i < pieces.size(); ++i)
+        threads.emplace_back([&, i] { ok[i] = readSheetPiece(pieces[i], parts[i]); });
+    ok[0] = readSheetPiece(pieces[0], parts[0]);
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!ok[i])
+            return false;
+        sheet.take(std::move(parts[i]));
+    }
+    return true;
+}
+
+bool XlsxWorkbook::readSheetPiece(const QByteArray& xml, GridSheet& sheet) const {
+    QXmlStreamReader r(xml);
+    int row = 0, column = 0;
+    bool inData = false;
+    while (!r.atEnd()) {
+        const auto tok = r.readNext();
+        if (tok == QXmlStreamReader::EndElement && r.name() == u"sheetData")
+            inData = false;
+        if (tok != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = r.name();
+        if (name == u"sheetData") {
+            inData = true;
+        } else if (inData && name == u"row") {
+            bool ok = false;
+            const int n = r.attributes().value(QLatin1String("r")).toInt(&ok);
+            row = ok && n > 0 ? n : row + 1;
+            column = 0;
+        } else if (inData && name == u"c") {
+            int refRow = 0, refColumn = 0, style = 0;
+            QString type;
+            for (const QXmlStreamAttribute& a : r.attributes()) {
+                const QStringView n = a.name();
+                if (n == u"r")
+                    parseCellRef(a.value(), &refRow, &refColumn);
+                else if (n == u"s")
+                    style = a.value().toInt();
+                else if (n == u"t")
+                    type = a.value().toString();
+            }
+            if (row == 0)
+                row = 1;  // a cell outside any row element
+            if (refRow > 0 && refRow != row)
+                row = refRow;
+            column = refColumn > 0 ? refColumn : column + 1;
+            QString value, inlineText;
+            bool hasInline = false;
+            // The cell's children: <f> (formula, skipped), <v> (the value or the cached result),
+            // <is> (an inline string).
+            while (!r.atEnd()) {
+                const auto t = r.readNext();
+                if (t == QXmlStreamReader::EndElement && r.name() == u"c")
+                    break;
+                if (t != QXmlStreamReader::StartElement)
+                    continue;
+                if (r.name() == u"v") {
+                    value = r.readElementText();
+                } else if (r.name() == u"is") {
+                    inlineText = readStringItem(r);
+                    hasInline = true;
+                } else {
+                    r.skipCurrentElement();
+                }
+            }
+            if (column <= 16384 && row <= 1048576)
+                sheet.set(row, column, cellValue(type, style, value, inlineText, hasInline));
+        }
+    }
+    return !r.hasError();
+}
+
+std::unique_ptr<Sheet> XlsxWorkbook::sheet(int index, QString* error) {
+    if (index < 0 || index >= m_sheets.size()) {
+        if (error)
+            *error = messages::missingSheet(index);
+        return nullptr;
+    }
+    const SheetPart& part = m_sheets.at(index);
+    ZipPackage::Status st;
+    const QByteArray xml = m_zip->read(part.part, &st);
+    auto sheet = std::make_unique<GridSheet>(part.name);
+    if (st != ZipPackage::Status::Ok || !readSheet(xml, *sheet)) {
+        if (error)
+            *error = st == ZipPackage::Status::Encrypted ? messages::passwordProtected(m_path)
+                                                         : messages::unreadableSheet(part.name);
+        return nullptr;
+    }
+    return sheet;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> openXlsxWorkbook(const QString& path, QString* error) {
+    auto zip = std::make_unique<ZipPackage>();
+    if (!zip->open(path)) {
+        if (error)
+            *error = messages::corruptFile(path);
+        return nullptr;
+    }
+    auto book = std::make_unique<XlsxWorkbook>(path, std::move(zip));
+    if (!book->load(error))
+        return nullptr;
+    return book;
+}
+
+}  // namespace sheets
