@@ -5,11 +5,7 @@
 
 namespace {
 ImportJob::WorkbookOpener& opener() {
-    static ImportJob::WorkbookOpener o = [](const QString&, QString* error) -> std::unique_ptr<sheets::Workbook> {
-        if (error)
-            *error = QStringLiteral("对不起,无法读取EXCEL文件!");
-        return nullptr;
-    };
+    static ImportJob::WorkbookOpener o = sheets::openWorkbook;
     return o;
 }
 }  // namespace
@@ -25,7 +21,7 @@ ImportJob::~ImportJob() {
 }
 
 void ImportJob::setWorkbookOpener(WorkbookOpener o) {
-    opener() = std::move(o);
+    opener() = o ? std::move(o) : WorkbookOpener(sheets::openWorkbook);
 }
 
 ImportJob::WorkbookOpener ImportJob::workbookOpener() {

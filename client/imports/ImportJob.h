@@ -29,7 +29,8 @@ public:
     bool isRunning() const;
     void wait();
 
-    // How workbooks are opened (tests give sheets held in memory).
+    // How workbooks are opened: sheets::openWorkbook, unless tests give sheets held in memory
+    // (nullptr restores it).
     static void setWorkbookOpener(WorkbookOpener opener);
     static WorkbookOpener workbookOpener();
 
