@@ -4,6 +4,7 @@
 #include "ImportWindows.h"
 #include "MemorySheet.h"
 #include "ScriptedMessages.h"
+#include "SheetFixtures.h"
 #include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -20,6 +21,8 @@
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QTableWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -120,6 +123,8 @@ private slots:
     void deleteScheme();
     void runOnItsOwnAttachment();
     void unreadableFileEndsTheRun();
+    void readsWorkbookFiles_data();
+    void readsWorkbookFiles();
 };
 
 void TestImportWindows::initTestCase() {
@@ -451,6 +456,56 @@ void TestImportWindows::unreadableFileEndsTheRun() {
     QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否导入数据"), QStringLiteral("文件已损坏")}));
     QVERIFY(child<QPushButton>(w.get(), "btn_In")->isEnabled());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TSRGL")), 0);
+}
+
+void TestImportWindows::readsWorkbookFiles_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("xls") << "xls";
+    QTest::newRow("csv") << "csv";
+}
+
+// A workbook file as the user picks it: the second sheet by name, a date cell, numbers.
+void TestImportWindows::readsWorkbookFiles() {
+    QFETCH(QString, format);
+    ScriptedMessages msgs;
+    imp::SchemeStore store(con());
+    store.create(QStringLiteral("保险"), QStringLiteral("保险"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("保险.") + format);
+    if (format == QLatin1String("csv")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("车牌,投保日期,险种,公司,到期,金额\r\n京N1,2024-03-05,交强险,人保,2025/3/5,950.5\r\n").toUtf8());
+    } else {
+        using fixtures::Cell;
+        const fixtures::SheetSpec sheet{QStringLiteral("保单"),
+                                        {Cell::txt(1, 1, QStringLiteral("车牌")), Cell::txt(2, 1, QStringLiteral("京N1")),
+                                         Cell::date(2, 2, QDate(2024, 3, 5)), Cell::txt(2, 3, QStringLiteral("交强险")),
+                                         Cell::txt(2, 4, QStringLiteral("人保")), Cell::txt(2, 5, QStringLiteral("2025/3/5")),
+                                         Cell::num(2, 6, 950.5)}};
+        const QList<fixtures::SheetSpec> book{{QStringLiteral("说明"), {Cell::txt(1, 1, QStringLiteral("x"))}}, sheet};
+        QVERIFY(format == QLatin1String("xlsx") ? fixtures::writeXlsx(file, book) : fixtures::writeXls(file, book));
+    }
+    auto w = open(QStringLiteral("Tfm_BXInport"));
+    choose(w.get(), QStringLiteral("保险"));
+    child<QLineEdit>(w.get(), "edt_sheet")->setText(format == QLatin1String("csv") ? QStringLiteral("1") : QStringLiteral("保单"));
+    const char* columns[] = {"CARID", "DTDATE", "XZNAME", "UNITNAME", "YXQX", "MONEY"};
+    for (int c = 0; c < 6; ++c)
+        setExpr(w.get(), QLatin1String(columns[c]), sheets::columnLetters(c + 1));
+    msgs.answerFile(file);
+    w->chooseFile();
+    msgs.answer(true);
+    w->importData();
+    QVERIFY(QTest::qWaitFor([&] { return !w->isRunning(); }, 30000));
+    QCOMPARE(child<QLineEdit>(w.get(), "edt_File")->text(), file);
+    QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("选择数据源文件"), QStringLiteral("请确认是否导入数据"), QStringLiteral("导入完成!")}));
+    const db::RowSet rs = con().select(QStringLiteral("SELECT DTDATE, XZNAME, UNITNAME, YXQX, MONEY FROM TBXGL"));
+    QCOMPARE(rs.rowCount(), 1);
+    QCOMPARE(rs.value(0, "DTDATE").toDate(), QDate(2024, 3, 5));
+    QCOMPARE(rs.value(0, "YXQX").toDate(), QDate(2025, 3, 5));
+    QCOMPARE(rs.text(0, "XZNAME"), QStringLiteral("交强险"));
+    QCOMPARE(rs.value(0, "MONEY").value<db::Decimal>(), db::Decimal(9505, 1));
 }
 
 QTEST_MAIN(TestImportWindows)
