@@ -7,6 +7,7 @@
 #include "ImportKinds.h"
 #include "ImportRun.h"
 #include "ImportScheme.h"
+#include "SheetFixtures.h"
 #include "Workbook.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ private:
     QList<QVariantList> m_rows;
 };
 
-double importRun(db::Connection& con, const FuelSheet& sheet, int* imported) {
+double importRun(db::Connection& con, const sheets::Sheet& sheet, int* imported) {
     const imp::KindDef& kind = *imp::kindByName(QStringLiteral("fuel"));
     imp::Scheme s;
     s.name = QStringLiteral("bench");
@@ -75,7 +76,37 @@ double importRun(db::Connection& con, const FuelSheet& sheet, int* imported) {
     return elapsed;
 }
 
-double bareLoop(db::Connection& con, const FuelSheet& sheet) {
+// The same rows written as a workbook file: numbers as numbers, dates as date cells.
+bool writeWorkbook(const QString& path, const FuelSheet& sheet) {
+    const auto make = [&sheet](int row, int column) -> fixtures::Cell {
+        if (row == 1)
+            return fixtures::Cell::txt(row, column, QStringLiteral("列%1").arg(column));
+        const QVariant v = sheet.cell(row, column);
+        if (v.typeId() == QMetaType::QDate)
+            return fixtures::Cell::date(row, column, v.toDate());
+        const bool number = column == 1 || (column >= 8 && column <= 13);
+        return number ? fixtures::Cell::num(row, column, v.toString().toDouble()) : fixtures::Cell::txt(row, column, v.toString());
+    };
+    return path.endsWith(QLatin1String(".xlsx")) ? fixtures::writeXlsxGrid(path, QStringLiteral("加油"), kRows + 1, 15, make)
+                                                 : fixtures::writeXlsGrid(path, QStringLiteral("加油"), kRows + 1, 15, make);
+}
+
+// Opening the file and its sheet, then the run, as the window and jy_dbadmin import do.
+double importFile(db::Connection& con, const QString& path, int* imported) {
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    const auto book = sheets::openWorkbook(path, &error);
+    const auto sheet = book ? imp::schemeSheet(*book, QStringLiteral("1"), &error) : nullptr;
+    if (!sheet) {
+        std::printf("%s: %s\n", qPrintable(path), qPrintable(error));
+        return 1e18;
+    }
+    const double opened = bench::ms(t);
+    return opened + importRun(con, *sheet, imported);
+}
+
+double bareLoop(db::Connection& con, const sheets::Sheet& sheet) {
     // the values prepared beforehand: keys of the plates, typed numbers and dates
     QHash<QString, qint64> plates;
     const db::RowSet rs = con.select(QStringLiteral("SELECT AUTOID, CODE FROM TCAR"));
@@ -151,6 +182,30 @@ int main(int argc, char** argv) {
                                        : "10,000 rows paid in cash (50 plates), best of 2:");
         std::printf("  bare prepared insert:  %8.1f ms  %9.0f rows/s\n", bestBare, bareRate);
         std::printf("  import (memory sheet): %8.1f ms  %9.0f rows/s  (%d imported)\n", bestImport, importRate, imported);
+        std::printf("  ratio import / bare:   %8.1f %%  (goal >= 50 %%)\n", 100.0 * importRate / bareRate);
+        std::printf("  rate goal:             %s (>= 10,000 rows/s)\n", importRate >= 10000 ? "met" : "missed");
+    }
+
+    // From workbook files: opening and reading the file is part of the import's time.
+    const FuelSheet cards(true);
+    for (const QString& suffix : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
+        const QString file = dir.filePath(QStringLiteral("fuel.") + suffix);
+        if (!writeWorkbook(file, cards)) {
+            std::printf("could not write %s\n", qPrintable(file));
+            continue;
+        }
+        double bestImport = 1e18, bestBare = 1e18;
+        int imported = 0;
+        for (int round = 0; round < 2; ++round) {
+            bestBare = qMin(bestBare, bareLoop(con, cards));
+            bestImport = qMin(bestImport, importFile(con, file, &imported));
+        }
+        const double importRate = kRows / (bestImport / 1000.0);
+        const double bareRate = kRows / (bestBare / 1000.0);
+        std::printf("10,000 rows paid by 20 cards from .%s (open, read and import), best of 2:\n", qPrintable(suffix));
+        std::printf("  bare prepared insert:  %8.1f ms  %9.0f rows/s\n", bestBare, bareRate);
+        std::printf("  import (.%-4s file):   %8.1f ms  %9.0f rows/s  (%d imported)\n", qPrintable(suffix), bestImport, importRate,
+                    imported);
         std::printf("  ratio import / bare:   %8.1f %%  (goal >= 50 %%)\n", 100.0 * importRate / bareRate);
         std::printf("  rate goal:             %s (>= 10,000 rows/s)\n", importRate >= 10000 ? "met" : "missed");
     }
