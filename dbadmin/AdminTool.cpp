@@ -4,6 +4,7 @@
 
 #include "Connection.h"
 #include "DemoData.h"
+#include "ImportCommand.h"
 #include "SchemaScripts.h"
 #include "SchemaUpgrader.h"
 #include "TSecurity.h"
@@ -32,6 +33,7 @@ struct Options {
     std::optional<QString> userPassword;
     bool replace = false;
     int scale = 1;
+    ImportOptions import;
 };
 
 class UsageError : public std::runtime_error {
@@ -67,6 +69,26 @@ Options parse(const QStringList& args) {
             o.userPassword = value(i);
         else if (a == QLatin1String("--replace"))
             o.replace = true;
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--kind"))
+            o.import.kind = value(i);
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--scheme"))
+            o.import.scheme = value(i);
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--map"))
+            o.import.maps << value(i);
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--sheet"))
+            o.import.sheet = value(i);
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--end-column"))
+            o.import.endColumn = value(i);
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--operator"))
+            o.import.operatorName = value(i);
+        else if (o.command == QLatin1String("import") &&
+                 (a == QLatin1String("--first-row") || a == QLatin1String("--last-row"))) {
+            bool ok = false;
+            const int n = value(i).toInt(&ok);
+            if (!ok || n < (a == QLatin1String("--first-row") ? 1 : 0))
+                throw UsageError(QStringLiteral("%1 takes a whole number").arg(a));
+            (a == QLatin1String("--first-row") ? o.import.firstRow : o.import.lastRow) = n;
+        }
         else if (a == QLatin1String("--scale")) {
             bool ok = false;
             o.scale = value(i).toInt(&ok);
@@ -216,6 +238,13 @@ int doCipher(const Options& o, QTextStream& out) {
     return Ok;
 }
 
+int doImport(Options o, QTextStream& out, QTextStream& err) {
+    if (o.positional.size() != 2)
+        throw UsageError(QStringLiteral("import needs a database and a file"));
+    o.import.file = o.positional.takeLast();
+    return runImport(target(o), o.import, out, err);
+}
+
 }  // namespace
 
 QString usage() {
@@ -227,6 +256,11 @@ QString usage() {
         "          add what an older database lacks; safe to run again\n"
         "  demo    [--server HOST] DATABASE [--scale N] [--user-password P]\n"
         "          fill an empty database with demo data (N multiplies it)\n"
+        "  import  [--server HOST] DATABASE --kind KIND (--scheme NAME | --map LABEL=EXPR ...)\n"
+        "          [--sheet N|NAME] [--first-row N] [--last-row N] [--end-column C] [--operator NAME] FILE\n"
+        "          import the rows of a workbook (.xls, .xlsx, .csv) as the import windows do; KIND is one of\n"
+        "          vehicle staff dictionary request fuel fee inspection insurance maintenance income;\n"
+        "          exit 0 when the file was read to its end, 1 when a row failed (earlier rows are kept)\n"
         "  cipher  encrypt TEXT | decrypt LETTERS\n"
         "          the settings cipher of Config.ini\n"
         "DATABASE is a file (embedded engine) or HOST:PATH on a Firebird server.\n"
@@ -258,6 +292,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return doDemo(o, out);
         if (o.command == QLatin1String("cipher"))
             return doCipher(o, out);
+        if (o.command == QLatin1String("import"))
+            return doImport(o, out, err);
         if (o.command == QLatin1String("help") || o.command == QLatin1String("--help")) {
             out << usage();
             return Ok;

@@ -8,6 +8,8 @@
 //   create [--server HOST] PATH [--user U] [--password P] [--replace] [--admin-password P]
 //   upgrade [--server HOST] PATH [--user U] [--password P]
 //   demo [--server HOST] PATH [--user U] [--password P] [--scale N] [--user-password P]
+//   import [--server HOST] PATH --kind KIND (--scheme NAME | --map LABEL=EXPR ...) [--sheet N|NAME]
+//          [--first-row N] [--last-row N] [--end-column C] [--operator NAME] FILE
 //   cipher encrypt TEXT | cipher decrypt LETTERS
 //
 // PATH is a database file for the embedded engine, or HOST:PATH on a Firebird server

@@ -1,5 +1,7 @@
 #include "Tour.h"
 
+#include "ImportJob.h"
+#include "ImportScheme.h"
 #include "MainCommands.h"
 #include "Photos.h"
 #include "Tfm_BaseList.h"
@@ -10,6 +12,8 @@
 #include "Tfm_MainNew.h"
 #include "Tfm_Navigate.h"
 #include "Tfm_Note.h"
+#include "Tfm_BaseInport.h"
+#include "Workbook.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
@@ -19,6 +23,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -65,6 +70,95 @@ const QList<Look>& looks() {
     };
     return l;
 }
+
+// A few rows for each import window's picture: the scheme's mappings (target column = column
+// letters) and the rows of the sheet, row 1 being the header.
+struct ImportSample {
+    const char* kind;
+    const char* mappings;
+    bool generate;
+    QList<QStringList> rows;
+};
+const QList<ImportSample>& importSamples() {
+    static const QList<ImportSample> s = {
+        {"vehicle", "CODE=A|PPNAME=B|LXID=C|DEPTID=D|SEAT=E", false,
+         {{"车牌号", "品牌", "类型", "部门", "座位"}, {"京Q0001", "丰田", "轿车", "行政部", "5"}, {"京Q0002", "大众", "轿车", "行政部", "5"},
+          {"京Q0001", "丰田", "轿车", "行政部", "5"}, {"京Q0003", "宇通", "客车", "车队", "45"}}},
+        {"staff", "NAME=A|DEPTID=B|MOBILE=C|SJFLAG=D", true,
+         {{"姓名", "部门", "手机", "驾驶员"}, {"周一", "行政部", "13800000001", "1"}, {"吴二", "车队", "13800000002", "1"},
+          {"郑三", "财务部", "13800000003", "0"}}},
+        {"dictionary", "NAME=A|CCODE=B", true,
+         {{"名称", "分类"}, {"机场", "目的地"}, {"火车站", "目的地"}, {"壮族", "民族"}, {"橙色", "车辆颜色"}}},
+        {"request", "USENAME=A|DTDATE=B|CAUSE=C|DESTINATION=D", true,
+         {{"用车人", "时间", "事由", "目的地"}, {"周一", "2024-06-20 08:30", "接待客户", "机场"}, {"吴二", "2024/6/21 14:00", "送文件", "市政府"}}},
+        {"fuel", "YDFLAG=A|CARID=B|DTDATE=C|MONEY=D|ACOUNT=E|BCXC=F", false,
+         {{"标识", "车牌", "日期", "金额", "升数", "行程"}, {"0", "京Q0001", "2024-06-01", "300", "40", "520"},
+          {"2", "京Q0002", "2024-06-02", "200", "25", "300"}, {"1", "京Q0003", "2024年6月3日", "80", "60", "310"}}},
+        {"fee", "CARID=A|TYPEID=B|DTDATE=C|MONEY=D", false,
+         {{"车牌", "费用", "日期", "金额"}, {"京Q0001", "停车费", "2024-06-01", "20"}, {"", "过路费", "2024-06-02", "35"},
+          {"京Q0002", "过路费", "2024-06-02", "35"}}},
+        {"inspection", "CARID=A|DTDATE=B|YXQX=C|MONEY=D", false,
+         {{"车牌", "年检日期", "到期", "费用"}, {"京Q0001", "2024-05-10", "2025-05-10", "300"}, {"京Q0002", "2024-05-11", "", "300"}}},
+        {"insurance", "CARID=A|DTDATE=B|XZNAME=C|UNITNAME=D|YXQX=E|MONEY=F", false,
+         {{"车牌", "投保日期", "险种", "公司", "到期", "金额"}, {"京Q0001", "2024-01-01", "交强险", "人保", "2025-01-01", "950"},
+          {"京Q0002", "2024-01-02", "商业险", "平安", "2025-01-02", "3200"}}},
+        {"maintenance", "CARID=A|FLAG=B|TYPEID=C|DTDATE=D|MONEY=E", false,
+         {{"车牌", "标志", "类别", "日期", "费用"}, {"京Q0001", "1", "换机油", "2024-06-05", "450"}, {"京Q0002", "0", "补胎", "2024-06-06", "50"},
+          {"京Q0003", "3", "补胎", "2024-06-06", "50"}}},
+        {"income", "CARID=A|TYPEID=B|DTDATE=C|MONEY=D", false,
+         {{"车牌", "项目", "日期", "金额"}, {"京Q0001", "租车收入", "2024-06-07", "1200"}, {"京Q0003", "广告收入", "2024-06-08", "600"}}},
+    };
+    return s;
+}
+
+class SampleSheet : public sheets::Sheet {
+public:
+    explicit SampleSheet(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    QString name() const override { return QStringLiteral("Sheet1"); }
+    int rowCount() const override { return int(m_rows.size()); }
+    int columnCount() const override { return m_rows.isEmpty() ? 0 : int(m_rows.first().size()); }
+    QVariant cell(int row, int column) const override {
+        if (row < 1 || row > m_rows.size() || column < 1 || column > m_rows.at(row - 1).size())
+            return QVariant();
+        const QString& t = m_rows.at(row - 1).at(column - 1);
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+class SampleBook : public sheets::Workbook {
+public:
+    explicit SampleBook(QList<QStringList> rows) : m_rows(std::move(rows)) {}
+    QStringList sheetNames() const override { return {QStringLiteral("Sheet1")}; }
+    std::unique_ptr<sheets::Sheet> sheet(int, QString*) override { return std::make_unique<SampleSheet>(m_rows); }
+
+private:
+    QList<QStringList> m_rows;
+};
+
+// The tour's messages, except that questions are answered Yes (the import asks before it runs).
+class AnswerYes : public MessageService {
+public:
+    AnswerYes() : m_tour(&Msg::service()) { Msg::install(this); }
+    ~AnswerYes() override { Msg::install(m_tour); }
+    void info(const QString& t, const QString& title) override { m_tour->info(t, title); }
+    bool ask(const QString& t, const QString& title) override {
+        m_tour->info(t, title);
+        return true;
+    }
+    std::optional<QString> input(const QString& a, const QString& b, const QString& c, bool d) override {
+        return m_tour->input(a, b, c, d);
+    }
+    QString openFile(const QString& a, const QString& b, const QString& c) override { return m_tour->openFile(a, b, c); }
+    QStringList openFiles(const QString& a, const QString& b, const QString& c) override { return m_tour->openFiles(a, b, c); }
+    QString saveFile(const QString& a, const QString& b, const QString& c) override { return m_tour->saveFile(a, b, c); }
+    QString folder(const QString& a, const QString& b) override { return m_tour->folder(a, b); }
+
+private:
+    MessageService* m_tour;
+};
 
 Shot shot(const QString& group, const QString& title, const QString& cls, const QString& mode, const QString& tag) {
     Shot s;
@@ -426,12 +520,58 @@ void Tour::others() {
     }
 }
 
+void Tour::imports() {
+    const ImportJob::WorkbookOpener files = ImportJob::workbookOpener();
+    for (const ImportSample& sample : importSamples()) {
+        const imp::KindDef& kind = *imp::kindByName(QLatin1String(sample.kind));
+        if (!wanted(kind.windowClass) || !Windows::isAvailable(kind.windowClass))
+            continue;
+        Shot& s = begin(shot(kOthers, QString(), kind.windowClass, QStringLiteral("方案「导览」导入后 (由列表的\"批量导入\"打开)"),
+                             QStringLiteral("import")));
+        guarded(s, [&] {
+            // the scheme, stored as the window saves it
+            imp::Scheme scheme;
+            scheme.name = QStringLiteral("导览") + kind.kind;
+            scheme.kind = kind.kind;
+            scheme.generate = sample.generate;
+            scheme.duplicate = kind.hasKey && !sample.generate ? 0 : -1;
+            for (const QString& m : QString::fromUtf8(sample.mappings).split(u'|'))
+                scheme.setExpression(kind.field(m.section(u'=', 0, 0))->label, m.section(u'=', 1));
+            imp::SchemeStore store(m_dm.sql_Con);
+            if (!store.exists(scheme.name))
+                store.create(scheme.name, kind.kind);
+            store.save(scheme);
+            const QList<QStringList> rows = sample.rows;
+            ImportJob::setWorkbookOpener([rows](const QString&, QString*) { return std::make_unique<SampleBook>(rows); });
+
+            std::unique_ptr<Tfm_BaseInport> w(qobject_cast<Tfm_BaseInport*>(Windows::create(kind.windowClass, m_main.get())));
+            m_catcher.ignore(w.get());
+            w->show();
+            auto* box = w->findChild<QComboBox*>(QStringLiteral("cmb_FA"));
+            box->setCurrentIndex(box->findText(scheme.name));
+            w->chooseScheme();
+            w->findChild<QLineEdit*>(QStringLiteral("edt_File"))->setText(QStringLiteral("/home/admin/导入/") + kind.caption + QStringLiteral(".xls"));
+            {
+                AnswerYes yes;
+                w->importData();
+                for (int i = 0; i < 600 && w->isRunning(); ++i)
+                    settle(50);
+            }
+            shoot(s, w.get());
+            w->close();
+        });
+        ImportJob::setWorkbookOpener(files);
+        finish(s);
+    }
+}
+
 bool Tour::run() {
     if (!signIn())
         return false;
     mainWindow();
     tabs();
     dialogs();
+    imports();
     others();
     m_current = nullptr;
     m_messages.collectInto(nullptr);

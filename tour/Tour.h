@@ -49,6 +49,8 @@ private:
     void tabs();
     void listExtras(Tfm_BaseList* list, const MainCommand& command);
     void dialogs();
+    // The import windows, each with a scheme chosen and a run of a few rows done.
+    void imports();
     void others();
 
     ContactSheet& m_sheet;

@@ -35,7 +35,7 @@ Tfm_JYGL::Tfm_JYGL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setWindowTitle(QStringLiteral("加油充电记录"));
     RightCode = QStringLiteral("0202");
     ReportCode = QStringLiteral("04002");
-    addImport(QStringLiteral("Tfm_JYGLInport"), QStringLiteral("加油充电记录批量导入"));
+    addImport(QStringLiteral("Tfm_JYInport"), QStringLiteral("加油充电记录批量导入"));
     cmb_Flag = new QComboBox(this);
     cmb_Flag->setObjectName(QStringLiteral("cmb_Flag"));
     cmb_Flag->addItems({QString(), QStringLiteral("加油"), QStringLiteral("充电")});

@@ -3,6 +3,7 @@
 #include "BoardWindows.h"
 #include "DispatchWindows.h"
 #include "FleetWindows.h"
+#include "ImportWindows.h"
 #include "MasterDataWindows.h"
 #include "MessagingWindows.h"
 #include "RecordsWindows.h"
@@ -17,5 +18,6 @@ void registerClientWindows() {
     registerMessagingWindows();
     registerDispatchWindows();
     registerRecordsWindows();
+    registerImportWindows();
     // Each module adds its windows here as it lands.
 }

@@ -110,6 +110,16 @@ class TestHostileInput : public QObject {
             {"Tfm_CCSMSYCR", "a message template queued for one saved dispatch, not a record"},
             {"Tfm_CCSMSSJ", "a message template queued for one saved dispatch, not a record"},
             {"Tfm_Navigate", "the home page: counters and charts of the fleet; nothing is typed"},
+            {"Tfm_CarInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_DriverInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_DicInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_UseInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_JYInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_FeeInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_NJInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_BXInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_WXGLInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
+            {"Tfm_SRInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
         };
         return reasons;
     }

@@ -1,0 +1,70 @@
+#pragma once
+// One run of a spreadsheet import: the row loop over a sheet with the kind's checks, key
+// codes, look-ups and computed values, inserting through one prepared statement.
+//
+// The run works in explicit transactions of the connection it is given (a connection of its
+// own, so nothing else can join them) and commits every `batchSize` imported rows. Look-ups
+// are cached for the run. When a row fails, the rows before it are committed and kept, and the
+// run ends; the count and the log lines only ever report committed rows.
+
+#include "ImportKinds.h"
+#include "ImportScheme.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Connection;
+}
+namespace sheets {
+class Sheet;
+class Workbook;
+}
+
+namespace imp {
+
+struct RunOptions {
+    QDate today;
+    QDateTime now;
+    QString operatorName;
+    int batchSize = 500;
+};
+
+struct RunResult {
+    enum Outcome { Completed, Failed };
+    Outcome outcome = Completed;
+    int imported = 0;    // rows committed
+    int skipped = 0;     // rows refused by a check or as duplicates
+    int failedRow = 0;   // the row that ended the run (Failed)
+    QString message;     // "导入完成!" or the failure's message
+    QStringList log;     // every log line, in order
+};
+
+class ImportRun {
+public:
+    ImportRun(db::Connection& con, const KindDef& kind, const Scheme& scheme, const RunOptions& options);
+    ~ImportRun();
+
+    // Lines as they become final (after their rows are committed), with the committed count.
+    std::function<void(const QStringList& lines, int imported)> onLog;
+    // The row being read and the last row expected (an estimate when the end is detected).
+    std::function<void(int row, int lastRow)> onProgress;
+
+    // The scheme must have passed checkSettings. Never throws.
+    RunResult run(const sheets::Sheet& sheet);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The sheet a scheme names: a whole number of at least 1 picks by position (1 = first), any
+// other text by name. nullptr with *error a message for the user.
+std::unique_ptr<sheets::Sheet> schemeSheet(sheets::Workbook& book, const QString& sheetSetting, QString* error);
+
+}  // namespace imp
