@@ -280,29 +280,42 @@ private slots:
 
     void importIsOpenedByItsClassName_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("fees") << "Tfm_Fee" << QStringLiteral("对不起,〖费用记录批量导入〗功能暂不可用!");
-        QTest::newRow("inspections") << "Tfm_NJGL" << QStringLiteral("对不起,〖年检记录批量导入〗功能暂不可用!");
-        QTest::newRow("insurance") << "Tfm_BXGL" << QStringLiteral("对不起,〖保险记录批量导入〗功能暂不可用!");
-        QTest::newRow("income") << "Tfm_SRGL" << QStringLiteral("对不起,〖收入记录批量导入〗功能暂不可用!");
-        QTest::newRow("violations: none") << "Tfm_WZGL" << QString();
-        QTest::newRow("accidents: none") << "Tfm_SGCL" << QString();
-        QTest::newRow("leave: none") << "Tfm_BSJJL" << QString();
+        QTest::addColumn<QString>("importWindow");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("fuel") << "Tfm_JYGL" << "Tfm_JYInport" << QStringLiteral("加油充电记录批量导入");
+        QTest::newRow("fees") << "Tfm_Fee" << "Tfm_FeeInport" << QStringLiteral("费用记录批量导入");
+        QTest::newRow("inspections") << "Tfm_NJGL" << "Tfm_NJInport" << QStringLiteral("年检记录批量导入");
+        QTest::newRow("insurance") << "Tfm_BXGL" << "Tfm_BXInport" << QStringLiteral("保险记录批量导入");
+        QTest::newRow("income") << "Tfm_SRGL" << "Tfm_SRInport" << QStringLiteral("收入记录批量导入");
+        QTest::newRow("violations: none") << "Tfm_WZGL" << QString() << QString();
+        QTest::newRow("accidents: none") << "Tfm_SGCL" << QString() << QString();
+        QTest::newRow("leave: none") << "Tfm_BSJJL" << QString() << QString();
     }
     void importIsOpenedByItsClassName() {
         QFETCH(QString, window);
-        QFETCH(QString, message);
+        QFETCH(QString, importWindow);
+        QFETCH(QString, caption);
         ScriptedMessages msgs;
         auto list = openList(window);
         auto* act = list->findChild<QAction*>(QStringLiteral("act_Import"));
-        if (message.isEmpty()) {
+        if (importWindow.isEmpty()) {
             QVERIFY(!act);
             return;
         }
         QVERIFY(act);
         QCOMPARE(act->text(), QStringLiteral("批量导入"));
-        act->trigger();
-        QCOMPARE(msgs.texts(), QStringList{message});
+        QString opened, title;
+        {
+            ExpectDialog dialog([&](QDialog* d) {
+                opened = QString::fromLatin1(d->metaObject()->className());
+                title = d->windowTitle();
+                d->reject();
+            }, list.get());
+            act->trigger();
+        }
+        QCOMPARE(opened, importWindow);
+        QCOMPARE(title, caption);
+        QVERIFY(msgs.texts().isEmpty());
     }
 };
 
