@@ -20,6 +20,9 @@ class Tfm_BaseSingleEdit : public Tfm_BaseForm {
     Q_OBJECT
     Q_PROPERTY(int EditMode MEMBER EditMode)
     Q_PROPERTY(QString RecordKey MEMBER RecordKey)
+    // Opened for one given vehicle (its key in RecordKey) by a window of another module.
+    Q_PROPERTY(bool ForVehicle MEMBER ForVehicle)
+    Q_PROPERTY(QString VehiclePlate MEMBER VehiclePlate)
 public:
     enum Mode { View = 0, Add = 1, Edit = 2 };
     explicit Tfm_BaseSingleEdit(QWidget* parent = nullptr);
