@@ -157,6 +157,12 @@ public:
         h->addWidget(e);
         h->addWidget(b);
         holder->setFocusProxy(e);
+        // Enter in the box ends the cell like Enter in a plain cell (the view's key handling
+        // sees the holder, not the box inside it).
+        connect(e, &QLineEdit::returnPressed, holder, [this, holder] {
+            emit const_cast<Delegate*>(this)->commitData(holder);
+            emit const_cast<Delegate*>(this)->closeEditor(holder, QAbstractItemDelegate::SubmitModelCache);
+        });
         const int line = index.row();
         connect(b, &QToolButton::clicked, m_grid, [this, holder, line, field] {
             // The chooser decides the cell: what was typed is dropped.
@@ -262,6 +268,7 @@ void DetailGrid::refresh() {
 
 void DetailGrid::setEditable(bool on) {
     m_editable = on;
+    m_view->setToolTip(on ? QStringLiteral("右键: 增加行 / 删除行") : QString());
     m_model->reset();
 }
 

@@ -20,9 +20,9 @@ QString checkVehicle(const QVariant& carId, const QString& wanted, const std::fu
 }
 
 QVariant openVisit(const QVariant& carId) {
-    // Down the vehicle's index (CARID, QCDATE): the open visits of one vehicle are few.
+    // Down the vehicle's index (CARID, QCDATE): the open visits of one vehicle, without a sort.
     return Tfm_DM::instance().sql_Con.scalar(
-        QStringLiteral("SELECT FIRST 1 AUTOID FROM TWXGL WHERE CARID=? AND QCDATE IS NULL ORDER BY AUTOID DESC"), {carId});
+        QStringLiteral("SELECT MAX(AUTOID) FROM TWXGL WHERE CARID=? AND QCDATE IS NULL"), {carId});
 }
 
 DetailLines visitLines() {
@@ -32,16 +32,16 @@ DetailLines visitLines() {
 QList<ListColumn> lineColumns() {
     using C = ListColumn;
     const QString money = QStringLiteral("0.00##");
-    return {C::text(QStringLiteral("XMNAME"), QStringLiteral("维修项目")).width(110),
-            C::text(QStringLiteral("PJCODE"), QStringLiteral("配件编码")).width(90),
-            C::text(QStringLiteral("PJNAME"), QStringLiteral("配件名称")).width(110),
+    return {C::text(QStringLiteral("XMNAME"), QStringLiteral("维修项目")).width(100),
+            C::text(QStringLiteral("PJCODE"), QStringLiteral("配件编码")).width(80),
+            C::text(QStringLiteral("PJNAME"), QStringLiteral("配件名称")).width(100),
             C::text(QStringLiteral("PJSPEC"), QStringLiteral("规格型号")).width(80),
-            C::text(QStringLiteral("PJDW"), QStringLiteral("单位")).width(45),
+            C::text(QStringLiteral("PJDW"), QStringLiteral("单位")).width(40),
             C::number(QStringLiteral("DJ"), QStringLiteral("单价"), money).width(65),
-            C::number(QStringLiteral("SL"), QStringLiteral("数量"), QStringLiteral("0.####")).width(55),
-            C::number(QStringLiteral("CLF"), QStringLiteral("材料费"), money).width(70),
-            C::number(QStringLiteral("GSF"), QStringLiteral("工时费"), money).width(70),
-            C::number(QStringLiteral("JE"), QStringLiteral("小计金额"), money).width(80).sum(QStringLiteral("0.####")),
+            C::number(QStringLiteral("SL"), QStringLiteral("数量"), QStringLiteral("0.####")).width(50),
+            C::number(QStringLiteral("CLF"), QStringLiteral("材料费"), money).width(65),
+            C::number(QStringLiteral("GSF"), QStringLiteral("工时费"), money).width(65),
+            C::number(QStringLiteral("JE"), QStringLiteral("小计金额"), money).width(75).sum(QStringLiteral("0.####")),
             C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(120).hidden()};
 }
 

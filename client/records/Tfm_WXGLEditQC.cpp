@@ -40,7 +40,7 @@ void placeGrid(QGridLayout* form, QWidget* owner, DetailGrid* grid, const QStrin
 
 Tfm_WXGLEditQC::Tfm_WXGLEditQC(QWidget* parent)
     : RecordKindEdit(QStringLiteral("fm_WXGLEditQC"), kCollect, parent), m_lines(Maintenance::visitLines()) {
-    resize(860, 520);
+    resize(920, 520);
     btn_Delete = new QPushButton(QStringLiteral("删除(&D)"), this);
     btn_Delete->setObjectName(QStringLiteral("btn_Delete"));
     btn_Delete->setAutoDefault(false);
@@ -283,7 +283,7 @@ void Tfm_WXGLEditQC::removeCollection() {
 
 Tfm_WXGLView::Tfm_WXGLView(QWidget* parent)
     : RecordKindEdit(QStringLiteral("fm_WXGLView"), QStringLiteral("维修记录"), parent), m_lines(Maintenance::visitLines()) {
-    resize(860, 600);
+    resize(920, 600);
     gd_PJMX = Maintenance::lineGrid(this);
     gd_PJMX->setLines(&m_lines);
 }
@@ -296,13 +296,12 @@ QList<FieldDef> Tfm_WXGLView::fields() const {
             FieldDef::of(FieldDef::Check, QStringLiteral("FLAG"), QStringLiteral("保养："), QStringLiteral("chk_Flag")),
             FieldDef::of(FieldDef::Date, QStringLiteral("DTDATE"), QStringLiteral("送修日期："), QStringLiteral("dt_JFDate")),
             FieldDef::of(FieldDef::Date, QStringLiteral("YJQCDATE"), QStringLiteral("预计取车："), QStringLiteral("dt_YJQC")),
-            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("修 理 厂："), QStringLiteral("1")),
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
+            FieldDef::text(QStringLiteral("UNITNAME"), QStringLiteral("修 理 厂：")),
+            FieldDef::text(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
             FieldDef::text(QStringLiteral("CAUSE"), QStringLiteral("送修原因：")).spanning(),
             FieldDef::text(QStringLiteral("SXMEMO"), QStringLiteral("送修备注：")).spanning(),
             FieldDef::of(FieldDef::Date, QStringLiteral("QCDATE"), QStringLiteral("取车日期："), QStringLiteral("dt_QCDate")),
-            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("维保类别："), QStringLiteral("009"), QStringLiteral("TYPEID"),
-                            QStringLiteral("edt_Type")),
+            FieldDef::text(QStringLiteral("TYPENAME"), QStringLiteral("维保类别："), QStringLiteral("edt_Type")),
             number(QStringLiteral("MONEY"), QStringLiteral("维保费用：")),
             number(QStringLiteral("WXLC"), QStringLiteral("维保里程：")),
             number(QStringLiteral("XCBYLC"), QStringLiteral("下次保养里程：")),

@@ -6,7 +6,9 @@
 #include "Tfm_WXGLEditQC.h"
 #include "Typing.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -527,6 +529,50 @@ private slots:
         // The material cost is computed, never typed.
         QVERIFY(!e->gd_PJMX->setCell(1, "CLF", "5"));
         QVERIFY(msgs.texts().isEmpty());
+    }
+
+    // Typing into a cell as a user does: Enter stores the cell and stays in the grid (the
+    // form's Enter-as-Tab does not take it); a chooser cell has its button; "增加行" only while
+    // the visit is edited.
+    void typingIntoTheGrid() {
+        QString plate;
+        const qint64 car = freshVehicle(&plate);
+        const qint64 visit = openVisit(car);
+        ScriptedMessages msgs;
+        auto e = collecting(visit);
+        e->gd_PJMX->findChild<QAction*>("act_AddLine")->trigger();
+        QCOMPARE(e->lines().count(), 1);
+        QTableView* view = e->gd_PJMX->view();
+        for (const auto& [column, text] : {std::pair{"XMNAME", "更换机油"}, std::pair{"DJ", "7.5"}, std::pair{"SL", "2"}}) {
+            e->gd_PJMX->goTo(0, QLatin1String(column), true);
+            QWidget* editor = view->indexWidget(view->currentIndex());
+            QVERIFY2(editor, column);
+            QCOMPARE(editor->findChild<QToolButton*>("btn_Cell") != nullptr, QLatin1String(column) == QLatin1String("XMNAME"));
+            auto* box = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+            box->setFocus();
+            box->setText(QString::fromUtf8(text));
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();  // a plain cell closes from the event loop
+            QVERIFY2(view->hasFocus(), column);
+            QVERIFY2(!view->indexWidget(view->currentIndex()), column);
+        }
+        QCOMPARE(e->lines().value(0, "XMNAME").toString(), QStringLiteral("更换机油"));
+        QCOMPARE(money(e->lines().value(0, "CLF")), QStringLiteral("15"));
+        QCOMPARE(money(e->lines().value(0, "JE")), QStringLiteral("15"));
+        // A line typed into and not yet left is stored by the save.
+        e->gd_PJMX->goTo(0, "GSF", true);
+        auto* gsf = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+        QVERIFY(gsf);
+        gsf->setText("5");
+        typing::typeAndLeave(edit(e.get(), "edt_Type"), QStringLiteral("发动机维修"));
+        e->btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
+        QCOMPARE(money(column(visit, "MONEY")), QStringLiteral("20"));
+        auto v = opened("Tfm_WXGLView", Tfm_BaseSingleEdit::View, visit);
+        auto* grid = qobject_cast<Tfm_WXGLView*>(v.get())->gd_PJMX;
+        grid->findChild<QAction*>("act_AddLine")->trigger();
+        QCOMPARE(qobject_cast<Tfm_WXGLView*>(v.get())->lines().count(), 1);
+        QVERIFY(!grid->setCell(0, "XMNAME", "X"));
     }
 
     // Opened for one vehicle by another window (through its properties): registration with the
