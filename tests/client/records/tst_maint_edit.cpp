@@ -189,6 +189,40 @@ private slots:
         QCOMPARE(status(car), QStringLiteral("维修"));
     }
 
+    // A connection whose account may not switch the rule on: the registration is refused with
+    // the database's message and nothing is stored.
+    void ruleActivationRefused() {
+        QString plate;
+        const qint64 car = freshVehicle(&plate);
+        f.con().execute("ALTER TRIGGER TWXGL_BI0 INACTIVE");
+        // A clerk reads and writes the records, but owns no table.
+        for (const char* table : {"TWXGL", "TCAR", "TDICTIONARY"})
+            f.con().execute(QStringLiteral("GRANT ALL ON %1 TO CLERK").arg(QLatin1String(table)));
+        db::ConnectionParams clerk = f.db.params();
+        clerk.user = QStringLiteral("CLERK");
+        f.con().close();
+        f.con().open(clerk);
+        ScriptedMessages msgs;
+        {
+            auto e = newRecordEditor(QStringLiteral("Tfm_WXGLEdit"));
+            QVERIFY(QTest::qWaitForWindowActive(e.get()));
+            e->setValue("CARID", car);
+            e->setValue("CARNO", plate);
+            e->setValue("UNITNAME", QStringLiteral("城东修理厂"));
+            e->btn_Save->click();
+            QVERIFY(e->isVisible());
+        }
+        f.con().close();
+        f.con().open(f.db.params());
+        QVERIFY2(msgs.texts().size() == 1, qPrintable(msgs.texts().join(" | ")));
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("对不起,启用新增触发器失败\r\r")) &&
+                     msgs.last().size() > QStringLiteral("对不起,启用新增触发器失败\r\r").size(),
+                 qPrintable(msgs.last()));
+        QCOMPARE(f.con().scalar("SELECT COUNT(*) FROM TWXGL WHERE CARID=?", {car}).toInt(), 0);
+        QCOMPARE(f.con().scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='TWXGL_BI0'").toInt(), 1);
+        f.con().execute("ALTER TRIGGER TWXGL_BI0 ACTIVE");
+    }
+
     // The kind box and the dates of an existing visit; a collected visit keeps its kind.
     void registrationEdit() {
         QString plate;
@@ -573,6 +607,24 @@ private slots:
         grid->findChild<QAction*>("act_AddLine")->trigger();
         QCOMPARE(qobject_cast<Tfm_WXGLView*>(v.get())->lines().count(), 1);
         QVERIFY(!grid->setCell(0, "XMNAME", "X"));
+    }
+
+    // The line grid keeps its column widths from one opening to the next, per window.
+    void lineGridLayoutKept() {
+        QString plate;
+        const qint64 car = freshVehicle(&plate);
+        const qint64 visit = openVisit(car);
+        ScriptedMessages msgs;
+        int before = 0;
+        {
+            auto e = collecting(visit);
+            before = e->gd_PJMX->view()->columnWidth(1);
+            e->gd_PJMX->view()->setColumnWidth(1, before + 37);
+            e->btn_Exit->click();
+        }
+        QCOMPARE(collecting(visit)->gd_PJMX->view()->columnWidth(1), before + 37);
+        auto v = opened("Tfm_WXGLView", Tfm_BaseSingleEdit::View, visit);
+        QCOMPARE(qobject_cast<Tfm_WXGLView*>(v.get())->gd_PJMX->view()->columnWidth(1), before);
     }
 
     // Opened for one vehicle by another window (through its properties): registration with the
