@@ -113,10 +113,13 @@ public:
         } else if (!typed.isEmpty()) {
             v = typed;
         }
+        // A cell left as it was sets nothing (its rules do not run again).
         const QVariant before = lines()->value(index.row(), field);
-        if (before.isNull() == v.isNull() && before.toString() == v.toString() && !Formats::isNumber(before))
-            return true;
-        if (Formats::isNumber(before) && Formats::isNumber(v) && Formats::toDecimal(before) == Formats::toDecimal(v))
+        const bool wasEmpty = !before.isValid() || before.isNull();
+        const bool unchanged = wasEmpty ? v.isNull()
+                                        : !v.isNull() && (Formats::isNumber(before) ? Formats::toDecimal(before) == Formats::toDecimal(v)
+                                                                                    : before.toString() == v.toString());
+        if (unchanged)
             return true;
         lines()->setValue(index.row(), field, v);
         emit dataChanged(index, index);
