@@ -131,6 +131,7 @@ void Tfm_WXGLEditQC::afterShow() {
         // Nothing to collect: no visit of that key (or none still at the workshop).
         btn_Save->setEnabled(false);
         btn_Delete->setEnabled(false);
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
     }
     focusField(QStringLiteral("edt_Type"));
 }

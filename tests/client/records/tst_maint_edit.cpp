@@ -661,6 +661,15 @@ private slots:
         e->btn_Save->click();
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
         QCOMPARE(status(car), QStringLiteral("可用"));
+        // The vehicle has no visit at the workshop any more: nothing to collect.
+        msgs.clear();
+        std::unique_ptr<Tfm_BaseSingleEdit> none(qobject_cast<Tfm_BaseSingleEdit*>(Windows::create("Tfm_WXGLEditQC")));
+        none->setProperty("ForVehicle", true);
+        none->setProperty("RecordKey", QString::number(car));
+        none->show();
+        QCOMPARE(msgs.texts(), QStringList{"对不起,当前无数据!"});
+        QVERIFY(!none->btn_Save->isEnabled());
+        QVERIFY(!none->findChild<QPushButton*>("btn_Delete")->isEnabled());
     }
 
     // The view: both steps and the lines, read-only, its caption telling the state.
