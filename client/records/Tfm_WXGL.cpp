@@ -1,12 +1,10 @@
 #include "Tfm_WXGL.h"
 
-#include "DateBox.h"
 #include "Maintenance.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Tfm_WXGLEditQC.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QMenu>

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 
 namespace {
 const QString kQCDate = QStringLiteral("dt_JFDate");
