@@ -48,6 +48,7 @@ const QHash<QString, QStringList>& listTicks() {
 const QHash<QString, QStringList>& listCommands() {
     static const QHash<QString, QStringList> c = {
         {QStringLiteral("Tfm_UseDJList"), {QStringLiteral("act_Approve")}},
+        {QStringLiteral("Tfm_WXGL"), {QStringLiteral("act_VoucherPrint")}},
     };
     return c;
 }
@@ -67,6 +68,14 @@ const QList<Look>& looks() {
          "SELECT FIRST 1 AUTOID FROM TCCGL WHERE SCDATE IS NULL ORDER BY AUTOID"},
         {"Tfm_CCGLEditSC", "修改回车 (已回车的出车)", {{"EditMode", 2}},
          "SELECT FIRST 1 AUTOID FROM TCCGL WHERE SCDATE IS NOT NULL ORDER BY AUTOID DESC"},
+        {"Tfm_WXGLEditQC", "维保取车 (维修保养的\"维保取车\": 未取车的维保)", {{"EditMode", 2}},
+         "SELECT FIRST 1 AUTOID FROM TWXGL WHERE QCDATE IS NULL ORDER BY AUTOID"},
+        {"Tfm_WXGLEditQC", "修改取车 (已取车的保养, 有配件明细)", {{"EditMode", 2}},
+         "SELECT FIRST 1 V.AUTOID FROM TWXGL V WHERE V.QCDATE IS NOT NULL AND V.FLAG=1 "
+         "AND EXISTS (SELECT 1 FROM TWXMX M WHERE M.PCODE=V.PCODE) ORDER BY V.AUTOID DESC"},
+        {"Tfm_WXGLView", "查看 (已取车, 有配件明细)", {{"EditMode", 0}},
+         "SELECT FIRST 1 V.AUTOID FROM TWXGL V WHERE V.QCDATE IS NOT NULL "
+         "AND EXISTS (SELECT 1 FROM TWXMX M WHERE M.PCODE=V.PCODE) ORDER BY V.AUTOID DESC"},
     };
     return l;
 }

@@ -70,6 +70,8 @@ Tfm_BaseFilter::Tfm_BaseFilter(const QString& caption, const QList<Criterion>& c
             holder->addWidget(b);
             const QString list = c.kind == Criterion::Plate ? QStringLiteral("fm_Car") : c.listName;
             connect(b, &QToolButton::clicked, this, [this, i, e, list, kind = c.chooserKind] {
+                if (m_chooserGuards.contains(i) && !m_chooserGuards.value(i)())
+                    return;
                 TRefer refer;
                 const QString k = m_chooserKinds.contains(i) ? m_chooserKinds.value(i)() : kind;
                 if (refer.Choose(list, k, QStringLiteral("2")) == QDialog::Accepted) {
@@ -197,6 +199,20 @@ void Tfm_BaseFilter::setChooserKind(const QString& criterionName, std::function<
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i]->objectName() == criterionName)
             m_chooserKinds.insert(i, std::move(kind));
+}
+
+void Tfm_BaseFilter::setChooserGuard(const QString& criterionName, std::function<bool()> ready) {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->objectName() == criterionName)
+            m_chooserGuards.insert(i, std::move(ready));
+}
+
+void Tfm_BaseFilter::clearCriterion(const QString& criterionName) {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->objectName() == criterionName) {
+            m_fields[i]->clear();
+            m_keys[i].clear();
+        }
 }
 
 QComboBox* Tfm_BaseFilter::addList(const QString& label, const QString& column, const QString& name,

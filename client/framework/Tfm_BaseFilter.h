@@ -115,6 +115,11 @@ public:
     // The kind a criterion's chooser opens with, taken from the dialog's other boxes when the
     // button is pressed (a card chooser limited by the payment box); empty: unlimited.
     void setChooserKind(const QString& criterionName, std::function<QString()> kind);
+    // A condition for opening a criterion's chooser (another box to be filled first); when it
+    // returns false the chooser stays closed (the condition tells the user why).
+    void setChooserGuard(const QString& criterionName, std::function<bool()> ready);
+    // Empties a criterion's box and forgets its chosen key.
+    void clearCriterion(const QString& criterionName);
 
 protected:
     // Extra conditions of a window (appended after the declared criteria).
@@ -138,6 +143,7 @@ private:
         QString tickCondition;
     };
     QHash<int, std::function<QString()>> m_chooserKinds;  // by criterion
+    QHash<int, std::function<bool()>> m_chooserGuards;    // by criterion
     QList<RangeItem> m_ranges;
     struct ListItem {
         QComboBox* box;

@@ -31,6 +31,14 @@ bool keepsArrows(QWidget* w) {
            qobject_cast<QAbstractItemView*>(w->parentWidget());
 }
 
+// The editor of a grid cell: Enter and the arrows belong to the grid while a cell is typed into.
+bool insideGrid(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
 // Controls where Enter becomes a Tab.
 bool takesTab(QWidget* w) {
     return qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
@@ -126,6 +134,8 @@ bool Tfm_BaseForm::eventFilter(QObject* watched, QEvent* event) {
         action();
         return true;
     }
+    if (insideGrid(w))
+        return false;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -489,6 +489,10 @@ void Tfm_BaseList::deleteRecords() {
 }
 
 void Tfm_BaseList::printList() {
+    printWith(ReportCode);
+}
+
+void Tfm_BaseList::printWith(const QString& reportCode) {
     if (!checkRight(QStringLiteral("05")))
         return;
     if (!m_open)
@@ -499,7 +503,7 @@ void Tfm_BaseList::printList() {
     }
     ListPrintJob job;
     job.action = ListPrintJob::Print;
-    job.reportCode = ReportCode;
+    job.reportCode = reportCode;
     const QModelIndex focused = gd_List->currentIndex();
     job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("报表字段"), rowsInGridOrder(), m_model->columns(),
                                             focused.isValid() ? focused.row() : 0};

@@ -60,6 +60,8 @@ public:
     void viewRecord();
     void deleteRecords();
     void printList();
+    // The print of the list with another template (a voucher of the current row).
+    void printWith(const QString& reportCode);
     void downloadReport();
     void refresh();
     void unsort();

@@ -7,6 +7,8 @@
 #include "Tfm_NJGL.h"
 #include "Tfm_SGCL.h"
 #include "Tfm_SRGL.h"
+#include "Tfm_WXGL.h"
+#include "Tfm_WXGLEditQC.h"
 #include "Tfm_WZGL.h"
 #include "WindowRegistry.h"
 
@@ -34,4 +36,8 @@ void registerRecordsWindows() {
     add<Tfm_BSJJLEdit>("Tfm_BSJJLEdit");
     add<Tfm_SRGL>("Tfm_SRGL");
     add<Tfm_SRGLEdit>("Tfm_SRGLEdit");
+    add<Tfm_WXGL>("Tfm_WXGL");
+    add<Tfm_WXGLEdit>("Tfm_WXGLEdit");
+    add<Tfm_WXGLEditQC>("Tfm_WXGLEditQC");
+    add<Tfm_WXGLView>("Tfm_WXGLView");
 }

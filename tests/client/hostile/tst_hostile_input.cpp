@@ -210,6 +210,12 @@ class TestHostileInput : public QObject {
              {"INSERT INTO TCCGL (CARID,DTDATE,CCLC) SELECT FIRST 1 AUTOID,TIMESTAMP '2024-05-14 08:00:00',0 FROM TCAR "
               "WHERE STATUS='可用' ORDER BY AUTOID",
               "SELECT MAX(AUTOID) FROM TCCGL WHERE SCDATE IS NULL"}},
+            // The collection of a visit still at the workshop: an available vehicle handed to
+            // a workshop the day before the test's fixed today.
+            {"Tfm_WXGLEditQC",
+             {"INSERT INTO TWXGL (CARID,DTDATE,UNITNAME,PCODE) SELECT FIRST 1 AUTOID,DATE '2024-05-14','修理厂','{HOSTILE}' "
+              "FROM TCAR WHERE STATUS='可用' ORDER BY AUTOID",
+              "SELECT MAX(AUTOID) FROM TWXGL WHERE QCDATE IS NULL"}},
         };
         return records.value(editor);
     }
@@ -219,6 +225,9 @@ class TestHostileInput : public QObject {
         static const QHash<QString, QString> resets = {
             {"Tfm_CCGLEdit", "DELETE FROM TCCGL WHERE SCDATE IS NULL"},
             {"Tfm_CCGLEditSC", "DELETE FROM TCCGL WHERE SCDATE IS NULL"},
+            // A registered vehicle is at the workshop until its visit is gone.
+            {"Tfm_WXGLEdit", "DELETE FROM TWXGL WHERE QCDATE IS NULL"},
+            {"Tfm_WXGLEditQC", "DELETE FROM TWXGL WHERE QCDATE IS NULL"},
         };
         return resets.value(editor);
     }
@@ -226,6 +235,7 @@ class TestHostileInput : public QObject {
     static const QHash<QString, QString>& readOnlyEditors() {
         static const QHash<QString, QString> reasons = {
             {"Tfm_CCGLView", "shows one trip read-only"},
+            {"Tfm_WXGLView", "shows one workshop visit read-only"},
         };
         return reasons;
     }
@@ -554,7 +564,7 @@ class TestHostileInput : public QObject {
         // A driver for the choosers of drivers, and an entry of each dictionary category the
         // operating records choose from.
         con().execute("INSERT INTO TDRIVER (CODE,NAME,STOP,SJFLAG,DEPTID) VALUES ('HDRV',?,0,1,-1)", {QStringLiteral("驾驶测试员")});
-        for (const char* category : {"011", "013", "014", "015", "016"})
+        for (const char* category : {"009", "011", "013", "014", "015", "016"})
             con().execute("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES (?,?,?,0)",
                           {QLatin1String(category), QStringLiteral("HK") + QLatin1String(category), QStringLiteral("项目") + QLatin1String(category)});
         // Operating records of every seeded vehicle, dated today: their texts hold its plate.
@@ -584,6 +594,11 @@ class TestHostileInput : public QObject {
         con().execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,UNITNAME,HANDLER,YDFLAG) "
                                      "SELECT AUTOID,?,'站'||CODE,CODE,0 FROM TCAR"),
                       {m_today.date()});
+        // A collected workshop visit of every seeded vehicle (the vehicle stays available):
+        // workshop and handler hold its plate.
+        con().execute(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,QCDATE,UNITNAME,HANDLER,PCODE) "
+                                     "SELECT AUTOID,?,?,'厂'||CODE,CODE,CODE FROM TCAR"),
+                      {m_today.date(), m_today.date()});
         // A returned trip of every seeded vehicle (the vehicle stays available).
         con().execute(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,CCLC,SCLC,USENAME,DESTINATION) "
                                      "SELECT AUTOID,?,?,0,0,CODE,CODE FROM TCAR"),

@@ -1,0 +1,79 @@
+#include "Maintenance.h"
+
+#include "DetailGrid.h"
+#include "Formats.h"
+#include "Tfm_DM.h"
+
+namespace Maintenance {
+
+QString checkVehicle(const QVariant& carId, const QString& wanted, const std::function<QString(const QString&)>& otherwise) {
+    db::RowSet rows;
+    try {
+        rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {carId});
+    } catch (const db::DbError&) {
+        return QStringLiteral("对不起,请取数据表失败!");
+    }
+    if (rows.isEmpty())
+        return QStringLiteral("对不起,该车牌不存在!");
+    const QString status = rows.value(0, 0).toString().trimmed();
+    return status == wanted ? QString() : otherwise(status);
+}
+
+QVariant openVisit(const QVariant& carId) {
+    // Down the vehicle's index (CARID, QCDATE): the open visits of one vehicle, without a sort.
+    return Tfm_DM::instance().sql_Con.scalar(
+        QStringLiteral("SELECT MAX(AUTOID) FROM TWXGL WHERE CARID=? AND QCDATE IS NULL"), {carId});
+}
+
+DetailLines visitLines() {
+    return DetailLines(Datasets::get(QStringLiteral("dst_WXPJ")), QStringLiteral("PCODE"));
+}
+
+QList<ListColumn> lineColumns() {
+    using C = ListColumn;
+    const QString money = QStringLiteral("0.00##");
+    return {C::text(QStringLiteral("XMNAME"), QStringLiteral("维修项目")).width(100),
+            C::text(QStringLiteral("PJCODE"), QStringLiteral("配件编码")).width(80),
+            C::text(QStringLiteral("PJNAME"), QStringLiteral("配件名称")).width(100),
+            C::text(QStringLiteral("PJSPEC"), QStringLiteral("规格型号")).width(80),
+            C::text(QStringLiteral("PJDW"), QStringLiteral("单位")).width(40),
+            C::number(QStringLiteral("DJ"), QStringLiteral("单价"), money).width(65),
+            C::number(QStringLiteral("SL"), QStringLiteral("数量"), QStringLiteral("0.####")).width(50),
+            C::number(QStringLiteral("CLF"), QStringLiteral("材料费"), money).width(65),
+            C::number(QStringLiteral("GSF"), QStringLiteral("工时费"), money).width(65),
+            C::number(QStringLiteral("JE"), QStringLiteral("小计金额"), money).width(75).sum(QStringLiteral("0.####")),
+            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(120).hidden()};
+}
+
+DetailGrid* lineGrid(QWidget* parent) {
+    auto* g = new DetailGrid(QStringLiteral("gd_PJMX"), parent);
+    g->setColumns(lineColumns());
+    g->setReadOnlyColumns({QStringLiteral("CLF")});
+    g->setChooserColumns({QStringLiteral("XMNAME"), QStringLiteral("PJCODE"), QStringLiteral("PJNAME")});
+    return g;
+}
+
+namespace {
+// A cost as kept (8 places at most); an empty value counts as 0.
+db::Decimal amount(const DetailLines& lines, int line, const QString& column) {
+    const QVariant v = lines.value(line, column);
+    if (!v.isValid() || v.isNull())
+        return db::Decimal();
+    return Formats::toDecimal(v).normalized();
+}
+db::Decimal kept(const db::Decimal& d) {
+    return d.scale() > 8 ? d.rounded(8) : d.normalized();
+}
+}  // namespace
+
+void lineRules(DetailLines& lines, int line, const QString& column) {
+    const QString c = column.toUpper();
+    if (c == QStringLiteral("DJ") || c == QStringLiteral("SL"))
+        lines.setValue(line, QStringLiteral("CLF"),
+                       QVariant::fromValue(kept(amount(lines, line, QStringLiteral("DJ")) * amount(lines, line, QStringLiteral("SL")))));
+    if (c == QStringLiteral("DJ") || c == QStringLiteral("SL") || c == QStringLiteral("CLF") || c == QStringLiteral("GSF"))
+        lines.setValue(line, QStringLiteral("JE"),
+                       QVariant::fromValue(kept(amount(lines, line, QStringLiteral("CLF")) + amount(lines, line, QStringLiteral("GSF")))));
+}
+
+}  // namespace Maintenance

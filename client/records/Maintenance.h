@@ -1,0 +1,37 @@
+#pragma once
+#include "DetailLines.h"
+#include "ListModel.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class DetailGrid;
+class QWidget;
+
+// What the maintenance windows share: the vehicle-status checks of registration, collection and
+// its removal, the lines of a visit (parts and labour, TWXMX by PCODE) and their number rules.
+namespace Maintenance {
+
+// Reads the vehicle's status and compares its trimmed text with `wanted`. Returns the refusal
+// to show: "对不起,请取数据表失败!" when the read fails, "对不起,该车牌不存在!" without the
+// vehicle, `otherwise(status)` for another status; empty when the vehicle is in `wanted`.
+QString checkVehicle(const QVariant& carId, const QString& wanted, const std::function<QString(const QString&)>& otherwise);
+
+// The newest visit of the vehicle still at the workshop (no collection date); null when none.
+// Throws db::DbError.
+QVariant openVisit(const QVariant& carId);
+
+// The lines of visits, declared once.
+DetailLines visitLines();
+QList<ListColumn> lineColumns();
+// A grid for the lines, its columns declared (gd_PJMX).
+DetailGrid* lineGrid(QWidget* parent);
+
+// The number rules of a line after `column` was set: price or quantity give the material cost
+// CLF = DJ × SL (unrounded); material or labour cost give the total JE = CLF + GSF.
+void lineRules(DetailLines& lines, int line, const QString& column);
+
+}  // namespace Maintenance
