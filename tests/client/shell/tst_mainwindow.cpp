@@ -26,6 +26,7 @@ class TestMainWindow : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     QString m_ini;
+    QStringList m_besideProgram;  // what the program's folder held before the tests
     db::Connection& con() { return m_db.connection(); }
 
     void grant(const QString& user, const QString& code, int state = 2) {
@@ -46,6 +47,9 @@ private slots:
         if (!m_db.makeCopy())
             QSKIP("no template database");
         m_ini = writeMainWindowIni(m_dir.path());
+        // The window's program folder (backups, pictures, sounds) is the test's own folder.
+        m_besideProgram = QDir(QCoreApplication::applicationDirPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        qputenv("JY_PROGRAM_DIR", m_dir.path().toLocal8Bit());
         con().execute("DELETE FROM TRUAUTH");
         grant("U1", "0502");
         grant("U2", "02", 3);
@@ -344,6 +348,15 @@ private slots:
         QCOMPARE(msgs.shown().front().title, QStringLiteral("确认"));
         msgs.answer(true);
         QVERIFY(w.close());
+    }
+
+    // Nothing was written beside the test program.
+    void cleanupTestCase() {
+        qunsetenv("JY_PROGRAM_DIR");
+        if (m_besideProgram.isEmpty())
+            return;
+        QCOMPARE(QDir(QCoreApplication::applicationDirPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 m_besideProgram);
     }
 };
 
