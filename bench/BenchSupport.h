@@ -11,12 +11,29 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace bench {
 
 inline double ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
+}
+
+// The median in milliseconds of `runs` runs of `work`, after one warm-up run.
+inline double median(const std::function<void()>& work, int runs) {
+    work();
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer e;
+        e.start();
+        work();
+        t.push_back(ms(e));
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 inline bool runTool(const QString& program, const QStringList& args) {

@@ -34,16 +34,7 @@ const int kRuns = 9;
 using bench::ms;
 
 double median(const std::function<void()>& work, int runs = kRuns) {
-    work();
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer e;
-        e.start();
-        work();
-        t.push_back(ms(e));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return bench::median(work, runs);
 }
 
 QString quoted(const QDate& d) {

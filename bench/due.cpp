@@ -80,16 +80,7 @@ bool makeDealt(const QString& demo, const QString& path) {
 
 // The median of `runs` runs of `work` (a warm-up run first).
 double median(const std::function<void()>& work, int runs = kRuns) {
-    work();
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer e;
-        e.start();
-        work();
-        t.push_back(ms(e));
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return bench::median(work, runs);
 }
 
 // The rules in their plain wording: the baseline any rewording must match.

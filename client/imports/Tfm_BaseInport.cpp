@@ -312,18 +312,26 @@ void Tfm_BaseInport::deleteScheme() {
         return;
     if (!Msg::ask(QStringLiteral("请确认是否删除本方案")))
         return;
-    db::Connection& con = Tfm_DM::instance().sql_Con;
-    if (con.inTransaction())
+    if (!changeSchemes([&](imp::SchemeStore& store) { store.remove(name); }, QStringLiteral("对不起,删除数据表失败")))
         return;
-    try {
-        imp::SchemeStore(con).remove(name);
-    } catch (const db::DbError& e) {
-        Msg::info(QStringLiteral("对不起,删除数据表失败\n\n") + e.message());
-        return;
-    }
     Msg::info(QStringLiteral("删除成功!"));
     fillSchemes();
     chooseScheme();
+}
+
+bool Tfm_BaseInport::changeSchemes(const std::function<void(imp::SchemeStore&)>& change, const QString& failure) {
+    // Nothing is changed while another transaction of the connection is open.
+    db::Connection& con = Tfm_DM::instance().sql_Con;
+    if (con.inTransaction())
+        return false;
+    try {
+        imp::SchemeStore store(con);
+        change(store);
+    } catch (const db::DbError& e) {
+        Msg::info(failure + QStringLiteral("\n\n") + e.message());
+        return false;
+    }
+    return true;
 }
 
 QString Tfm_BaseInport::currentScheme(imp::Scheme* s) {
@@ -365,15 +373,8 @@ void Tfm_BaseInport::saveScheme() {
     }
     if (!Msg::ask(QStringLiteral("请确认是否保存方案〖") + s.name + QStringLiteral("〗")))
         return;
-    db::Connection& con = Tfm_DM::instance().sql_Con;
-    if (con.inTransaction())
+    if (!changeSchemes([&](imp::SchemeStore& store) { store.save(s); }, QStringLiteral("对不起,保存失败")))
         return;
-    try {
-        imp::SchemeStore(con).save(s);
-    } catch (const db::DbError& e) {
-        Msg::info(QStringLiteral("对不起,保存失败\n\n") + e.message());
-        return;
-    }
     Msg::info(QStringLiteral("保存成功!"));
     chooseScheme();
 }

@@ -7,6 +7,7 @@
 #include "ImportScheme.h"
 #include "Tfm_BaseForm.h"
 
+#include <functional>
 #include <memory>
 
 class ImportJob;
@@ -57,6 +58,8 @@ private:
     bool checkRight(const QString& code) const;
     // The scheme as the window's settings and grid hold it; the settings check's message or empty.
     QString currentScheme(imp::Scheme* scheme);
+    // Runs a change of the stored schemes; a refusal shows `failure` and the database's text.
+    bool changeSchemes(const std::function<void(imp::SchemeStore&)>& change, const QString& failure);
     void setRunning(bool running);
     void runFinished(const imp::RunResult& result);
 
