@@ -6,6 +6,9 @@
 //   "fail"        writes nothing, exit 1
 //   "partial"     writes a part of a file, exit 2
 //   "slow"        waits FAKE_GBAK_SLEEP seconds, then as "ok"
+//   "hold"        records "held", waits until the test calls release(), then as "ok"; after
+//                 FAKE_GBAK_HOLD_MAX seconds (default 20) without it, records "held-out" and
+//                 exits 3 writing nothing (so a caller that waited for the tool shows up)
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,7 @@ struct FakeGbak {
         FakeGbak g;
         g.path = QDir(dir).filePath(name);
         g.log = QDir(dir).filePath(name + QStringLiteral(".calls"));
+        QFile::remove(g.path + QStringLiteral(".release"));
         QFile f(g.path);
         f.open(QIODevice::WriteOnly);
         f.write(R"(#!/bin/sh
@@ -35,6 +39,14 @@ case "$FAKE_GBAK_MODE" in
   fail) exit 1 ;;
   partial) echo "part" > "$target"; exit 2 ;;
   slow) sleep "${FAKE_GBAK_SLEEP:-2}" ;;
+  hold)
+    echo "held" >> "$log"
+    n=0
+    while [ ! -e "$0.release" ]; do
+      n=$((n + 1))
+      if [ "$n" -gt $(( ${FAKE_GBAK_HOLD_MAX:-20} * 20 )) ]; then echo "held-out" >> "$log"; exit 3; fi
+      sleep 0.05
+    done ;;
 esac
 echo "backup $FAKE_GBAK_STAMP" > "$target"
 exit 0
@@ -43,6 +55,14 @@ exit 0
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
         return g;
+    }
+
+    // Lets a tool in "hold" mode go on.
+    void release() const { QFile(path + QStringLiteral(".release")).open(QIODevice::WriteOnly); }
+    // True while a run in "hold" mode waits for release() (it has recorded "held" as its last line).
+    bool holding() const {
+        const QList<QStringList> r = runs();
+        return !r.isEmpty() && !r.last().isEmpty() && r.last().last() == QLatin1String("held");
     }
 
     // The recorded runs: each the list of its lines ("arg=...", "ISC_USER=...", ...).

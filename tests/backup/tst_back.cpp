@@ -279,17 +279,16 @@ private slots:
 
     void timerPausesWhileTheToolRuns() {
         schedule(QStringLiteral("按日期"), 3, 0, QString(), path(QStringLiteral("bak")));
-        qputenv("FAKE_GBAK_MODE", "slow");
-        qputenv("FAKE_GBAK_SLEEP", "1");
+        qputenv("FAKE_GBAK_MODE", "hold");
         Tfm_Back w(options());
         m_now = at("2024-06-03 03:00:01");
-        QElapsedTimer t;
-        t.start();
         w.checkSchedule();
-        QVERIFY(t.elapsed() < 500);  // the window does not wait for the tool
+        // The window does not wait for the tool: it is still held when checkSchedule() returns.
         QVERIFY(w.isBackingUp());
+        QTRY_VERIFY(m_gbak.holding());
         QVERIFY(!w.tmr_Check->isActive());
         w.backupNow();  // nothing starts beside a running backup
+        m_gbak.release();
         QTRY_VERIFY_WITH_TIMEOUT(!w.isBackingUp(), 20000);
         QCOMPARE(m_gbak.runs().size(), 1);
         QCOMPARE(logLines(w).size(), 1);

@@ -140,43 +140,45 @@ private slots:
     void waitsWithoutBlocking() {
         QTemporaryDir dir;
         const FakeGbak gbak = FakeGbak::install(dir.path());
-        qputenv("FAKE_GBAK_MODE", "slow");
-        qputenv("FAKE_GBAK_SLEEP", "1");
+        qputenv("FAKE_GBAK_MODE", "hold");
         BackupRunner runner({gbak.path});
         QSignalSpy spy(&runner, &BackupRunner::finished);
-        QElapsedTimer t;
-        t.start();
         const BackupRunner::Job j = job(dir.filePath(QStringLiteral("bak")));
         runner.start(j);
-        QVERIFY(t.elapsed() < 500);  // start() returns while the tool works
+        // Had start() waited for the tool, the tool would have given up waiting by now.
         QVERIFY(runner.isRunning());
+        QVERIFY(spy.isEmpty());
         runner.start(job(dir.filePath(QStringLiteral("bak")), QStringLiteral("other")));  // ignored while running
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(50);
-        QVERIFY(spy.wait(10000));
-        QVERIFY2(ticks >= 5, "the event loop did not run during the backup");
+        ticker.start(10);
+        QTRY_VERIFY(gbak.holding());
+        QTRY_VERIFY2(ticks >= 5, "the event loop did not run during the backup");
+        QVERIFY(runner.isRunning());
+        gbak.release();
+        QVERIFY(spy.wait(20000));
         QCOMPARE(spy.first().at(0).value<Outcome>(), Outcome::Written);
         QCOMPARE(gbak.runs().size(), 1);
+        QVERIFY(!gbak.runs().first().contains(QStringLiteral("held-out")));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("bak/other"))));
     }
 
     void endingDuringARunLeavesNoFile() {
         QTemporaryDir dir;
         const FakeGbak gbak = FakeGbak::install(dir.path());
-        qputenv("FAKE_GBAK_MODE", "slow");
-        qputenv("FAKE_GBAK_SLEEP", "30");
+        qputenv("FAKE_GBAK_MODE", "hold");
+        qputenv("FAKE_GBAK_HOLD_MAX", "10");
         const BackupRunner::Job j = job(dir.filePath(QStringLiteral("bak")));
-        QElapsedTimer t;
-        t.start();
         {
             BackupRunner runner({gbak.path});
             runner.start(j);
-            QTRY_VERIFY(!gbak.runs().isEmpty());
+            QTRY_VERIFY(gbak.holding());
             writeFile(j.target, "half");  // as if the tool had begun to write
         }
-        QVERIFY(t.elapsed() < 10000);
+        qunsetenv("FAKE_GBAK_HOLD_MAX");
+        // The tool was stopped, not waited for: it never got to give up on its own.
+        QVERIFY(!gbak.runs().first().contains(QStringLiteral("held-out")));
         QVERIFY(!QFileInfo::exists(j.target));
     }
 

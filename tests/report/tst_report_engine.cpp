@@ -2,7 +2,6 @@
 #include "Format.h"
 #include "ReportTestUtil.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace report;
@@ -548,8 +547,9 @@ private slots:
         }
     }
 
-    // A list of 10,000 rows lays out quickly.
-    void largeListIsFast() {
+    // A list of 10,000 rows with wrapped cells lays out on every page and sums every row (its
+    // speed is measured by bench_report).
+    void largeListLaysOutWhole() {
         QList<QVariantList> rows;
         for (int i = 0; i < 10000; ++i)
             rows << QVariantList{QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')), QDate(2024, 1, 1).addDays(i % 365),
@@ -580,13 +580,8 @@ private slots:
                                          QStringLiteral("<page paper=\"A4\" orientation=\"landscape\"/>"));
         Engine e(Template::parse(xml));
         e.addData(ds);
-        QElapsedTimer t;
-        t.start();
         const Document d = e.layout();
-        const qint64 ms = t.elapsed();
-        qInfo("10000 rows: %d pages in %lld ms", d.pageCount(), ms);
         QVERIFY(d.pageCount() > 200);
-        QVERIFY2(ms < 4000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
         // sum of i*137+5 over i < 10000, in cents
         qint64 cents = 0;
         for (int i = 0; i < 10000; ++i)

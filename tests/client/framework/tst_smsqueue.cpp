@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -26,12 +27,8 @@ private slots:
         if (!m_db.makeCopy())
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
+        m_dm = signInAdmin(m_db.params());
         m_dm->UserName = QStringLiteral(" 管理员 ");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
     }
 
     void init() {
@@ -67,20 +64,31 @@ private slots:
     }
 
     void serverTimeIsReadOncePerBatch() {
-        // Without a fixed clock every row of the batch still carries the same server time.
+        // The clock moves on a minute with every read: rows stamped by separate reads would differ.
+        const QDateTime at(QDate(2024, 3, 5), QTime(8, 9, 10));
+        m_dm->clock().fixStepping(at, 60);
         ScriptedMessages msgs;
         QCOMPARE(SmsQueue::queue([](SmsQueue::Batch& b) {
-                     for (int i = 0; i < 3; ++i) {
+                     for (int i = 0; i < 3; ++i)
                          b.add(QString::number(1000 + i), "x");
-                         QTest::qWait(20);
-                     }
                  }),
                  SmsQueue::Outcome::Queued);
         const db::RowSet rows = con().select("SELECT DISTINCT DTDATE FROM TSMSTASK");
         QCOMPARE(rows.rowCount(), 1);
-        QCOMPARE(rows.value(0, 0).toDateTime().time().msec(), 0);
-        const QDateTime server = con().serverNow();
-        QVERIFY(qAbs(rows.value(0, 0).toDateTime().secsTo(server)) < 60);
+        QCOMPARE(rows.value(0, 0).toDateTime(), at);
+        QCOMPARE(m_dm->now(), at.addSecs(60));  // exactly one read for the batch of three
+    }
+
+    void freeClockStampsTheServerTimeToTheSecond() {
+        ScriptedMessages msgs;
+        const QDateTime before = con().serverNow().addSecs(-1);
+        QCOMPARE(SmsQueue::queue({{"1000", "x"}, {"1001", "y"}}), SmsQueue::Outcome::Queued);
+        const QDateTime after = con().serverNow();
+        const db::RowSet rows = con().select("SELECT DISTINCT DTDATE FROM TSMSTASK");
+        QCOMPARE(rows.rowCount(), 1);
+        const QDateTime stamped = rows.value(0, 0).toDateTime();
+        QCOMPARE(stamped.time().msec(), 0);
+        QVERIFY2(stamped >= before && stamped <= after, qPrintable(stamped.toString(Qt::ISODateWithMs)));
     }
 
     void nothingToSendStillSucceeds() {
