@@ -4,6 +4,7 @@
 #include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
+#include "SignIn.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -54,12 +55,8 @@ private slots:
         if (!m_db.makeCopy())
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
+        m_dm = signInAdmin(m_db.params());
         m_dm->UserName = QStringLiteral("调度员 ");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
         m_dm->CompanyName = QStringLiteral(" 景辕公司 ");
         m_dm->clock().fix(m_at);
     }

@@ -10,6 +10,8 @@
 #include "Tfm_DM.h"
 #include "Tfm_Driver.h"
 #include "WindowRegistry.h"
+#include "StateGuards.h"
+#include "SignIn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,9 +82,7 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMasterDataWindows();
         registerFleetWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserName = QStringLiteral("管理员");
+        m_dm = signInAdmin(m_db.params());
         QImage img(50, 40, QImage::Format_RGB32);
         img.fill(Qt::red);
         m_jpg = QDir(m_dir.path()).filePath("face.jpg");
@@ -161,36 +161,19 @@ private slots:
         TRefer::Release("fm_Driver");
     }
 
-    void deleteChecksUsage() {
-        const qint64 withUser = person("U1", "A", {{"SJFLAG", 1}});
-        const qint64 onCar = person("U2", "B", {{"SJFLAG", 1}});
-        const qint64 onLeave = person("U3", "C");
+    // Where a staff member is still used is checked in tst_usagechecks; photos stay with a deleted record.
+    void deletingKeepsPhotos() {
         const qint64 free = person("U4", "D");
-        con().execute("INSERT INTO TUSER (CODE,\"ADMIN\",STOP) VALUES ('U1',0,0)");
-        con().execute("INSERT INTO TCAR (CODE,DRIVERID) VALUES ('X1',?)", {withUser});  // users come first
-        con().execute("INSERT INTO TCAR (CODE,DRIVERID) VALUES ('X2',?)", {onCar});
-        con().execute("INSERT INTO TBSJ (DRIVERID) VALUES (?)", {onLeave});
         con().execute("INSERT INTO TDRIVERIMAGE (PID,IMG) VALUES (?,?)", {free, m_bytes});
         ScriptedMessages msgs;
         Tfm_Driver w;
         w.show();
-        const QList<QPair<qint64, QString>> cases = {
-            {withUser, QStringLiteral("职员编码:U1在〖用户设置〗中已被使用,不能删除!")},
-            {onCar, QStringLiteral("职员编码:U2在〖车辆档案〗中已被使用,不能删除!")},
-            {onLeave, QStringLiteral("职员编码:U3在〖病事假记录〗中已被使用,不能删除!")}};
-        for (const auto& [key, text] : cases) {
-            QVERIFY(w.selectKey(key));
-            msgs.clear();
-            w.deleteRecords();
-            QCOMPARE(msgs.texts(), QStringList{text});
-        }
-        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDRIVER").toInt(), 4);
         QVERIFY(w.selectKey(free));
-        msgs.clear();
         msgs.answer(true);
         w.deleteRecords();
         QCOMPARE(msgs.last(), QStringLiteral("删除记录成功!"));
-        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDRIVERIMAGE WHERE PID=?", {free}).toInt(), 1);  // photos stay
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDRIVER WHERE AUTOID=?", {free}).toInt(), 0);
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDRIVERIMAGE WHERE PID=?", {free}).toInt(), 1);
     }
 
     void addRulesInOrder() {
@@ -307,7 +290,7 @@ private slots:
         Tfm_Driver w;
         w.setObjectName("fm_Driver_tblst");
         host.list = &w;
-        Windows::setHost(&host);
+        ScopedHost hosted(&host);
         w.show();
         QVERIFY(w.selectKey(a));
         withEditor(w, &Tfm_Driver::viewRecord, [&](Tfm_DriversEdit* e) {
@@ -326,7 +309,6 @@ private slots:
             QVERIFY(e->grp_Driver->isEnabled());
             e->btn_Exit->click();
         });
-        Windows::setHost(nullptr);
     }
 
     void photosAndGroupMessage() {

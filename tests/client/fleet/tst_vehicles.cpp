@@ -11,6 +11,8 @@
 #include "Tfm_Car.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "StateGuards.h"
+#include "SignIn.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -120,10 +122,7 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMasterDataWindows();
         registerFleetWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserName = QStringLiteral("管理员");
-        asAdmin();
+        m_dm = signInAdmin(m_db.params());
         // Two small JPEG pictures of different sizes.
         for (int i = 0; i < 2; ++i) {
             QImage img(120 + 40 * i, 80, QImage::Format_RGB32);
@@ -316,13 +315,13 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
     }
 
-    void deleteChecksUsage() {
+    // A selection holding a vehicle still in use deletes nothing (each place of use is checked in
+    // tst_usagechecks); a vehicle in no record is deleted and its photos stay.
+    void deleteSelectionAndPhotos() {
         const qint64 fuel = addCar("F1");
-        const qint64 both = addCar("F2");
+        addCar("F2");
         const qint64 free = addCar("F3");
         con().execute("INSERT INTO TJYGL (CARID) VALUES (?)", {fuel});
-        con().execute("INSERT INTO TBSJ (CARID) VALUES (?)", {both});
-        con().execute("INSERT INTO TJYGL (CARID) VALUES (?)", {both});
         con().execute("INSERT INTO TCARIMAGE (CARID,IMG) VALUES (?,?)", {free, m_bytes[0]});
         ScriptedMessages msgs;
         Tfm_Car w;
@@ -330,13 +329,7 @@ private slots:
         w.gd_List->selectAll();
         w.deleteRecords();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("车牌号:F1在〖加油记录〗中已被使用,不能删除!")});
-        // The fuel records come before the leave records.
-        QVERIFY(w.selectKey(both));
-        msgs.clear();
-        w.deleteRecords();
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("车牌号:F2在〖加油记录〗中已被使用,不能删除!")});
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCAR").toInt(), 3);
-        // A vehicle in no record is deleted; its photos stay.
         QVERIFY(w.selectKey(free));
         msgs.clear();
         msgs.answer(true);
@@ -511,7 +504,7 @@ private slots:
 
     void photosInTheEditor() {
         const QDateTime at(QDate(2024, 6, 7), QTime(8, 9, 10));
-        m_dm->clock().fix(at);
+        ScopedClock clock(m_dm->clock(), at);
         const qint64 car = addCar("P1");
         SaveRecorder msgs;
         Tfm_Car w;
@@ -578,7 +571,6 @@ private slots:
         });
         QCOMPARE(con().scalar("SELECT IMG FROM TCARIMAGE WHERE CARID=?", {car}).toByteArray(), m_bytes[0]);
         QVERIFY(msgs.unexpected().isEmpty());
-        m_dm->clock().release();
     }
 
     void viewWalksAndRefreshesPhotos() {
@@ -598,7 +590,7 @@ private slots:
         Tfm_Car w;
         w.setObjectName("fm_Car_tblst");
         host.list = &w;
-        Windows::setHost(&host);
+        ScopedHost hosted(&host);
         w.show();
         QVERIFY(w.selectKey(w1));
         withEditor(w, &Tfm_Car::viewRecord, [&](Tfm_CarEdit* e) {
@@ -625,7 +617,6 @@ private slots:
             QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
             e->btn_Exit->click();
         });
-        Windows::setHost(nullptr);
         Q_UNUSED(w2);
     }
 

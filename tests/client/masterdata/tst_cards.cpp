@@ -4,6 +4,7 @@
 #include "TRefer.h"
 #include "Tfm_CZJL.h"
 #include "Tfm_YCard.h"
+#include "StateGuards.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -134,7 +135,7 @@ private slots:
         Tfm_YCard w;
         w.setObjectName("fm_YCard_tblst");
         host.list = &w;
-        Windows::setHost(&host);
+        ScopedHost hosted(&host);
         w.show();
         w.selectModelRow(0);
         fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::viewRecord, [&](Tfm_YCardEdit* e) {
@@ -146,7 +147,6 @@ private slots:
             QVERIFY(qobject_cast<DateBox*>(e->field("dt_Date"))->isEmpty());
             QCOMPARE(fixture::textOf(e->field("edt_YE")), QStringLiteral("20"));
         });
-        Windows::setHost(nullptr);
     }
 
     void listFiltersAndChooserKind() {
@@ -204,38 +204,6 @@ private slots:
         }
     }
 
-    void deleteChecksUsage() {
-        const QStringList codes = {"C1", "C2", "C3", "C4", "C5", "C6"};
-        for (const QString& c : codes)
-            addCard(c, 0, 0, "0");
-        con().execute("INSERT INTO TCAR (CODE,YCODE,STOP) VALUES ('V1','C1',0)");
-        con().execute("INSERT INTO TCAR (CODE,DCODE,STOP) VALUES ('V2','C2',0)");
-        con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('C3',1,'')");
-        con().execute("INSERT INTO TCZJL (CODE,FSE,ZKCODE) VALUES ('C3',1,'C4')");
-        const qint64 car = con().scalar("SELECT AUTOID FROM TCAR WHERE CODE='V1'").toLongLong();
-        con().execute("INSERT INTO TJYGL (CARID,DTDATE,YCODE,MONEY) VALUES (?,'2024-01-01','C5',0)", {car});
-        const QStringList expected = {QStringLiteral("油电卡号:C1在〖车辆档案〗中已被使用,不能删除!"),
-                                      QStringLiteral("油电卡号:C2在〖车辆档案〗中已被使用,不能删除!"),
-                                      QStringLiteral("油电卡号:C3在〖油电充值〗中已被使用,不能删除!"),
-                                      QStringLiteral("油电卡号:C4在〖油电充值〗中已被使用,不能删除!"),
-                                      QStringLiteral("油电卡号:C5在〖加油充电〗中已被使用,不能删除!")};
-        ScriptedMessages msgs;
-        Tfm_YCard w;
-        w.show();
-        for (int i = 0; i < expected.size(); ++i) {
-            msgs.clear();
-            w.selectModelRow(i);
-            w.deleteRecords();
-            QCOMPARE(msgs.texts(), QStringList{expected[i]});
-        }
-        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TYCARD").toInt(), 6);
-        msgs.clear();
-        msgs.answer(true);
-        w.selectModelRow(5);
-        w.deleteRecords();
-        QCOMPARE(msgs.last(), QStringLiteral("删除记录成功!"));
-        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TYCARD").toInt(), 5);
-    }
 
     void topUpChecksInOrder() {
         addCard("A", 0, 0, "50");
@@ -470,13 +438,12 @@ private slots:
         QCOMPARE(w.rowCount(), 4);
         QCOMPARE(w.currentValue("OPTDATE").toDate(), QDate(2024, 6, 12));
         // Without the right nothing opens.
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = "NOBODY";
-        msgs.clear();
-        w.addRecord();
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
+        {
+            ScopedUser nobody(*m_dm, QStringLiteral("NOBODY"));
+            msgs.clear();
+            w.addRecord();
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
+        }
         // Deleting a top-up gives its amount back.
         msgs.answer(true);
         w.deleteRecords();

@@ -7,6 +7,8 @@
 #include "Tfm_Department.h"
 #include "WindowRegistry.h"
 #include "MasterDataWindows.h"
+#include "StateGuards.h"
+#include "SignIn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <array>
 
 // The departments register, and through it the list and editor framework: loading, search,
 // stop box, add with a proposed code, checks, save and add, edit, view and walking, deletion
@@ -58,11 +62,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMasterDataWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_db.params());
     }
 
     void init() { con().execute("DELETE FROM TDEPARTMENT"); }
@@ -194,7 +194,9 @@ private slots:
         QCOMPARE(con().scalar("SELECT NAME FROM TDEPARTMENT WHERE AUTOID=?", {key}).toString(), QStringLiteral("新名"));
     }
 
-    void deleteChecksUsage() {
+    // A selection holding a department still in use deletes nothing (each place of use is checked
+    // in tst_usagechecks); the whole selection, or the focused row alone, is deleted after asking.
+    void deleteSelectionOrFocusedRow() {
         const qint64 a = addDept("X1", "A"), b = addDept("X2", "B"), c = addDept("X3", "C");
         con().execute("INSERT INTO TDRIVER (CODE,NAME,DEPTID,STOP) VALUES ('S1','S',?,0)", {b});
         ScriptedMessages msgs;
@@ -248,7 +250,7 @@ private slots:
         Tfm_Department w;
         w.setObjectName("fm_Department_tblst");
         host.list = &w;
-        Windows::setHost(&host);
+        ScopedHost hosted(&host);
         w.show();
         w.selectModelRow(0);
         ExpectDialog dialog5([&](QDialog* d) {
@@ -268,26 +270,29 @@ private slots:
             e->btn_Exit->click();
         }, &w);
         w.viewRecord();
-        Windows::setHost(nullptr);
     }
 
+    void rightsAreChecked_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("add") << 0;
+        QTest::newRow("edit") << 1;
+        QTest::newRow("delete") << 2;
+        QTest::newRow("print") << 3;
+    }
     void rightsAreChecked() {
+        QFETCH(int, command);
+        const std::array<void (Tfm_Department::*)(), 4> commands = {&Tfm_Department::addRecord, &Tfm_Department::editRecord,
+                                                                   &Tfm_Department::deleteRecords, &Tfm_Department::printList};
         addDept("R1", "A");
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = "U1";
+        ScopedUser user(*m_dm, QStringLiteral("U1"));
         con().execute("DELETE FROM TRUAUTH");
         con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'U1','050204',2)");
         ScriptedMessages msgs;
         Tfm_Department w;
         w.show();
-        for (auto cmd : {&Tfm_Department::addRecord, &Tfm_Department::editRecord, &Tfm_Department::deleteRecords,
-                         &Tfm_Department::printList}) {
-            msgs.clear();
-            (w.*cmd)();
-            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
-        }
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
+        (w.*commands[command])();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDEPARTMENT").toInt(), 1);
     }
 
     void selectionModes() {

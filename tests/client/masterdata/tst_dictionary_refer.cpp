@@ -7,6 +7,7 @@
 #include "Tfm_DM.h"
 #include "Tfm_Dictionary.h"
 #include "WindowRegistry.h"
+#include "SignIn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,11 +84,7 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMasterDataWindows();
         Windows::registerWindow("Tfm_Car", [](QWidget* p) -> Tfm_BaseForm* { return new CarList(p); });
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_db.params());
         entry("001", "01", QStringLiteral("汉族"));
         entry("001", "02", QStringLiteral("回族"));
         entry("010", "01", "92#");

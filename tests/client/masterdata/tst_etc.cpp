@@ -101,32 +101,6 @@ private slots:
         QCOMPARE(w.model()->footerText(4), QStringLiteral("12.50"));
     }
 
-    void deleteChecksUsage() {
-        for (const char* c : {"T1", "T2", "T3", "T4"})
-            addCard(c, "0");
-        con().execute("INSERT INTO TCAR (CODE,ETC,STOP) VALUES ('V1','T1',0)");
-        con().execute("INSERT INTO TETCCZJL (CODE,FSE) VALUES ('T2',1)");
-        const qint64 car = con().scalar("SELECT AUTOID FROM TCAR").toLongLong();
-        con().execute("INSERT INTO TCCGL (CARID,DTDATE,ETC,SCDATE) VALUES (?,'2024-01-01','T3','2024-01-02')", {car});
-        const QStringList expected = {QStringLiteral("ETC卡号:T1在〖车辆档案〗中已被使用,不能删除!"),
-                                      QStringLiteral("ETC卡号:T2在〖ETC充值〗中已被使用,不能删除!"),
-                                      QStringLiteral("ETC卡号:T3在〖出车记录〗中已被使用,不能删除!")};
-        ScriptedMessages msgs;
-        Tfm_ETC w;
-        w.show();
-        for (int i = 0; i < expected.size(); ++i) {
-            msgs.clear();
-            w.selectModelRow(i);
-            w.deleteRecords();
-            QCOMPARE(msgs.texts(), QStringList{expected[i]});
-        }
-        msgs.clear();
-        msgs.answer(true);
-        w.selectModelRow(3);
-        w.deleteRecords();
-        QCOMPARE(msgs.last(), QStringLiteral("删除记录成功!"));
-        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TETC").toInt(), 3);
-    }
 
     void topUpWindow() {
         addCard("A", "50");

@@ -3,6 +3,7 @@
 #include "TRefer.h"
 #include "Tfm_GBXX.h"
 #include "Tfm_PJ.h"
+#include "StateGuards.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -110,7 +111,7 @@ private slots:
         Tfm_GBXX w;
         w.setObjectName("fm_GBXX_tblst");
         host.list = &w;
-        Windows::setHost(&host);
+        ScopedHost hosted(&host);
         w.show();
         w.chk_ShowStop->click();
         QCOMPARE(w.model()->data(w.model()->index(2, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
@@ -125,7 +126,6 @@ private slots:
             e->findChild<QPushButton*>("btn_First")->click();
             QCOMPARE(dateBox(e, "dt_Birthday")->date(), QDate(1970, 1, 2));
         });
-        Windows::setHost(nullptr);
         w.chk_ShowStop->click();
         // A stopped guest is not offered by the VIP chooser.
         TRefer refer;

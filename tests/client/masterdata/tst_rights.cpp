@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Tfm_Role.h"
 #include "Tfm_User.h"
+#include "StateGuards.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -150,11 +151,12 @@ private slots:
         // A user of the role holds its rights, the partly checked parent included.
         addUser("U9");
         con().execute("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES ('U9',?)", {key});
-        signInAs("X", false);
-        QVERIFY(m_dm->HasRight("U9", "050201"));
-        QVERIFY(m_dm->HasRight("U9", "0502"));
-        QVERIFY(!m_dm->HasRight("U9", "050203"));
-        signInAs("ADMIN", true);
+        {
+            ScopedUser other(*m_dm, QStringLiteral("X"));
+            QVERIFY(m_dm->HasRight("U9", "050201"));
+            QVERIFY(m_dm->HasRight("U9", "0502"));
+            QVERIFY(!m_dm->HasRight("U9", "050203"));
+        }
         con().execute("DELETE FROM TUSERROLE");
 
         // A role holding rights cannot be deleted.
@@ -518,7 +520,7 @@ private slots:
         Tfm_User w;
         w.setObjectName("fm_User_tblst");
         host.list = &w;
-        Windows::setHost(&host);
+        ScopedHost hosted(&host);
         w.show();
         QVERIFY(w.selectKey(con().scalar("SELECT AUTOID FROM TUSER WHERE CODE='W1'")));
         fixture::withEditor<Tfm_UserEdit>(w, &Tfm_BaseList::viewRecord, [&](Tfm_UserEdit* e) {
@@ -535,7 +537,6 @@ private slots:
             QCOMPARE(e->tv_Auth->state("050201"), int(RightsTree::Unchecked));
             QCOMPARE(ticked(e->lst_Fleet), QStringList{QStringLiteral("一队")});
         });
-        Windows::setHost(nullptr);
         QCOMPARE(msgs.texts(), QStringList{});
     }
 
