@@ -6,7 +6,10 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
 
 using db::Connection;
 using db::Decimal;
@@ -25,6 +28,42 @@ double num(const QVariant& v) {
         return v.value<Decimal>().toDouble();
     return v.toDouble();
 }
+
+// Another workstation: its own attachment, running one statement in its own transaction on its
+// own thread, so the statement can wait on a row or key this workstation holds while the test
+// goes on. finish() waits for it and tells how it ended.
+class OtherWorkstation {
+public:
+    OtherWorkstation(const db::ConnectionParams& params, const QString& sql, const QVariantList& values) {
+        m_thread = std::thread([this, params, sql, values] {
+            Connection con;
+            try {
+                con.open(params);
+                con.setLockWait(60);
+                con.startTransaction();
+                con.execute(sql, values);
+                con.commit();
+            } catch (const db::DbError& e) {
+                con.rollback();
+                m_error = e;
+            }
+            m_done = true;
+        });
+    }
+    ~OtherWorkstation() { finish(); }
+    bool done() const { return m_done; }
+    // The failure, or nothing when its transaction committed.
+    std::optional<db::DbError> finish() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_done{false};
+    std::optional<db::DbError> m_error;
+};
 
 }  // namespace
 
@@ -66,6 +105,17 @@ class TstSchemaRules : public QObject {
     void returnTrip(qint64 trip, double mileage = 180) {
         c().execute(QStringLiteral("UPDATE TCCGL SET SCDATE=CURRENT_TIMESTAMP, SCLC=? WHERE AUTOID=?"),
                     {QVariant::fromValue(Decimal::fromDouble(mileage, 4)), trip});
+    }
+
+    // True once a statement of another attachment whose text contains `marker` is running (it is
+    // then waiting on this attachment's lock). Read on a connection of its own: the monitoring
+    // tables are a snapshot per transaction.
+    bool runningElsewhere(Connection& monitor, const QString& marker) {
+        return monitor
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1 AND "
+                                          "MON$ATTACHMENT_ID<>CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING ?"),
+                           {marker})
+                   .toInt() > 0;
     }
 
 private slots:
@@ -588,6 +638,71 @@ private slots:
         else
             c().execute(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE) VALUES ('K1',50)"));
         QCOMPARE(num(value(QStringLiteral("SELECT SUM(YE) FROM %1 WHERE CODE='K1'").arg(table))), 50.0);
+    }
+
+    // Two workstations saving the same plate at the same moment: the second waits for the first's
+    // transaction and is refused once it commits; after a rollback the second one's record stands.
+    void codesStayUniqueAcrossWorkstations_data() {
+        QTest::addColumn<bool>("firstCommits");
+        QTest::newRow("first commits") << true;
+        QTest::newRow("first rolls back") << false;
+    }
+    void codesStayUniqueAcrossWorkstations() {
+        QFETCH(bool, firstCommits);
+        Connection monitor;
+        monitor.open(m_db->params());
+        c().startTransaction();
+        c().execute(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP,MEMO) VALUES ('京A77777','可用',0,'first')"));
+        OtherWorkstation other(m_db->params(),
+                               QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP,MEMO) VALUES ('京A77777','可用',0,'second')"), {});
+        QTRY_VERIFY(runningElsewhere(monitor, QStringLiteral("'second'")) || other.done());
+        QVERIFY2(!other.done(), "the second insert did not wait for the first transaction");
+        if (firstCommits)
+            c().commit();
+        else
+            c().rollback();
+        const std::optional<db::DbError> failure = other.finish();
+        QCOMPARE(failure.has_value(), firstCommits);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE CODE='京A77777'")).toInt(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT MEMO FROM TCAR WHERE CODE='京A77777'")).toString(),
+                 firstCommits ? QStringLiteral("first") : QStringLiteral("second"));
+    }
+
+    // Two workstations paying with the same card at the same moment: the second booking waits for
+    // the first; whether it then goes through or is refused as a conflict, the balance is the
+    // opening balance less exactly the records that were stored.
+    void overlappingCardBookingsLoseNothing_data() {
+        QTest::addColumn<bool>("firstCommits");
+        QTest::newRow("first commits") << true;
+        QTest::newRow("first rolls back") << false;
+    }
+    void overlappingCardBookingsLoseNothing() {
+        QFETCH(bool, firstCommits);
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('K7',CURRENT_DATE,0,0,0,100)"));
+        const qint64 car = newCar(QStringLiteral("京A10077"));
+        Connection monitor;
+        monitor.open(m_db->params());
+        c().startTransaction();
+        c().execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY,MEMO) VALUES (?,CURRENT_DATE,0,'油卡','K7',30,'first')"),
+                    {car});
+        OtherWorkstation other(
+            m_db->params(),
+            QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY,MEMO) VALUES (?,CURRENT_DATE,0,'油卡','K7',20,'second')"),
+            {car});
+        QTRY_VERIFY(runningElsewhere(monitor, QStringLiteral("'second'")) || other.done());
+        QVERIFY2(!other.done(), "the second booking did not wait for the first");
+        if (firstCommits)
+            c().commit();
+        else
+            c().rollback();
+        const std::optional<db::DbError> failure = other.finish();
+        if (failure)
+            QVERIFY2(failure->isConflict(), qPrintable(failure->message()));
+        const double stored = num(value(QStringLiteral("SELECT COALESCE(SUM(MONEY),0) FROM TJYGL WHERE YCODE='K7'")));
+        QCOMPARE(stored, (firstCommits ? 30.0 : 0.0) + (failure ? 0.0 : 20.0));
+        QCOMPARE(cardBalance(QStringLiteral("K7")), 100.0 - stored);
+        if (!firstCommits)
+            QVERIFY(!failure);  // nothing held it back once the first was undone
     }
 
     // Nothing is booked against nothing: a top-up or card payment of a card that does not exist
