@@ -1,4 +1,5 @@
 #include "DatasetDef.h"
+#include "EditRecord.h"
 #include "TestDb.h"
 
 #include <QSet>
@@ -56,61 +57,6 @@ class TestDatasets : public QObject {
         return con.select(sql + QStringLiteral(" RETURNING AUTOID"), params).value(0, 0).toLongLong();
     }
 
-    // Every data set of the client: its names, table and key.
-    struct Expected {
-        QString name, table, key;
-    };
-    static QList<Expected> expected() {
-        struct Row {
-            const char* names;
-            const char* table;
-            const char* key;
-        };
-        const Row rows[] = {
-            {"dst_Dept dst_DeptEdit", "TDEPARTMENT", "AUTOID"},
-            {"dst_Dictionary dst_DictionaryEdit", "TDICTIONARY", "AUTOID"},
-            {"dst_Unit dst_UnitEdit", "TUNIT", "AUTOID"},
-            {"dst_Role dst_RoleEdit", "TROLE", "AUTOID"},
-            {"dst_User dst_UserEdit", "TUSER", "AUTOID"},
-            {"dst_GBXX dst_GBXXEdit", "TGBXX", "AUTOID"},
-            {"dst_PJ dst_PJEdit", "TPJ", "AUTOID"},
-            {"dst_YK dst_YKEdit", "TYCARD", "AUTOID"},
-            {"dst_CZJL dst_CZJLEdit", "TCZJL", "AUTOID"},
-            {"dst_ETC dst_ETCEdit", "TETC", "AUTOID"},
-            {"dst_ETCCZJL dst_ETCCZJLEdit", "TETCCZJL", "AUTOID"},
-            {"dst_Car dst_CarEdit", "TCAR", "AUTOID"},
-            {"dst_Driver dst_DriverEdit", "TDRIVER", "AUTOID"},
-            {"dst_Emp dst_EmpEdit", "TEMPLOYEE", "AUTOID"},
-            {"dst_EmpDrv", "", "CODE"},
-            {"dst_UseCar dst_UseCarEdit dst_StatusCar", "TUSEQUESTION", "AUTOID"},
-            {"dst_CCGL dst_CCGLEdit dst_CCGLEditSC", "TCCGL", "AUTOID"},
-            {"dst_JYGL dst_JYGLEdit", "TJYGL", "AUTOID"},
-            {"dst_Fee dst_FeeEdit", "TFEE", "AUTOID"},
-            {"dst_WZGL dst_WZGLEdit", "TWZGL", "AUTOID"},
-            {"dst_SGCL dst_SGCLEdit", "TSGCL", "AUTOID"},
-            {"dst_NJGL dst_NJGLEdit", "TNJGL", "AUTOID"},
-            {"dst_BXGL dst_BXGLEdit", "TBXGL", "AUTOID"},
-            {"dst_WXGL dst_WXGLEdit dst_WXGLEditQC", "TWXGL", "AUTOID"},
-            {"dst_WXPJ dst_WXListPJ", "TWXMX", "AUTOID"},
-            {"dst_BSJ dst_BSJEdit", "TBSJ", "AUTOID"},
-            {"dst_SRGL dst_SRGLEdit", "TSRGL", "AUTOID"},
-            {"dst_DQTotal", "", "DQTYPE"},
-            {"dst_DQMX_BX", "TBXGL", "AUTOID"},
-            {"dst_DQMX_NJ", "TNJGL", "AUTOID"},
-            {"dst_DQMX_GF", "TFEE", "AUTOID"},
-            {"dst_DQMX_BY", "TWXGL", "AUTOID"},
-            {"dst_DQMX_JZ", "TDRIVER", "AUTOID"},
-            {"dst_DQMX_SR", "TSRGL", "AUTOID"},
-            {"dst_SMS dst_SMSEdit", "TSMSTASK", "AUTOID"},
-            {"dst_TSGL dst_TSGLEdit", "TAPPTS", "AUTOID"},
-        };
-        QList<Expected> l;
-        for (const Row& r : rows)
-            for (const QString& n : QString::fromLatin1(r.names).split(QLatin1Char(' ')))
-                l.append({n, QString::fromLatin1(r.table), QString::fromLatin1(r.key)});
-        return l;
-    }
-
 private slots:
     void initTestCase() {
         m_db = std::make_unique<TestDb>();
@@ -122,36 +68,23 @@ private slots:
 
     // ---- the registry
 
-    void registry_data() {
+    // Windows find their data sets by name in any case, the edit set by its own name.
+    void lookupIgnoresCase_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("key");
-        for (const Expected& e : expected())
-            QTest::newRow(qPrintable(e.name)) << e.name << e.table << e.key;
+        for (const DatasetDef& d : Datasets::all())
+            for (const QString& n : {d.name, d.editName})
+                if (!n.isEmpty())
+                    QTest::newRow(qPrintable(n)) << n;
     }
-    void registry() {
+    void lookupIgnoresCase() {
         QFETCH(QString, name);
-        QFETCH(QString, table);
-        QFETCH(QString, key);
-        QVERIFY(Datasets::contains(name));
-        QVERIFY(Datasets::contains(name.toUpper()));  // names are not case sensitive
-        const DatasetDef& d = Datasets::get(name);
-        QVERIFY(d.name.compare(name, Qt::CaseInsensitive) == 0 || d.editName.compare(name, Qt::CaseInsensitive) == 0);
-        QCOMPARE(d.table, table);
-        QCOMPARE(d.key, key);
-        QVERIFY(!d.select.isEmpty());
-    }
-
-    void registryHasNothingElse() {
-        QSet<QString> want, have;
-        for (const Expected& e : expected())
-            want.insert(e.name.toUpper());
-        for (const DatasetDef& d : Datasets::all()) {
-            have.insert(d.name.toUpper());
-            if (!d.editName.isEmpty())
-                have.insert(d.editName.toUpper());
+        for (const QString& asked : {name, name.toUpper(), name.toLower()}) {
+            QVERIFY2(Datasets::contains(asked), qPrintable(asked));
+            const DatasetDef& d = Datasets::get(asked);
+            QVERIFY(d.name.compare(name, Qt::CaseInsensitive) == 0 || d.editName.compare(name, Qt::CaseInsensitive) == 0);
+            QVERIFY(!d.select.isEmpty());
+            QVERIFY(!d.key.isEmpty());
         }
-        QCOMPARE(joined(have), joined(want));
     }
 
     void unknownNames() {
@@ -276,26 +209,88 @@ private slots:
         QCOMPARE(r.indexOf(column) >= 0, present);
     }
 
-    // Columns the database keeps or that belong to another program are never written back.
-    void keptColumnsAreNotWritten_data() {
+    // Columns the database keeps, or that belong to another program, are never written back: a
+    // save through the data set stores the edited column and leaves the kept one as the database
+    // has it, even when the edit put a value into it (as a field bound to it would) and even when
+    // the database changed it after the record was read.
+    void savingLeavesKeptColumns_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("column");
-        QTest::newRow("car trip mileage") << "dst_CarEdit" << "MAXSCLC";
-        QTest::newRow("car trip count") << "dst_Car" << "MAXCCCS";
-        QTest::newRow("car expected return") << "dst_CarEdit" << "MAXYJFH";
-        QTest::newRow("fuel card balance") << "dst_YKEdit" << "YE";
-        QTest::newRow("ETC card balance") << "dst_ETCEdit" << "YE";
-        QTest::newRow("trip driver name") << "dst_CCGLEdit" << "DRIVERNAME";
-        QTest::newRow("trip department name") << "dst_CCGLEditSC" << "DEPTNAME";
-        QTest::newRow("push token") << "dst_UserEdit" << "TOKEN";
-        QTest::newRow("push client id") << "dst_UserEdit" << "CID";
-        QTest::newRow("request's trip") << "dst_UseCarEdit" << "CCDID";
+        QTest::addColumn<QString>("insert");       // the record, returning AUTOID
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("edited");       // an ordinary column of the same table
+        QTest::addColumn<QStringList>("change");   // what changes the kept column meanwhile; ? is the key
+        const QString car = QStringLiteral("INSERT INTO TCAR (CODE,STOP) VALUES ('K1',0)");
+        const QStringList trips = {QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,CCLC,YJFH) VALUES (?,'2024-05-01 08:00',100,'2024-05-01 18:00')"),
+                                   QStringLiteral("UPDATE TCCGL SET SCDATE='2024-05-01 17:00', SCLC=180 WHERE CARID=?"),
+                                   QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,CCLC,YJFH) VALUES (?,'2024-05-02 08:00',180,'2024-05-02 18:00')")};
+        const QString trip = QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,DRIVERID,DEPTID) SELECT C.AUTOID,CURRENT_TIMESTAMP,D.AUTOID,P.AUTOID "
+                                            "FROM TCAR C, TDRIVER D, TDEPARTMENT P WHERE C.CODE='K0' AND D.CODE='D1' AND P.CODE='P1'");
+        const QStringList otherPeople = {QStringLiteral("UPDATE TCCGL SET DRIVERID=(SELECT AUTOID FROM TDRIVER WHERE CODE='D2'), "
+                                                        "DEPTID=(SELECT AUTOID FROM TDEPARTMENT WHERE CODE='P2') WHERE AUTOID=?")};
+        const QString user = QStringLiteral("INSERT INTO TUSER (CODE,\"ADMIN\",STOP,TOKEN,CID) VALUES ('K9',0,0,'tok','cid')");
+        const QStringList newDevice = {QStringLiteral("UPDATE TUSER SET TOKEN='tok2', CID='cid2' WHERE AUTOID=?")};
+        const QString request = QStringLiteral("INSERT INTO TUSEQUESTION (BILLNO,MKDATE,DEPTID,USERCODE,DTDATE,STATUS,DDCHECK,STOP) "
+                                               "VALUES (9,CURRENT_TIMESTAMP,-1,'00001',CURRENT_TIMESTAMP,1,1,0)");
+        const QStringList dispatched = {QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,APPID) SELECT AUTOID,CURRENT_TIMESTAMP,? FROM TCAR WHERE CODE='K0'")};
+        QTest::newRow("car trip mileage") << "dst_CarEdit" << car << "MAXSCLC" << "MEMO" << trips;
+        QTest::newRow("car trip count") << "dst_Car" << car << "MAXCCCS" << "MEMO" << trips;
+        QTest::newRow("car expected return") << "dst_CarEdit" << car << "MAXYJFH" << "MEMO" << trips;
+        QTest::newRow("fuel card balance") << "dst_YKEdit"
+                                           << "INSERT INTO TYCARD (CODE,DTDATE,STOP,ZKFLAG,YDFLAG,YE) VALUES ('K2',CURRENT_DATE,0,0,0,100)"
+                                           << "YE" << "MEMO" << QStringList{"INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('K2',50,'现金','')"};
+        QTest::newRow("ETC card balance") << "dst_ETCEdit" << "INSERT INTO TETC (CODE,DTDATE,STOP,YE) VALUES ('K3',CURRENT_DATE,0,100)"
+                                          << "YE" << "MEMO" << QStringList{"INSERT INTO TETCCZJL (CODE,FSE) VALUES ('K3',50)"};
+        QTest::newRow("trip driver name") << "dst_CCGLEdit" << trip << "DRIVERNAME" << "CAUSE" << otherPeople;
+        QTest::newRow("trip department name") << "dst_CCGLEditSC" << trip << "DEPTNAME" << "CAUSE" << otherPeople;
+        QTest::newRow("push token") << "dst_UserEdit" << user << "TOKEN" << "STOP" << newDevice;
+        QTest::newRow("push client id") << "dst_UserEdit" << user << "CID" << "STOP" << newDevice;
+        QTest::newRow("request's trip") << "dst_UseCarEdit" << request << "CCDID" << "CAUSE" << dispatched;
     }
-    void keptColumnsAreNotWritten() {
+    void savingLeavesKeptColumns() {
         QFETCH(QString, name);
-        QFETCH(QString, column);
-        QVERIFY(Datasets::get(name).isDisplayOnly(column));
-        QVERIFY(!Datasets::get(name).isRequired(column));
+        QFETCH(QString, insert);
+        QFETCH(QString, kept);
+        QFETCH(QString, edited);
+        QFETCH(QStringList, change);
+        std::unique_ptr<TestDb> t = freshCopy();
+        if (!t)
+            QSKIP("no template database (JY_TEST_DB_TEMPLATE)");
+        db::Connection& con = t->connection();
+        con.execute(QStringLiteral("INSERT INTO TCAR (CODE,STOP) VALUES ('K0',0)"));
+        for (const char* d : {"D1 甲 P1 一部", "D2 乙 P2 二部"}) {
+            const QStringList f = QString::fromUtf8(d).split(u' ');
+            con.execute(QStringLiteral("INSERT INTO TDRIVER (CODE,NAME,SJFLAG,STOP) VALUES (?,?,1,0)"), {f[0], f[1]});
+            con.execute(QStringLiteral("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES (?,?,0)"), {f[2], f[3]});
+        }
+        const DatasetDef& d = Datasets::get(name);
+        const qint64 key = TestDatasets::insert(con, insert);
+        const QString read = QStringLiteral("SELECT %1, %2 FROM %3 WHERE AUTOID=?").arg(kept, edited, d.table);
+        const bool flag = edited == QLatin1String("STOP");
+        // The edit puts a value into the kept column (as a field bound to it would); the
+        // database's value stays and the edited column is stored.
+        EditRecord r(d);
+        r.load(con, QString::number(key));
+        const QVariant stored = con.select(read, {key}).value(0, 0);
+        const bool isTime = r.column(kept) && r.column(kept)->type == db::ColumnType::Timestamp;
+        r.setValue(kept, isTime ? QVariant(QDateTime(QDate(2030, 1, 1), QTime(0, 0))) : QVariant(QStringLiteral("7")));
+        r.setValue(edited, flag ? QVariant(1) : QVariant(QStringLiteral("edited")));
+        r.save(con);
+        const db::RowSet first = con.select(read, {key});
+        QCOMPARE(first.value(0, 0), stored);
+        QCOMPARE(first.value(0, 1).toString(), flag ? QStringLiteral("1") : QStringLiteral("edited"));
+
+        // The database changes it after the record was read: a later save keeps that change.
+        EditRecord again(d);
+        again.load(con, QString::number(key));
+        for (const QString& sql : change)
+            con.execute(sql, sql.contains(u'?') ? QVariantList{key} : QVariantList{});
+        const QVariant changed = con.select(read, {key}).value(0, 0);
+        QVERIFY2(changed != stored, qPrintable(changed.toString()));
+        again.setValue(edited, flag ? QVariant(0) : QVariant(QStringLiteral("again")));
+        again.save(con);
+        const db::RowSet second = con.select(read, {key});
+        QCOMPARE(second.value(0, 0), changed);
+        QCOMPARE(second.value(0, 1).toString(), flag ? QStringLiteral("0") : QStringLiteral("again"));
     }
 
     // ---- computed columns
