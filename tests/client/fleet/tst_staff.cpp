@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "FleetWindows.h"
@@ -69,7 +70,7 @@ class TestStaff : public QObject {
         e->selectAll();
         e->insert(text);
     }
-    static QString textOf(QWidget* w) { return qobject_cast<QLineEdit*>(w)->text(); }
+    static QString textOf(QWidget* w) { return checkedCast<QLineEdit>(w)->text(); }
     static void withEditor(Tfm_Driver& w, void (Tfm_Driver::*open)(), std::function<void(Tfm_DriversEdit*)> fill) {
         ExpectDialog dialog1([fill](QDialog* d) { fill(qobject_cast<Tfm_DriversEdit*>(d)); }, &w);
         (w.*open)();
@@ -187,9 +188,9 @@ private slots:
             QVERIFY(!e->tab_Edit->isTabVisible(1));
             // New record: the next code, not a driver, status "空闲".
             QCOMPARE(textOf(e->field("edt_Code")), QStringLiteral("A009"));
-            QVERIFY(!qobject_cast<QCheckBox*>(e->field("chk_Driver"))->isChecked());
+            QVERIFY(!checkedCast<QCheckBox>(e->field("chk_Driver"))->isChecked());
             QVERIFY(!e->grp_Driver->isEnabled());
-            QCOMPARE(qobject_cast<QComboBox*>(e->field("cmb_Status"))->currentText(), QStringLiteral("空闲"));
+            QCOMPARE(checkedCast<QComboBox>(e->field("cmb_Status"))->currentText(), QStringLiteral("空闲"));
             QVERIFY(e->grp_Driver->isAncestorOf(e->field("cmb_Status")));
             const QList<QPair<QString, QString>> steps = {
                 {"edt_Code", QString()}, {"", QStringLiteral("对不起,编码不能为空!")},
@@ -208,7 +209,7 @@ private slots:
             }
             QCOMPARE(textOf(e->field("edt_PY")), QStringLiteral("XSJ"));
             // A department name matching two opens the chooser; cancelling keeps the box.
-            auto* box = qobject_cast<QLineEdit*>(e->field("edt_Dept"));
+            auto* box = checkedCast<QLineEdit>(e->field("edt_Dept"));
             bool chooser = false;
             ExpectDialog dialog3([&](QDialog* c) {
                 chooser = c->objectName() == "fm_Department";
@@ -225,11 +226,11 @@ private slots:
             QCOMPARE(msgs.last(), QStringLiteral("对不起,该编码已存在!"));
             type(e->field("edt_Code"), "A010");
             // Ticking "驾驶员" opens the licence group at once.
-            qobject_cast<QCheckBox*>(e->field("chk_Driver"))->click();
+            checkedCast<QCheckBox>(e->field("chk_Driver"))->click();
             QVERIFY(e->grp_Driver->isEnabled());
             type(e->field("edt_ZJCX"), "c1");
             QCOMPARE(textOf(e->field("edt_ZJCX")), "C1");
-            qobject_cast<DateBox*>(e->field("edt_DQRQ"))->lineEdit()->setText("2025-01-31");
+            checkedCast<DateBox>(e->field("edt_DQRQ"))->lineEdit()->setText("2025-01-31");
             e->btn_Save->click();
         });
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
@@ -253,13 +254,13 @@ private slots:
         w.show();
         QVERIFY(w.selectKey(key));
         withEditor(w, &Tfm_Driver::editRecord, [&](Tfm_DriversEdit* e) {
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());  // for every user
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());  // for every user
             QVERIFY(e->grp_Driver->isEnabled());
-            auto* due = qobject_cast<DateBox*>(e->field("edt_DQRQ"));
+            auto* due = checkedCast<DateBox>(e->field("edt_DQRQ"));
             QCOMPARE(due->date(), QDate(2024, 5, 6));
             due->lineEdit()->clear();
             // Unticking closes the group; its values stay.
-            qobject_cast<QCheckBox*>(e->field("chk_Driver"))->click();
+            checkedCast<QCheckBox>(e->field("chk_Driver"))->click();
             QVERIFY(!e->grp_Driver->isEnabled());
             QCOMPARE(textOf(e->field("edt_DriveCard")), QStringLiteral("110"));
             e->btn_Save->click();

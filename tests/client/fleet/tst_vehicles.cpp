@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "FleetWindows.h"
@@ -96,7 +97,7 @@ class TestVehicles : public QObject {
         e->selectAll();
         e->insert(text);
     }
-    static QString textOf(QWidget* w) { return qobject_cast<QLineEdit*>(w)->text(); }
+    static QString textOf(QWidget* w) { return checkedCast<QLineEdit>(w)->text(); }
     // Runs `fill` on the editor that `open` opens from the list.
     static void withEditor(Tfm_Car& w, void (Tfm_Car::*open)(), std::function<void(Tfm_CarEdit*)> fill) {
         ExpectDialog dialog1([fill](QDialog* d) { fill(qobject_cast<Tfm_CarEdit*>(d)); }, &w);
@@ -346,7 +347,7 @@ private slots:
         w.show();
         withEditor(w, &Tfm_Car::addRecord, [&](Tfm_CarEdit* e) {
             QVERIFY(!e->tab_Edit->isTabVisible(1));  // no photos while adding
-            QCOMPARE(qobject_cast<QComboBox*>(e->field("cmb_Status"))->currentText(), QStringLiteral("可用"));
+            QCOMPARE(checkedCast<QComboBox>(e->field("cmb_Status"))->currentText(), QStringLiteral("可用"));
             QVERIFY(e->findChild<QWidget*>("grp_License")->isAncestorOf(e->field("edt_DABH")));
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,车牌号不能为空!"));
@@ -380,7 +381,7 @@ private slots:
         // Keeping its own plate is accepted.
         QVERIFY(w.selectKey(e1));
         withEditor(w, &Tfm_Car::editRecord, [&](Tfm_CarEdit* e) {
-            QVERIFY(!qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(!checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             QVERIFY(!e->btn_Continue->isEnabled());
             QVERIFY(e->tab_Edit->isTabVisible(1));
             type(e->field("edt_FDJH"), "ENG-1");
@@ -405,7 +406,7 @@ private slots:
         // Other users cannot touch the plate once saved.
         grant("U1", {"050702"});
         withEditor(w, &Tfm_Car::editRecord, [&](Tfm_CarEdit* e) {
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             e->btn_Exit->click();
         });
         QCOMPARE(w.EditResult, int(QDialog::Rejected));
@@ -418,11 +419,11 @@ private slots:
         w.show();
         QVERIFY(w.selectKey(car));
         withEditor(w, &Tfm_Car::editRecord, [&](Tfm_CarEdit* e) {
-            auto* bought = qobject_cast<DateBox*>(e->field("edt_GRDate"));
+            auto* bought = checkedCast<DateBox>(e->field("edt_GRDate"));
             QCOMPARE(bought->date(), QDate(2020, 1, 2));
             bought->lineEdit()->setFocus();
             bought->lineEdit()->clear();
-            auto* issued = qobject_cast<DateBox*>(e->field("edt_FZRQ"));
+            auto* issued = checkedCast<DateBox>(e->field("edt_FZRQ"));
             issued->lineEdit()->setText("2021-05-06");
             e->btn_Save->click();
         });
@@ -439,12 +440,12 @@ private slots:
         w.show();
         withEditor(w, &Tfm_Car::addRecord, [&](Tfm_CarEdit* e) {
             type(e->field("edt_Code"), "K1");
-            qobject_cast<DateBox*>(e->field("edt_GRDate"))->lineEdit()->setText("2022-01-01");
+            checkedCast<DateBox>(e->field("edt_GRDate"))->lineEdit()->setText("2022-01-01");
             e->btn_Continue->click();
             // A fresh record: empty plate, status "可用", empty dates.
             QCOMPARE(textOf(e->field("edt_Code")), QString());
-            QCOMPARE(qobject_cast<QComboBox*>(e->field("cmb_Status"))->currentText(), QStringLiteral("可用"));
-            QVERIFY(qobject_cast<DateBox*>(e->field("edt_GRDate"))->isEmpty());
+            QCOMPARE(checkedCast<QComboBox>(e->field("cmb_Status"))->currentText(), QStringLiteral("可用"));
+            QVERIFY(checkedCast<DateBox>(e->field("edt_GRDate"))->isEmpty());
             type(e->field("edt_Code"), "K2");
             e->btn_Continue->click();
             e->btn_Exit->click();
@@ -470,12 +471,12 @@ private slots:
         bool chooserShown = false;
         withEditor(w, &Tfm_Car::editRecord, [&](Tfm_CarEdit* e) {
             // A make matching two entries keeps the typed text.
-            auto* make = qobject_cast<QLineEdit*>(e->field("edt_PPName"));
+            auto* make = checkedCast<QLineEdit>(e->field("edt_PPName"));
             type(make, QStringLiteral("大众"));
             emit make->editingFinished();
             QCOMPARE(e->value("PPNAME").toString(), QStringLiteral("大众"));
             // A vehicle type matching two entries opens the chooser; cancelling keeps the box.
-            auto* kind = qobject_cast<QLineEdit*>(e->field("edt_LX"));
+            auto* kind = checkedCast<QLineEdit>(e->field("edt_LX"));
             ExpectDialog dialog3([&](QDialog* d) {
                 chooserShown = d->objectName() == "fm_Dictionary";
                 d->reject();
@@ -489,7 +490,7 @@ private slots:
             emit kind->editingFinished();
             QCOMPARE(kind->text(), QStringLiteral("客车乙"));
             // The driver box looks among drivers only.
-            auto* drv = qobject_cast<QLineEdit*>(e->field("edt_Driver"));
+            auto* drv = checkedCast<QLineEdit>(e->field("edt_Driver"));
             type(drv, QStringLiteral("张"));
             emit drv->editingFinished();
             QCOMPARE(drv->text(), QStringLiteral("张四"));
@@ -529,7 +530,7 @@ private slots:
             QCOMPARE(second->size(), QSize(60, 39));
             QCOMPARE(second->toolTip(), QStringLiteral("2"));
             QCOMPARE(second->cursor().shape(), Qt::PointingHandCursor);
-            QVERIFY(!qobject_cast<QLabel*>(second)->pixmap().isNull());  // decoded
+            QVERIFY(!checkedCast<QLabel>(second)->pixmap().isNull());  // decoded
             QTest::mouseClick(second, Qt::LeftButton);
             QCOMPARE(e->pnl_Photo->current(), 1);
             QCOMPARE(e->pnl_Photo->currentBytes(), m_bytes[1]);
@@ -606,15 +607,15 @@ private slots:
             QCOMPARE(textOf(e->field("edt_Code")), QStringLiteral("W2"));
             QCOMPARE(e->lbl_Caption->text(), QStringLiteral("W2"));
             QCOMPARE(e->pnl_Photo->count(), 2);
-            QVERIFY(qobject_cast<DateBox*>(e->field("edt_GRDate"))->isEmpty());
+            QVERIFY(checkedCast<DateBox>(e->field("edt_GRDate"))->isEmpty());
             e->findChild<QPushButton*>("btn_Next")->click();
             QCOMPARE(msgs.last(), QStringLiteral("当前已是最后一条记录!"));
             e->findChild<QPushButton*>("btn_First")->click();
             QCOMPARE(textOf(e->field("edt_Code")), QStringLiteral("W1"));
-            QCOMPARE(qobject_cast<DateBox*>(e->field("edt_GRDate"))->date(), QDate(2019, 9, 9));
+            QCOMPARE(checkedCast<DateBox>(e->field("edt_GRDate"))->date(), QDate(2019, 9, 9));
             QCOMPARE(e->pnl_Photo->count(), 1);
             // Typing is not possible in view mode.
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             e->btn_Exit->click();
         });
         Q_UNUSED(w2);

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "Formats.h"
 #include "MasterDataFixture.h"
@@ -70,7 +71,7 @@ private slots:
         fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::addRecord, [&](Tfm_YCardEdit* e) {
             QCOMPARE(kindBox(e)->currentIndex(), 0);  // nothing proposed after a start
             QCOMPARE(fixture::textOf(e->field("edt_Code")), QStringLiteral("Y002"));
-            QCOMPARE(qobject_cast<DateBox*>(e->field("dt_Date"))->date(), QDate(2024, 6, 15));
+            QCOMPARE(checkedCast<DateBox>(e->field("dt_Date"))->date(), QDate(2024, 6, 15));
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,油电标识不能为空!"));
             kindBox(e)->setCurrentText(QStringLiteral("电卡"));
@@ -78,14 +79,14 @@ private slots:
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,油电卡号不能为空!"));
             fixture::type(e->field("edt_Code"), "Y001");
-            qobject_cast<DateBox*>(e->field("dt_Date"))->clear();
+            checkedCast<DateBox>(e->field("dt_Date"))->clear();
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,发卡日期不能为空!"));
-            qobject_cast<DateBox*>(e->field("dt_Date"))->setDate(QDate(2024, 3, 1));
+            checkedCast<DateBox>(e->field("dt_Date"))->setDate(QDate(2024, 3, 1));
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,该油卡编号已存在!"));
             fixture::type(e->field("edt_Code"), "D001");
-            qobject_cast<QCheckBox*>(e->field("chk_ZK"))->setChecked(true);
+            checkedCast<QCheckBox>(e->field("chk_ZK"))->setChecked(true);
             e->btn_Save->click();
         });
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
@@ -104,8 +105,8 @@ private slots:
         fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::editRecord, [&](Tfm_YCardEdit* e) {
             QCOMPARE(kindBox(e)->currentText(), QStringLiteral("电卡"));
             QVERIFY(!kindBox(e)->isEnabled());
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_YE"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_YE"))->isReadOnly());
             fixture::type(e->field("edt_HANDLER"), QStringLiteral("张三"));
             e->btn_Save->click();
         });
@@ -140,11 +141,11 @@ private slots:
         w.selectModelRow(0);
         fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::viewRecord, [&](Tfm_YCardEdit* e) {
             QCOMPARE(kindBox(e)->currentText(), QStringLiteral("油卡"));
-            QCOMPARE(qobject_cast<DateBox*>(e->field("dt_Date"))->date(), QDate(2024, 1, 1));
-            QVERIFY(qobject_cast<DateBox*>(e->field("dt_Date"))->lineEdit()->isReadOnly());
+            QCOMPARE(checkedCast<DateBox>(e->field("dt_Date"))->date(), QDate(2024, 1, 1));
+            QVERIFY(checkedCast<DateBox>(e->field("dt_Date"))->lineEdit()->isReadOnly());
             e->findChild<QPushButton*>("btn_Next")->click();
             QCOMPARE(kindBox(e)->currentText(), QStringLiteral("电卡"));
-            QVERIFY(qobject_cast<DateBox*>(e->field("dt_Date"))->isEmpty());
+            QVERIFY(checkedCast<DateBox>(e->field("dt_Date"))->isEmpty());
             QCOMPARE(fixture::textOf(e->field("edt_YE")), QStringLiteral("20"));
         });
     }

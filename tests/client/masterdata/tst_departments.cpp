@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "GridLayoutStore.h"
 #include "IniFile.h"
@@ -109,14 +110,14 @@ private slots:
         w.show();
         // An empty table proposes nothing; saving without a code is refused.
         addThroughEditor(w, [&](Tfm_DepartmentEdit* e) {
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QString());
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QString());
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,部门编码不能为空!"));
             type(e->field("edt_Code"), "D009");
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,部门名称不能为空!"));
             type(e->field("edt_Name"), QStringLiteral("车队管理科"));
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_PY"))->text(), QStringLiteral("CDGLK"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_PY"))->text(), QStringLiteral("CDGLK"));
             e->btn_Save->click();
         });
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
@@ -126,10 +127,10 @@ private slots:
         // Save and add twice, then exit: both saved, the list shows them.
         msgs.clear();
         addThroughEditor(w, [&](Tfm_DepartmentEdit* e) {
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("D010"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("D010"));
             type(e->field("edt_Name"), "A");
             e->btn_Continue->click();
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("D011"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("D011"));
             type(e->field("edt_Name"), "B");
             e->btn_Continue->click();
             e->btn_Exit->click();
@@ -150,7 +151,7 @@ private slots:
         // After a department coded 9 the proposal is 10.
         addDept("9", "N");
         addThroughEditor(w, [&](Tfm_DepartmentEdit* e) {
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("10"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("10"));
             e->btn_Exit->click();
         });
     }
@@ -163,7 +164,7 @@ private slots:
         QVERIFY(w.selectKey(key));
         ExpectDialog dialog2([&](QDialog* d) {
             auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             QVERIFY(!e->btn_Continue->isEnabled());
             type(e->field("edt_Name"), QStringLiteral("新名"));
             type(e->field("edt_Emp"), QStringLiteral("无此人"));  // free text is kept
@@ -175,16 +176,16 @@ private slots:
         QCOMPARE(con().scalar("SELECT EMPNAME FROM TDEPARTMENT WHERE AUTOID=?", {key}).toString(), QStringLiteral("无此人"));
         // Text fields accept no more GBK bytes than the column holds.
         ExpectDialog dialog3([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
+            auto* e = checkedCast<Tfm_DepartmentEdit>(d);
             type(e->field("edt_Phone"), QString(60, QChar(0x8F66)));  // 120 bytes into PHONE text(100)
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Phone"))->text().size(), 50);
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Phone"))->text().size(), 50);
             e->btn_Exit->click();
         }, &w);
         w.editRecord();
         // A save the database refuses reports its text and closes with Cancel.
         msgs.clear();
         ExpectDialog dialog4([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_DepartmentEdit*>(d);
+            auto* e = checkedCast<Tfm_DepartmentEdit>(d);
             e->record().setValue("PHONE", QString(500, u'x'));  // wider than the column
             e->btn_Save->click();
         }, &w);
@@ -260,13 +261,13 @@ private slots:
             QVERIFY(e->pnl_Navigate->isVisible());
             e->findChild<QPushButton*>("btn_Prior")->click();
             QCOMPARE(msgs.last(), QStringLiteral("当前已是第一条记录!"));
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("V1"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("V1"));
             e->findChild<QPushButton*>("btn_Next")->click();
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("V2"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("V2"));
             e->findChild<QPushButton*>("btn_Next")->click();
             QCOMPARE(msgs.last(), QStringLiteral("当前已是最后一条记录!"));
             // Typing in view mode changes nothing.
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Name"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Name"))->isReadOnly());
             e->btn_Exit->click();
         }, &w);
         w.viewRecord();

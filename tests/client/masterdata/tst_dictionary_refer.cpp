@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "MasterDataWindows.h"
 #include "ScriptedMessages.h"
@@ -53,7 +54,7 @@ class TestDictionaryRefer : public QObject {
         return out;
     }
     static void type(QWidget* w, const QString& text) {
-        auto* e = qobject_cast<QLineEdit*>(w);
+        auto* e = checkedCast<QLineEdit>(w);
         e->setFocus();
         e->selectAll();
         e->insert(text);
@@ -62,7 +63,7 @@ class TestDictionaryRefer : public QObject {
     QStringList saveThroughEditor(Tfm_Dictionary& w, bool add, const QString& code, const QString& name) {
         ScriptedMessages msgs;
         ExpectDialog dialog1([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_DictionaryEdit*>(d);
+            auto* e = checkedCast<Tfm_DictionaryEdit>(d);
             if (!code.isNull())
                 type(e->field("edt_Code"), code);
             type(e->field("edt_Name"), name);
@@ -129,8 +130,8 @@ private slots:
         // The proposed code follows the category's newest entry.
         ScriptedMessages msgs;
         ExpectDialog dialog2([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_DictionaryEdit*>(d);
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("03"));
+            auto* e = checkedCast<Tfm_DictionaryEdit>(d);
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("03"));
             e->btn_Exit->click();
         }, &w);
         w.addRecord();
@@ -178,14 +179,14 @@ private slots:
         QCOMPARE(r.Lookup("fm_Car", "  "), int(QDialog::Accepted));
         QVERIFY(r.Key.isEmpty() && r.Text.isEmpty());
         // Two matches: the chooser opens; the user picks the focused row.
-        ExpectDialog dialog3([](QDialog* d) { qobject_cast<Tfm_BaseList*>(d)->choose(); });
+        ExpectDialog dialog3([](QDialog* d) { checkedCast<Tfm_BaseList>(d)->choose(); });
         QCOMPARE(r.Lookup("fm_Car", "XA"), int(QDialog::Accepted));
         QCOMPARE(r.Text, QStringLiteral("XA-11"));
         TRefer::Release("fm_Car");
         // A fleet restriction: with an empty filter only vehicles without a fleet.
         m_dm->FleetFilter = "";
         ExpectDialog dialog4([](QDialog* d) {
-            auto* list = qobject_cast<Tfm_BaseList*>(d);
+            auto* list = checkedCast<Tfm_BaseList>(d);
             QCOMPARE(list->rowCount(), 2);  // XA-11 and XA-12: XB-21 belongs to a fleet
             d->reject();
         });

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "Formats.h"
 #include "MasterDataFixture.h"
@@ -55,10 +56,10 @@ private slots:
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,ETC卡号不能为空!"));
             fixture::type(e->field("edt_Code"), "E001");
-            qobject_cast<DateBox*>(e->field("dt_Date"))->clear();
+            checkedCast<DateBox>(e->field("dt_Date"))->clear();
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,发卡日期不能为空!"));
-            qobject_cast<DateBox*>(e->field("dt_Date"))->setDate(QDate(2024, 2, 2));
+            checkedCast<DateBox>(e->field("dt_Date"))->setDate(QDate(2024, 2, 2));
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,该ETC卡号已存在!"));
             fixture::type(e->field("edt_Code"), "E100");
@@ -79,9 +80,9 @@ private slots:
         QCOMPARE(card.value(0, "STOP").toInt(), 0);
         QVERIFY(w.selectKey(card.value(0, "AUTOID")));
         fixture::withEditor<Tfm_ETCEdit>(w, &Tfm_BaseList::editRecord, [&](Tfm_ETCEdit* e) {
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_YE"))->isReadOnly());
-            qobject_cast<QCheckBox*>(e->field("chk_Stop"))->setChecked(true);
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_YE"))->isReadOnly());
+            checkedCast<QCheckBox>(e->field("chk_Stop"))->setChecked(true);
             e->btn_Save->click();
         });
         QCOMPARE(con().scalar("SELECT STOP FROM TETC WHERE CODE='E100'").toInt(), 1);

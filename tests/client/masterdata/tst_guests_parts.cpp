@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "MasterDataFixture.h"
 #include "TRefer.h"
@@ -65,7 +66,7 @@ private slots:
             QCOMPARE(fixture::textOf(e->field("edt_MZ")), QStringLiteral("回族"));
             fixture::typeAndLeave(qobject_cast<QLineEdit*>(e->field("edt_MZ")), QStringLiteral("壮族"));
             QCOMPARE(fixture::textOf(e->field("edt_MZ")), QStringLiteral("壮族"));
-            qobject_cast<QComboBox*>(e->field("cmb_Sex"))->setCurrentText(QStringLiteral("女"));
+            checkedCast<QComboBox>(e->field("cmb_Sex"))->setCurrentText(QStringLiteral("女"));
             dateBox(e, "dt_Birthday")->setDate(QDate(1980, 5, 6));
             e->btn_Continue->click();
             QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(w.selectKey(g.value(0, "AUTOID")));
         fixture::withEditor<Tfm_GBXXEdit>(w, &Tfm_BaseList::editRecord, [&](Tfm_GBXXEdit* e) {
             QCOMPARE(dateBox(e, "dt_Birthday")->date(), QDate(1980, 5, 6));
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             dateBox(e, "dt_Birthday")->clear();
             e->btn_Save->click();
         });
@@ -170,7 +171,7 @@ private slots:
             QCOMPARE(w.model()->data(w.model()->index(r, 5)).toString(), prices[r].second);
             fixture::withEditor<Tfm_PJEdit>(w, &Tfm_BaseList::editRecord, [&](Tfm_PJEdit* e) {
                 QCOMPARE(fixture::textOf(e->field("edt_Price")), prices[r].second);
-                QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+                QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             });
         }
         QCOMPARE(w.model()->footerText(0), QStringLiteral("记录数:4"));

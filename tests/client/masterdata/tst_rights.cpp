@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "IniFile.h"
 #include "MasterDataFixture.h"
 #include "PasswordHash.h"
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("角色编码:R01在〖角色设置-权限〗中已被使用,不能删除!")});
         // Reopened, the tree shows what was stored; saved with nothing ticked, every grant goes.
         ExpectDialog dialog2([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_RoleEdit*>(d);
+            auto* e = checkedCast<Tfm_RoleEdit>(d);
             QCOMPARE(e->tv_Auth->state("0502"), int(RightsTree::PartlyChecked));
             QCOMPARE(e->tv_Auth->state("050202"), int(RightsTree::Checked));
             QCOMPARE(e->tv_Auth->state("050203"), int(RightsTree::Unchecked));
@@ -202,7 +203,7 @@ private slots:
         // U1 now holds 060108 through the role, so the tab opens and saves.
         msgs.clear();
         ExpectDialog dialog3([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_RoleEdit*>(d);
+            auto* e = checkedCast<Tfm_RoleEdit>(d);
             QCOMPARE(e->tv_Auth->state("060108"), int(RightsTree::Checked));
             tick(e, "01");
             e->btn_Auth->click();
@@ -214,7 +215,7 @@ private slots:
         con().execute("DELETE FROM TRUAUTH WHERE AUTHCODE='060108'");
         con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'U1','060108',2)");
         ExpectDialog dialog4([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_RoleEdit*>(d);
+            auto* e = checkedCast<Tfm_RoleEdit>(d);
             con().execute("DELETE FROM TRUAUTH WHERE FLAG=2");
             msgs.clear();
             tick(e, "01", Qt::Unchecked);
@@ -246,14 +247,14 @@ private slots:
             e->btn_Save->click();
             QCOMPARE(msgs.last(), QStringLiteral("对不起,该编码已存在!"));
             fixture::type(e->field("edt_Code"), "R06");
-            qobject_cast<QCheckBox*>(e->field("chk_Stop"))->setChecked(true);
+            checkedCast<QCheckBox>(e->field("chk_Stop"))->setChecked(true);
             e->btn_Save->click();
         });
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
         QCOMPARE(con().scalar("SELECT PY FROM TROLE WHERE CODE='R06'").toString(), QStringLiteral("JSY"));
         QCOMPARE(con().scalar("SELECT STOP FROM TROLE WHERE CODE='R06'").toInt(), 1);
         fixture::withEditor<Tfm_RoleEdit>(w, &Tfm_BaseList::editRecord, [&](Tfm_RoleEdit* e) {
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             QVERIFY(!e->btn_Continue->isEnabled());
             QCOMPARE(e->page_Edit->currentWidget(), e->tab_Info);
             // The rights tab can be reached from the edit window as well.
@@ -268,7 +269,7 @@ private slots:
         });
         // With a transaction open elsewhere on the connection the rights editor just closes.
         ExpectDialog dialog5([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_RoleEdit*>(d);
+            auto* e = checkedCast<Tfm_RoleEdit>(d);
             tick(e, "01");
             con().startTransaction();
             e->btn_Auth->click();
@@ -347,7 +348,7 @@ private slots:
             fixture::typeAndLeave(qobject_cast<QLineEdit*>(e->field("edt_Code")), "S101");
             QCOMPARE(fixture::textOf(e->field("edt_Code")), QStringLiteral("S101"));
             QCOMPARE(fixture::textOf(e->field("edt_Name")), QStringLiteral("张三"));
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Name"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Name"))->isReadOnly());
             e->btn_Save->click();
         });
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
@@ -364,7 +365,7 @@ private slots:
             e->findChild<QToolButton*>("btn_Code")->click();
             QCOMPARE(fixture::textOf(e->field("edt_Code")), QStringLiteral("S202"));
             QCOMPARE(fixture::textOf(e->field("edt_Name")), QStringLiteral("李四"));
-            qobject_cast<QCheckBox*>(e->field("chk_Admin"))->setChecked(true);
+            checkedCast<QCheckBox>(e->field("chk_Admin"))->setChecked(true);
             e->btn_Save->click();
         });
         QCOMPARE(con().scalar("SELECT \"ADMIN\" FROM TUSER WHERE CODE='S202'").toInt(), 1);
@@ -394,7 +395,7 @@ private slots:
             QVERIFY(e->chk_ResetPWD()->isVisible());
             QVERIFY(!e->chk_ResetPWD()->isChecked());
             QVERIFY(!e->btn_Continue->isEnabled());
-            qobject_cast<QCheckBox*>(e->field("chk_Stop"))->setChecked(true);
+            checkedCast<QCheckBox>(e->field("chk_Stop"))->setChecked(true);
             e->btn_Save->click();
         });
         QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
@@ -444,7 +445,7 @@ private slots:
         w.show();
         QVERIFY(w.selectKey(con().scalar("SELECT AUTOID FROM TUSER WHERE CODE='S7'")));
         ExpectDialog dialog7([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_UserEdit*>(d);
+            auto* e = checkedCast<Tfm_UserEdit>(d);
             QCOMPARE(e->tv_Auth->root()->text(0), QStringLiteral("用户权限〖孙七〗"));
             QCOMPARE(e->lst_Role->count(), 2);
             QCOMPARE(e->lst_Fleet->count(), 2);
@@ -480,7 +481,7 @@ private slots:
         con().execute("INSERT INTO TRUCDAUTH (CODE,SSCD) VALUES ('S7',?)", {f1});
         con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'S7','0502',2)");
         ExpectDialog dialog8([&](QDialog* d) {
-            auto* e = qobject_cast<Tfm_UserEdit*>(d);
+            auto* e = checkedCast<Tfm_UserEdit>(d);
             QCOMPARE(ticked(e->lst_Role), QStringList{QStringLiteral("甲")});
             QCOMPARE(ticked(e->lst_Fleet), QStringList{QStringLiteral("一队")});
             QCOMPARE(e->tv_Auth->state("050201"), int(RightsTree::Checked));

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "MasterDataFixture.h"
 #include "TRefer.h"
 #include "Tfm_Units.h"
@@ -136,7 +137,7 @@ private slots:
         // In edit mode neither the code nor the type can change; the name can.
         QVERIFY(w.selectKey(con().scalar("SELECT AUTOID FROM TUNIT WHERE CODE='P01'")));
         fixture::withEditor<Edit>(w, &Tfm_BaseList::editRecord, [&](Edit* e) {
-            QVERIFY(qobject_cast<QLineEdit*>(e->field("edt_Code"))->isReadOnly());
+            QVERIFY(checkedCast<QLineEdit>(e->field("edt_Code"))->isReadOnly());
             QVERIFY(!typeBox(e)->isEnabled());
             QCOMPARE(typeBox(e)->currentText(), QStringLiteral("保险公司"));
             fixture::type(e->field("edt_Name"), QStringLiteral("人保"));
