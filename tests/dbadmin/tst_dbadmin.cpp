@@ -439,8 +439,10 @@ private slots:
         QTest::newRow("cipher without text") << QStringList{"cipher", "encrypt"} << int(admintool::Usage) << "cipher encrypt";
         QTest::newRow("cipher bad letters") << QStringList{"cipher", "decrypt", "abc1"} << int(admintool::Usage) << "capital letters";
         QTest::newRow("missing folder") << QStringList{"create", "/nonexistent-folder-jy/x.fdb"} << int(admintool::Failed) << "does not exist";
-        QTest::newRow("missing database") << QStringList{"upgrade", "/nonexistent-folder-jy/x.fdb"} << int(admintool::Failed) << "";
-        QTest::newRow("unreachable server") << QStringList{"upgrade", "--server", "127.0.0.1/1", "/x.fdb"} << int(admintool::Failed) << "";
+        QTest::newRow("missing database") << QStringList{"upgrade", "/nonexistent-folder-jy/x.fdb"} << int(admintool::Failed)
+                                            << "/nonexistent-folder-jy/x.fdb";  // the engine's reason names the file
+        QTest::newRow("unreachable server") << QStringList{"upgrade", "--server", "127.0.0.1/1", "/x.fdb"} << int(admintool::Failed)
+                                              << "127.0.0.1";  // the engine's reason names the host
     }
     void badInput() {
         QFETCH(QStringList, args);
@@ -448,8 +450,9 @@ private slots:
         QFETCH(QString, message);
         const RunResult r = runTool(args);
         QCOMPARE(r.code, code);
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(r.err.startsWith(QStringLiteral("jy_dbadmin: ")), qPrintable(r.err));
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY(!r.err.trimmed().isEmpty());
     }
 
     void adminPasswordIsStoredAsAHash() {
