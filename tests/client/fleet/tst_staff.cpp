@@ -101,7 +101,8 @@ private slots:
             con().execute(QString("DELETE FROM ") + t);
     }
 
-    void kindStatusAndFleet() {
+    // Staff, a driver, one without the driver flag and a stopped one.
+    void seedKinds() {
         const qint64 fleet = con()
                                  .select("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('020','F1',?,0) RETURNING AUTOID",
                                          {QStringLiteral("一队")})
@@ -110,24 +111,41 @@ private slots:
         person("P2", QStringLiteral("司机乙"), {{"SJFLAG", 1}, {"STATUS", QStringLiteral("出车")}, {"SSCD", fleet}});
         person("P3", QStringLiteral("无标记"), {{"SJFLAG", QVariant()}, {"STATUS", QStringLiteral("空闲中")}});
         person("P4", QStringLiteral("停用"), {{"SJFLAG", 0}, {"STOP", 1}});
+    }
+
+    void kindAndStatusFilters_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("staff (a null driver flag is not staff)") << QStringLiteral("职员") << QString() << QStringList{"P1"};
+        QTest::newRow("drivers") << QStringLiteral("驾驶员") << QString() << QStringList{"P2"};
+        QTest::newRow("status 空闲 is exact") << QString() << QStringLiteral("空闲") << QStringList{"P1"};
+        QTest::newRow("status 出车") << QString() << QStringLiteral("出车") << QStringList{"P2"};
+        QTest::newRow("idle drivers") << QStringLiteral("驾驶员") << QStringLiteral("空闲") << QStringList{};
+        QTest::newRow("everybody in use") << QString() << QString() << QStringList{"P1", "P2", "P3"};
+    }
+    void kindAndStatusFilters() {
+        QFETCH(QString, kind);
+        QFETCH(QString, status);
+        QFETCH(QStringList, expected);
+        seedKinds();
+        ScriptedMessages msgs;
+        Tfm_Driver w;
+        w.show();
+        w.cmb_Kind->setCurrentText(kind);
+        w.cmb_Status->setCurrentText(status);
+        QCOMPARE(w.cmb_Kind->currentText(), kind);
+        QCOMPARE(w.cmb_Status->currentText(), status);
+        QCOMPARE(codes(w), expected);
+    }
+
+    void kindStatusAndFleet() {
+        seedKinds();
         ScriptedMessages msgs;
         Tfm_Driver w;
         w.show();
         QCOMPARE(codes(w), (QStringList{"P1", "P2", "P3"}));
         QCOMPARE(w.model()->footerText(1), QStringLiteral("记录数:3"));
-        const QList<std::tuple<QString, QString, QStringList>> cases = {
-            {QStringLiteral("职员"), QString(), {"P1"}},  // a null driver flag is not listed as staff
-            {QStringLiteral("驾驶员"), QString(), {"P2"}},
-            {QString(), QStringLiteral("空闲"), {"P1"}},  // exact status
-            {QString(), QStringLiteral("出车"), {"P2"}},
-            {QStringLiteral("驾驶员"), QStringLiteral("空闲"), {}},
-            {QString(), QString(), {"P1", "P2", "P3"}},
-        };
-        for (const auto& [kind, status, expected] : cases) {
-            w.cmb_Kind->setCurrentText(kind);
-            w.cmb_Status->setCurrentText(status);
-            QCOMPARE(codes(w), expected);
-        }
         // Standard search on code, name and mnemonic.
         w.cmb_Query->setCurrentIndex(2);
         w.edt_Value->setText(QStringLiteral("司机"));
@@ -141,20 +159,30 @@ private slots:
         QCOMPARE(codes(limited), (QStringList{"P1", "P3"}));
     }
 
+    void chooserKinds_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("drivers") << QStringLiteral("驾驶员") << QStringList{"C2"};
+        QTest::newRow("staff") << QStringLiteral("职员") << QStringList{"C1"};
+        QTest::newRow("any kind") << QString() << QStringList{"C1", "C2"};
+    }
     void chooserKinds() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
         person("C1", QStringLiteral("职员甲"), {{"SJFLAG", 0}});
         person("C2", QStringLiteral("司机乙"), {{"SJFLAG", 1}});
-        for (const auto& [kind, expected] : QList<QPair<QString, QStringList>>{
-                 {QStringLiteral("驾驶员"), {"C2"}}, {QStringLiteral("职员"), {"C1"}}, {QString(), {"C1", "C2"}}}) {
-            Tfm_Driver w;
-            w.ListMode = Tfm_BaseList::ChooseInUse;
-            w.applyChooserKind(kind, QString());
-            w.show();
-            QCOMPARE(codes(w), expected);
-            QCOMPARE(w.cmb_Kind->isEnabled(), kind.isEmpty());
-            QVERIFY(w.isButtonShown(w.btn_Select2));
-        }
-        // Through the selection service.
+        Tfm_Driver w;
+        w.ListMode = Tfm_BaseList::ChooseInUse;
+        w.applyChooserKind(kind, QString());
+        w.show();
+        QCOMPARE(codes(w), expected);
+        QCOMPARE(w.cmb_Kind->isEnabled(), kind.isEmpty());
+        QVERIFY(w.isButtonShown(w.btn_Select2));
+    }
+
+    void chooserServiceTakesTheKind() {
+        person("C1", QStringLiteral("职员甲"), {{"SJFLAG", 0}});
+        person("C2", QStringLiteral("司机乙"), {{"SJFLAG", 1}});
         TRefer refer;
         ExpectDialog dialog2([](QDialog* d) { d->accept(); });
         QCOMPARE(refer.Choose("fm_Driver", QStringLiteral("驾驶员")), int(QDialog::Accepted));

@@ -142,7 +142,8 @@ private slots:
             con().execute(QString("DELETE FROM ") + t);
     }
 
-    void columnsFooterAndSearch() {
+    // Three vehicles with every searchable value; the third is stopped.
+    void seedSearchable() {
         const qint64 sedan = entry("008", "L1", QStringLiteral("轿车"));
         const qint64 bus = entry("008", "L2", QStringLiteral("客车"));
         const qint64 fleet = entry("020", "C1", QStringLiteral("一队"));
@@ -151,6 +152,10 @@ private slots:
                                       {"SPEC", "X5"}, {"DEPTNAME2", QStringLiteral("调度科")}, {"SSCZ", QStringLiteral("王五")}});
         addCar(QStringLiteral("京B2"), {{"PPNAME", QStringLiteral("丰田")}, {"GRJG", 20000.25}, {"LXID", bus}});
         addCar(QStringLiteral("京C3"), {{"STOP", 1}, {"GRJG", 7}});
+    }
+
+    void columnsAndFooter() {
+        seedSearchable();
         ScriptedMessages msgs;
         Tfm_Car w;
         w.show();
@@ -167,68 +172,95 @@ private slots:
         QVERIFY(w.model()->flags(w.model()->index(0, 0)) & Qt::ItemIsUserCheckable);
         QVERIFY(!(w.model()->flags(w.model()->index(0, columnOf(w, "STOP"))) & Qt::ItemIsUserCheckable));
         QCOMPARE(w.cmb_Query->count(), 11);
-        const QList<std::tuple<QString, QString, QStringList>> searches = {
-            {QStringLiteral("按车牌号"), "b2", {QStringLiteral("京B2")}},
-            {QStringLiteral("按油卡号"), "y00", {QStringLiteral("京A1")}},
-            {QStringLiteral("按电卡号"), "D9", {QStringLiteral("京A1")}},
-            {QStringLiteral("按ETC卡号"), "E7", {QStringLiteral("京A1")}},
-            {QStringLiteral("按车辆品牌"), QStringLiteral("丰田"), {QStringLiteral("京B2")}},
-            {QStringLiteral("按车辆型号"), "x5", {QStringLiteral("京A1")}},
-            {QStringLiteral("按车辆类型"), QStringLiteral("客"), {QStringLiteral("京B2")}},
-            {QStringLiteral("按供应商"), QStringLiteral("甲"), {QStringLiteral("京A1")}},
-            {QStringLiteral("按所属部门"), QStringLiteral("调度"), {QStringLiteral("京A1")}},
-            {QStringLiteral("按所属车主"), QStringLiteral("王"), {QStringLiteral("京A1")}},
-            {QStringLiteral("按所属车队"), QStringLiteral("一队"), {QStringLiteral("京A1")}},
-            {QStringLiteral("按车牌号"), "'", {}},
-            {QStringLiteral("按车牌号"), "  ", {QStringLiteral("京A1"), QStringLiteral("京B2")}},
-        };
-        for (const auto& [item, text, expected] : searches) {
-            w.cmb_Query->setCurrentText(item);
-            QCOMPARE(w.cmb_Query->currentText(), item);
-            w.edt_Value->setText(text);
-            w.btn_Search->click();
-            QCOMPARE(plates(w), expected);
-        }
+    }
+
+    void searchItems_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("按车牌号 b2") << QStringLiteral("按车牌号") << QString("b2") << QStringList{QStringLiteral("京B2")};
+        QTest::newRow("按油卡号 y00") << QStringLiteral("按油卡号") << QString("y00") << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按电卡号 D9") << QStringLiteral("按电卡号") << QString("D9") << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按ETC卡号 E7") << QStringLiteral("按ETC卡号") << QString("E7") << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按车辆品牌 丰田") << QStringLiteral("按车辆品牌") << QString(QStringLiteral("丰田")) << QStringList{QStringLiteral("京B2")};
+        QTest::newRow("按车辆型号 x5") << QStringLiteral("按车辆型号") << QString("x5") << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按车辆类型 客") << QStringLiteral("按车辆类型") << QString(QStringLiteral("客")) << QStringList{QStringLiteral("京B2")};
+        QTest::newRow("按供应商 甲") << QStringLiteral("按供应商") << QString(QStringLiteral("甲")) << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按所属部门 调度") << QStringLiteral("按所属部门") << QString(QStringLiteral("调度")) << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按所属车主 王") << QStringLiteral("按所属车主") << QString(QStringLiteral("王")) << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按所属车队 一队") << QStringLiteral("按所属车队") << QString(QStringLiteral("一队")) << QStringList{QStringLiteral("京A1")};
+        QTest::newRow("按车牌号 a quote") << QStringLiteral("按车牌号") << QString("'") << QStringList{};
+        QTest::newRow("按车牌号 blanks") << QStringLiteral("按车牌号") << QString("  ") << QStringList{QStringLiteral("京A1"), QStringLiteral("京B2")};
+    }
+    void searchItems() {
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        seedSearchable();
+        ScriptedMessages msgs;
+        Tfm_Car w;
+        w.show();
+        w.cmb_Query->setCurrentText(item);
+        QCOMPARE(w.cmb_Query->currentText(), item);
+        w.edt_Value->setText(text);
+        w.btn_Search->click();
+        QCOMPARE(plates(w), expected);
         QVERIFY(msgs.texts().isEmpty());
     }
 
+    void statusFilterIsExact_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("维修") << QStringLiteral("维修") << QStringList{QStringLiteral("S-维修")};
+        QTest::newRow("出车") << QStringLiteral("出车") << QStringList{QStringLiteral("S-出车")};
+        QTest::newRow("其它") << QStringLiteral("其它") << QStringList{};
+        QTest::newRow("all") << QString()
+                             << QStringList{QStringLiteral("S-可用"), QStringLiteral("S-维修"), QStringLiteral("S-维修中"), QStringLiteral("S-出车")};
+    }
     void statusFilterIsExact() {
+        QFETCH(QString, status);
+        QFETCH(QStringList, expected);
         for (const QString& s : {QStringLiteral("可用"), QStringLiteral("维修"), QStringLiteral("维修中"), QStringLiteral("出车")})
             addCar(QStringLiteral("S-") + s, {{"STATUS", s}});
         Tfm_Car w;
         w.show();
         QCOMPARE(w.cmb_Status->count(), 5);
-        const QList<QPair<QString, QStringList>> cases = {
-            {QStringLiteral("维修"), {QStringLiteral("S-维修")}},
-            {QStringLiteral("出车"), {QStringLiteral("S-出车")}},
-            {QStringLiteral("其它"), {}},
-            {QString(), {QStringLiteral("S-可用"), QStringLiteral("S-维修"), QStringLiteral("S-维修中"), QStringLiteral("S-出车")}}};
-        for (const auto& [status, expected] : cases) {
-            w.cmb_Status->setCurrentText(status);  // a change reloads at once
-            QCOMPARE(plates(w), expected);
-        }
+        w.cmb_Status->setCurrentText(status);  // a change reloads at once
+        QCOMPARE(w.cmb_Status->currentText(), status);
+        QCOMPARE(plates(w), expected);
     }
 
+    // The fleet filter names the user's fleets by code here; the data module holds their keys.
+    void fleetScopes_data() {
+        QTest::addColumn<QString>("filter");  // "ALL", empty, or fleet codes joined by ","
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no fleet") << QString() << QStringList{"N"};
+        QTest::newRow("two fleets") << "F3,F5" << QStringList{"N", "A", "B"};
+        QTest::newRow("one fleet") << "F7" << QStringList{"N", "C"};
+        QTest::newRow("all") << "ALL" << QStringList{"N", "A", "B", "C"};
+    }
     void fleetScopes() {
-        const qint64 f3 = entry("020", "F3", QStringLiteral("三队"));
-        const qint64 f5 = entry("020", "F5", QStringLiteral("五队"));
-        const qint64 f7 = entry("020", "F7", QStringLiteral("七队"));
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        QMap<QString, qint64> fleets;
+        fleets["F3"] = entry("020", "F3", QStringLiteral("三队"));
+        fleets["F5"] = entry("020", "F5", QStringLiteral("五队"));
+        fleets["F7"] = entry("020", "F7", QStringLiteral("七队"));
         addCar("N");
-        addCar("A", {{"SSCD", f3}});
-        addCar("B", {{"SSCD", f5}});
-        addCar("C", {{"SSCD", f7}});
-        const QList<QPair<QString, QStringList>> cases = {
-            {QString(), {"N"}},
-            {QString("(%1,%2)").arg(f3).arg(f5), {"N", "A", "B"}},
-            {QString("(%1)").arg(f7), {"N", "C"}},
-            {"ALL", {"N", "A", "B", "C"}},
-        };
-        for (const auto& [filter, expected] : cases) {
-            m_dm->FleetFilter = filter;
-            Tfm_Car w;
-            w.show();
-            QCOMPARE(plates(w), expected);
+        addCar("A", {{"SSCD", fleets["F3"]}});
+        addCar("B", {{"SSCD", fleets["F5"]}});
+        addCar("C", {{"SSCD", fleets["F7"]}});
+        QString scope = filter;
+        if (!filter.isEmpty() && filter != QLatin1String("ALL")) {
+            QStringList keys;
+            for (const QString& code : filter.split(u','))
+                keys << QString::number(fleets.value(code));
+            scope = QLatin1Char('(') + keys.join(u',') + QLatin1Char(')');
         }
+        m_dm->FleetFilter = scope;  // init() signs in again with every fleet
+        Tfm_Car w;
+        w.show();
+        QCOMPARE(plates(w), expected);
     }
 
     void marksAndGroupMessage() {

@@ -150,12 +150,17 @@ private slots:
         });
     }
 
-    void listFiltersAndChooserKind() {
+    // Fuel cards F1 (main F2), charging cards E1 (of 国家电网) and stopped main card E2.
+    void seedListCards() {
         addCard("F1", 0, 0, "10.5");
         addCard("F2", 0, 1, "100");
         addCard("E1", 1, 0, "7");
         addCard("E2", 1, 1, "3", 1);
         con().execute("UPDATE TYCARD SET DWNAME=? WHERE CODE='E1'", {QStringLiteral("国家电网")});
+    }
+
+    void listColumnsAndFooters() {
+        seedListCards();
         ScriptedMessages msgs;
         Tfm_YCard w;
         w.show();
@@ -164,47 +169,120 @@ private slots:
         QCOMPARE(w.model()->footerText(0), QStringLiteral("记录数：3"));
         QCOMPARE(w.model()->footerText(5), QStringLiteral("117.50"));
         QCOMPARE(w.model()->data(w.model()->index(0, 5)).toString(), QStringLiteral("10.5"));
-        struct Case {
-            int kind, main, item;
-            QString text;
-            bool showStop;
-            QStringList expected;
-        };
-        const QList<Case> cases = {
-            {1, 0, 0, {}, false, {"F1", "F2"}},        {2, 0, 0, {}, false, {"E1"}},
-            {2, 0, 0, {}, true, {"E1", "E2"}},         {0, 2, 0, {}, true, {"F2", "E2"}},
-            {0, 1, 0, {}, false, {"F1", "E1"}},        {0, 0, 0, QStringLiteral("电网"), false, {"E1"}},
-            {0, 0, 1, QStringLiteral("电网"), false, {}}, {0, 0, 2, "F", false, {}},
-            {0, 0, 1, "F", false, {"F1", "F2"}},       {1, 2, 0, "F", false, {"F2"}},
-        };
-        for (const Case& c : cases) {
-            w.chk_ShowStop->setChecked(c.showStop);
-            w.cmb_Query->setCurrentIndex(c.item);
-            w.edt_Value->setText(c.text);
-            w.cmb_ZK->setCurrentIndex(c.main);
-            w.cmb_Flag->setCurrentIndex(c.kind);  // choosing a filter reloads
-            w.LoadList();
-            QCOMPARE(fixture::column(w, "CODE"), c.expected);
-        }
-        // The card chooser of a kind shows only that kind, and the filter is locked.
-        for (const auto& [kind, expected] : QList<QPair<QString, QStringList>>{
-                 {QStringLiteral("电卡"), {"E1"}}, {QStringLiteral("油卡"), {"F1", "F2"}}, {QString(), {"F1", "F2", "E1"}}}) {
-            QStringList shown;
-            bool locked = false;
-            ExpectDialog dialog1([&](QDialog* d) {
-                auto* list = qobject_cast<Tfm_YCard*>(d);
-                shown = fixture::column(*list, "CODE");
-                locked = !list->cmb_Flag->isEnabled();
-                d->reject();
-            });
-            TRefer refer;
-            refer.Choose("fm_YCard", kind);
-            TRefer::Release("fm_YCard");
-            QCOMPARE(shown, expected);
-            QCOMPARE(locked, !kind.isEmpty());
-        }
     }
 
+    // Kind (0 all, 1 fuel, 2 charging), main card (0 all, 1 secondary, 2 main), search item and
+    // text, and the stopped cards; each choice reloads the list.
+    void listFilters_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("main");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("showStop");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("fuel cards") << 1 << 0 << 0 << QString() << false << QStringList{"F1", "F2"};
+        QTest::newRow("charging cards") << 2 << 0 << 0 << QString() << false << QStringList{"E1"};
+        QTest::newRow("charging cards, stopped too") << 2 << 0 << 0 << QString() << true << QStringList{"E1", "E2"};
+        QTest::newRow("main cards, stopped too") << 0 << 2 << 0 << QString() << true << QStringList{"F2", "E2"};
+        QTest::newRow("secondary cards") << 0 << 1 << 0 << QString() << false << QStringList{"F1", "E1"};
+        QTest::newRow("first item: issuer") << 0 << 0 << 0 << QStringLiteral("电网") << false << QStringList{"E1"};
+        QTest::newRow("second item: issuer not searched") << 0 << 0 << 1 << QStringLiteral("电网") << false << QStringList{};
+        QTest::newRow("third item: no code") << 0 << 0 << 2 << "F" << false << QStringList{};
+        QTest::newRow("second item: code") << 0 << 0 << 1 << "F" << false << QStringList{"F1", "F2"};
+        QTest::newRow("fuel main cards by code") << 1 << 2 << 0 << "F" << false << QStringList{"F2"};
+    }
+    void listFilters() {
+        QFETCH(int, kind);
+        QFETCH(int, main);
+        QFETCH(int, item);
+        QFETCH(QString, text);
+        QFETCH(bool, showStop);
+        QFETCH(QStringList, expected);
+        seedListCards();
+        ScriptedMessages msgs;
+        Tfm_YCard w;
+        w.show();
+        w.chk_ShowStop->setChecked(showStop);
+        w.cmb_Query->setCurrentIndex(item);
+        w.edt_Value->setText(text);
+        w.cmb_ZK->setCurrentIndex(main);
+        w.cmb_Flag->setCurrentIndex(kind);  // choosing a filter reloads
+        w.LoadList();
+        QCOMPARE(fixture::column(w, "CODE"), expected);
+    }
+
+    // The card chooser of a kind shows only that kind, and the filter is locked.
+    void chooserKind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("charging cards") << QStringLiteral("电卡") << QStringList{"E1"};
+        QTest::newRow("fuel cards") << QStringLiteral("油卡") << QStringList{"F1", "F2"};
+        QTest::newRow("any kind") << QString() << QStringList{"F1", "F2", "E1"};
+    }
+    void chooserKind() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        seedListCards();
+        ScriptedMessages msgs;
+        QStringList shown;
+        bool locked = false;
+        ExpectDialog dialog1([&](QDialog* d) {
+            auto* list = checkedCast<Tfm_YCard>(d);
+            shown = fixture::column(*list, "CODE");
+            locked = !list->cmb_Flag->isEnabled();
+            d->reject();
+        });
+        TRefer refer;
+        refer.Choose("fm_YCard", kind);
+        TRefer::Release("fm_YCard");
+        QCOMPARE(shown, expected);
+        QCOMPARE(locked, !kind.isEmpty());
+    }
+
+
+    // Each refusal of a top-up, in the order the checks run; nothing is recorded.
+    void topUpRefusals_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("mainCard");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("message");
+        const QString cash = QStringLiteral("现金");
+        const QString byMain = QStringLiteral("主卡充副卡");
+        const QString noAmount = QStringLiteral("对不起,充值金额不能为空或零!");
+        const QString memoWords = QStringLiteral("对不起,备注中不能含有\"加、油\"字样!");
+        QTest::newRow("no card") << "" << cash << "10" << "" << "" << QStringLiteral("对不起,油电卡号不能为空!");
+        QTest::newRow("no method") << "A" << "" << "10" << "" << "" << QStringLiteral("对不起,充值方式不能为空!");
+        QTest::newRow("no amount") << "A" << cash << "" << "" << "" << noAmount;
+        QTest::newRow("zero amount") << "A" << cash << "0" << "" << "" << noAmount;
+        QTest::newRow("amount not a number") << "A" << cash << "abc" << "" << "" << noAmount;
+        QTest::newRow("amount under a cent") << "A" << cash << "0.001" << "" << "" << noAmount;
+        QTest::newRow("by main card without it") << "A" << byMain << "10" << "" << ""
+                                                  << QStringLiteral("充值方式是\"主卡充副卡\"时,主卡编号不能为空!");
+        QTest::newRow("memo 加油") << "A" << cash << "10" << "" << QStringLiteral("加油") << memoWords;
+        QTest::newRow("memo with 油 and 加") << "A" << cash << "10" << "" << QStringLiteral("油已加满") << memoWords;
+        QTest::newRow("main card is the card") << "A" << byMain << "10" << "A" << "" << QStringLiteral("油电卡号与主卡编号不能相同!");
+        QTest::newRow("main card topped up by main card")
+            << "M" << byMain << "10" << "A" << "" << QStringLiteral("充值方式为\"主卡充副卡\"时,油电卡号只能是副卡编号!");
+    }
+    void topUpRefusals() {
+        QFETCH(QString, card);
+        QFETCH(QString, method);
+        QFETCH(QString, amount);
+        QFETCH(QString, mainCard);
+        QFETCH(QString, memo);
+        QFETCH(QString, message);
+        addCard("A", 0, 0, "50");
+        addCard("M", 0, 1, "300");
+        ScriptedMessages msgs;
+        TopUp t;
+        t.fill(card, method, amount, mainCard, memo);
+        msgs.clear();
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{message});
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCZJL").toInt(), 0);
+    }
 
     void topUpChecksInOrder() {
         addCard("A", 0, 0, "50");
@@ -225,30 +303,6 @@ private slots:
         QCOMPARE(t.w.edt_Code->text(), QString());
         QVERIFY(msgs.unexpected().isEmpty());
 
-        struct Case {
-            QString card, method, amount, mainCard, memo, message;
-        };
-        const QString noCard = QStringLiteral("对不起,油电卡号不能为空!");
-        const QList<Case> cases = {
-            {"", QStringLiteral("现金"), "10", "", "", noCard},
-            {"A", "", "10", "", "", QStringLiteral("对不起,充值方式不能为空!")},
-            {"A", QStringLiteral("现金"), "", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
-            {"A", QStringLiteral("现金"), "0", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
-            {"A", QStringLiteral("现金"), "abc", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
-            {"A", QStringLiteral("现金"), "0.001", "", "", QStringLiteral("对不起,充值金额不能为空或零!")},
-            {"A", QStringLiteral("主卡充副卡"), "10", "", "", QStringLiteral("充值方式是\"主卡充副卡\"时,主卡编号不能为空!")},
-            {"A", QStringLiteral("现金"), "10", "", QStringLiteral("加油"), QStringLiteral("对不起,备注中不能含有\"加、油\"字样!")},
-            {"A", QStringLiteral("现金"), "10", "", QStringLiteral("油已加满"), QStringLiteral("对不起,备注中不能含有\"加、油\"字样!")},
-            {"A", QStringLiteral("主卡充副卡"), "10", "A", "", QStringLiteral("油电卡号与主卡编号不能相同!")},
-            {"M", QStringLiteral("主卡充副卡"), "10", "A", "",
-             QStringLiteral("充值方式为\"主卡充副卡\"时,油电卡号只能是副卡编号!")},
-        };
-        for (const Case& c : cases) {
-            msgs.clear();
-            t.fill(c.card, c.method, c.amount, c.mainCard, c.memo);
-            t.w.btn_Save->click();
-            QCOMPARE(msgs.texts(), QStringList{c.message});
-        }
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCZJL").toInt(), 0);
         // An empty date is refused after the card.
         msgs.clear();
@@ -285,16 +339,14 @@ private slots:
         ScriptedMessages msgs;
         TopUp t;
         // Main-card numbers are settled exactly; the rules are checked at the top-up.
-        const QList<QPair<QString, QString>> cases = {
-            {"B", QStringLiteral("充值方式为\"主卡充副卡\"时,主卡编号只能是主卡的编号!")},
-            {"MS", QStringLiteral("对不起,该主卡已停用!")},
-        };
-        for (const auto& [mainCard, message] : cases) {
-            msgs.clear();
-            t.fill("A", QStringLiteral("主卡充副卡"), "10", mainCard);
-            t.w.btn_Save->click();
-            QCOMPARE(msgs.texts(), QStringList{message});
-        }
+        msgs.clear();
+        t.fill("A", QStringLiteral("主卡充副卡"), "10", "B");
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("充值方式为\"主卡充副卡\"时,主卡编号只能是主卡的编号!")});
+        msgs.clear();
+        t.fill("A", QStringLiteral("主卡充副卡"), "10", "MS");
+        t.w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该主卡已停用!")});
         // A main card that does not exist (any more) is refused.
         t.fill("A", QStringLiteral("主卡充副卡"), "10", "MS");
         con().execute("DELETE FROM TYCARD WHERE CODE='MS'");

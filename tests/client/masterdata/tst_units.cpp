@@ -60,34 +60,45 @@ private slots:
     }
 
     // Every typed chooser offers its own type and "其它"; without a type every partner in use.
-    void chooserRestrictsToTypeAndOther() {
+    void seedTypedPartners() {
         for (int t : {0, 1, 2, 3, 4, 5})
             addUnit(QString("C%1").arg(t), QStringLiteral("单位%1").arg(t), t);
         addUnit("C6", QStringLiteral("停用单位"), 0, 1);
-        const QList<QPair<QString, QStringList>> cases = {
-            {QString(), {"C0", "C1", "C2", "C3", "C4", "C5"}},
-            {"1", {"C0", "C1"}},
-            {"2", {"C0", "C2"}},
-            {"3", {"C0", "C3"}},
-            {"4", {"C0", "C4"}},
-        };
+    }
+    void chooserRestrictsToTypeAndOther_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no type") << QString() << QStringList{"C0", "C1", "C2", "C3", "C4", "C5"};
+        QTest::newRow("type 1") << "1" << QStringList{"C0", "C1"};
+        QTest::newRow("type 2") << "2" << QStringList{"C0", "C2"};
+        QTest::newRow("type 3") << "3" << QStringList{"C0", "C3"};
+        QTest::newRow("type 4") << "4" << QStringList{"C0", "C4"};
+    }
+    void chooserRestrictsToTypeAndOther() {
+        QFETCH(QString, type);
+        QFETCH(QStringList, expected);
+        seedTypedPartners();
         ScriptedMessages msgs;
-        for (const auto& [type, expected] : cases) {
-            // The chooser button passes the type as the partner type.
-            QStringList shown;
-            const ExpectDialog chooser1 = fixture::cancelNextChooser(&shown, "CODE");
-            TRefer refer;
-            QCOMPARE(refer.Choose("fm_Units", QString(), QString(), type), int(QDialog::Rejected));
-            TRefer::Release("fm_Units");
-            QCOMPARE(shown, expected);
-            // A typed text that matches several partners opens the same chooser.
-            shown.clear();
-            const ExpectDialog chooser2 = fixture::cancelNextChooser(&shown, "CODE");
-            QCOMPARE(refer.Lookup("fm_Units", QStringLiteral("单位"), {}, 1, type), int(QDialog::Rejected));
-            TRefer::Release("fm_Units");
-            QCOMPARE(shown, expected);
-        }
-        // Exactly one match of the type (or of "其它") is taken without a dialog.
+        // The chooser button passes the type as the partner type.
+        QStringList shown;
+        const ExpectDialog chooser1 = fixture::cancelNextChooser(&shown, "CODE");
+        TRefer refer;
+        QCOMPARE(refer.Choose("fm_Units", QString(), QString(), type), int(QDialog::Rejected));
+        TRefer::Release("fm_Units");
+        QCOMPARE(shown, expected);
+        // A typed text that matches several partners opens the same chooser.
+        shown.clear();
+        const ExpectDialog chooser2 = fixture::cancelNextChooser(&shown, "CODE");
+        QCOMPARE(refer.Lookup("fm_Units", QStringLiteral("单位"), {}, 1, type), int(QDialog::Rejected));
+        TRefer::Release("fm_Units");
+        QCOMPARE(shown, expected);
+        QVERIFY(msgs.unexpected().isEmpty());
+    }
+
+    // Exactly one match of the type (or of "其它") is taken without a dialog.
+    void singleMatchIsTakenWithoutADialog() {
+        seedTypedPartners();
+        ScriptedMessages msgs;
         TRefer refer;
         QCOMPARE(refer.Lookup("fm_Units", QStringLiteral("单位3"), {}, 0, "3"), int(QDialog::Accepted));
         QCOMPARE(refer.Text, QStringLiteral("单位3"));
