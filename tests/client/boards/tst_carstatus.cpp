@@ -5,6 +5,8 @@
 #include "ListModel.h"
 #include "RefreshTimer.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
+#include "StateGuards.h"
 #include "StatusIcons.h"
 #include "TestDb.h"
 #include "Tfm_CarStatus.h"
@@ -85,11 +87,12 @@ class TestCarStatus : public QObject {
         for (const QString& r : rights)
             con().execute(QStringLiteral("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,?,?,2)"), {user, r});
     }
-    void signInAs(const QString& user, const QStringList& rights) {
+    // Signed in as `user`, not an administrator, holding only `rights` until the guard goes.
+    [[nodiscard]] std::unique_ptr<ScopedUser> signInAs(const QString& user, const QStringList& rights) {
         con().execute(QStringLiteral("DELETE FROM TRUAUTH"));
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = user;
+        auto signedIn = std::make_unique<ScopedUser>(*m_dm, user);
         grant(user, rights);
+        return signedIn;
     }
     std::unique_ptr<Tfm_CarStatus> openBoard() {
         auto b = std::make_unique<Tfm_CarStatus>();
@@ -109,8 +112,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerBoardWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
     }
 
@@ -307,7 +309,7 @@ private slots:
         const Board::VehicleCommand* c = Board::vehicleCommand(command);
         QVERIFY(c);
         car(QStringLiteral("京C00001"), status);
-        signInAs(QStringLiteral("U1"), holdsRight ? QStringList{c->right} : QStringList{QStringLiteral("01")});
+        const auto user = signInAs(QStringLiteral("U1"), holdsRight ? QStringList{c->right} : QStringList{QStringLiteral("01")});
         ScriptedMessages msgs;
         auto b = openBoard();
         b->prepareMenu(0);
@@ -480,33 +482,34 @@ private slots:
 
     // ---- filters
 
+    void emptyFleetFilterShowsVehiclesWithoutFleet_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("cars");
+        QTest::addColumn<QStringList>("drivers");
+        QTest::newRow("no fleet") << QString() << QStringList{"京G00001"} << QStringList{"无车队"};
+        QTest::newRow("fleet 7") << QStringLiteral("(7)") << QStringList{"京G00001", "京G00002"} << QStringList{"无车队", "七队"};
+        QTest::newRow("all fleets") << QStringLiteral("ALL") << QStringList{"京G00001", "京G00002", "京G00003"}
+                                    << QStringList{"无车队", "七队"};
+    }
     void emptyFleetFilterShowsVehiclesWithoutFleet() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, cars);
+        QFETCH(QStringList, drivers);
         car(QStringLiteral("京G00001"), QStringLiteral("可用"));
         car(QStringLiteral("京G00002"), QStringLiteral("可用"), 7);
         car(QStringLiteral("京G00003"), QStringLiteral("出车"), 8);
         driver(QStringLiteral("D1"), QStringLiteral("无车队"), QStringLiteral("空闲"));
         driver(QStringLiteral("D2"), QStringLiteral("七队"), QStringLiteral("空闲"), 7);
-        struct Case {
-            QString filter;
-            QStringList cars;
-            QStringList drivers;
-        };
-        const QList<Case> cases{
-            {QString(), {"京G00001"}, {"无车队"}},
-            {QStringLiteral("(7)"), {"京G00001", "京G00002"}, {"无车队", "七队"}},
-            {QStringLiteral("ALL"), {"京G00001", "京G00002", "京G00003"}, {"无车队", "七队"}},
-        };
-        for (const Case& c : cases) {
-            m_dm->FleetFilter = c.filter;
-            ScriptedMessages msgs;
-            auto b = openBoard();
-            QCOMPARE(plates(*b), c.cars);
-            QStringList names;
-            for (const IconListModel::Item& it : b->drivers()->items())
-                names << it.caption;
-            QCOMPARE(names, c.drivers);
-            QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
-        }
+        const ScopedUser user(*m_dm);
+        m_dm->FleetFilter = filter;
+        ScriptedMessages msgs;
+        auto b = openBoard();
+        QCOMPARE(plates(*b), cars);
+        QStringList names;
+        for (const IconListModel::Item& it : b->drivers()->items())
+            names << it.caption;
+        QCOMPARE(names, drivers);
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
     }
 
     void statusFilterAndCounts() {
@@ -563,7 +566,7 @@ private slots:
     // ---- requests
 
     void requestPanelOnlyWithRight() {
-        signInAs(QStringLiteral("U2"), {QStringLiteral("01")});
+        const auto user = signInAs(QStringLiteral("U2"), {QStringLiteral("01")});
         ScriptedMessages msgs;
         {
             auto b = openBoard();
@@ -600,22 +603,25 @@ private slots:
         QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
     }
 
+    void doubleClickedRequestOpensByRight_data() {
+        QTest::addColumn<bool>("approver");
+        QTest::newRow("approver") << true;
+        QTest::newRow("not an approver") << false;
+    }
     void doubleClickedRequestOpensByRight() {
+        QFETCH(bool, approver);
         registerFake(QStringLiteral("Tfm_UseDJ"));
         driver(QStringLiteral("R1"), QStringLiteral("申请人"), QStringLiteral("空闲"));
         con().execute(QStringLiteral("INSERT INTO TUSEQUESTION (BILLNO,MKDATE,USERCODE,DTDATE,STATUS) VALUES (9,?,'R1',?,0)"),
                       {QDateTime(QDate(2024, 5, 15), QTime(8, 0)), QDateTime(QDate(2024, 5, 16), QTime(8, 0))});
-        for (const bool approver : {true, false}) {
-            g_opened.clear();
-            signInAs(QStringLiteral("U3"), approver ? QStringList{"0210", "021010"} : QStringList{"0210"});
-            ScriptedMessages msgs;
-            auto b = openBoard();
-            QCOMPARE(b->requests()->rowCount(), 1);
-            b->openRequest(0);
-            QCOMPARE(g_opened.size(), 1);
-            QCOMPARE(g_opened[0].properties.value("ApprovalMode").toInt(), approver ? 1 : 10);
-            QCOMPARE(g_opened[0].properties.value("EditMode").toInt(), approver ? 2 : 0);
-        }
+        const auto user = signInAs(QStringLiteral("U3"), approver ? QStringList{"0210", "021010"} : QStringList{"0210"});
+        ScriptedMessages msgs;
+        auto b = openBoard();
+        QCOMPARE(b->requests()->rowCount(), 1);
+        b->openRequest(0);
+        QCOMPARE(g_opened.size(), 1);
+        QCOMPARE(g_opened[0].properties.value("ApprovalMode").toInt(), approver ? 1 : 10);
+        QCOMPARE(g_opened[0].properties.value("EditMode").toInt(), approver ? 2 : 0);
     }
 
     void requestsInNumberOrder() {
@@ -671,7 +677,7 @@ private slots:
     }
 
     void tipOfTheSelectedVehicle() {
-        m_dm->clock().fix(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
+        const ScopedClock clock(m_dm->clock(), QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
         const qint64 key = car(QStringLiteral("京K00001"), QStringLiteral("可用"));
         con().execute(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,YJFH,CCLC,USENAME,CAUSE,DESTINATION) VALUES (?,?,?,0,'赵六','开会','机场')"),
                       {key, QDateTime(QDate(2024, 5, 15), QTime(8, 0)), QDateTime(QDate(2024, 5, 16), QTime(12, 30))});

@@ -4,6 +4,8 @@
 #include "IniFile.h"
 #include "RefreshTimer.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
+#include "StateGuards.h"
 #include "StatTile.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -95,8 +97,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerBoardWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
+        m_dm = signInAdmin(m_db.params());
     }
 
     void init() {
@@ -150,6 +151,7 @@ private slots:
     }
 
     void returnAtTheLastSecondCountsOnItsDay() {
+        const ScopedClock clock(m_dm->clock());
         const qint64 key = car(QStringLiteral("京A1"), QStringLiteral("可用"));
         con().execute(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,SCDATE,CCLC,SCLC,BZJE,YFSR) VALUES (?,?,?,100,180.5,30,200)"),
                       {key, QDateTime(QDate(2024, 5, 18), QTime(8, 0)), QDateTime(QDate(2024, 5, 18), QTime(23, 59, 59))});
@@ -185,33 +187,37 @@ private slots:
         QCOMPARE(numbers(s.costs), (QStringList{"19.8457", "0", "0", "100", "0", "0", "0"}));
     }
 
+    void fleetScopeOfCounts_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<qint64>("cars");
+        QTest::addColumn<qint64>("requests");
+        QTest::newRow("no fleet") << QString() << qint64(1) << qint64(1);
+        QTest::newRow("fleet 5") << QStringLiteral("(5)") << qint64(2) << qint64(2);
+        QTest::newRow("all fleets") << QStringLiteral("ALL") << qint64(3) << qint64(2);
+    }
     void fleetScopeOfCounts() {
+        QFETCH(QString, filter);
+        QFETCH(qint64, cars);
+        QFETCH(qint64, requests);
         car(QStringLiteral("京B1"), QStringLiteral("可用"));
         car(QStringLiteral("京B2"), QStringLiteral("出车"), 5);
         car(QStringLiteral("京B3"), QStringLiteral("维修"), 6);
         requester(QStringLiteral("P5"), 5);
         request(QDateTime(QDate(2024, 5, 19), QTime(9, 0)), 0);
         request(QDateTime(QDate(2024, 5, 19), QTime(9, 0)), 0, QStringLiteral("P5"));
-        struct Case {
-            QString filter;
-            qint64 cars;
-            qint64 requests;
-        };
-        for (const Case& c : {Case{QString(), 1, 1}, Case{QStringLiteral("(5)"), 2, 2}, Case{QStringLiteral("ALL"), 3, 2}}) {
-            m_dm->FleetFilter = c.filter;
-            Dashboard::FleetCounts counts;
-            const db::SqlWhere s = Dashboard::vehicleCounts(m_dm->FleetCondition(QStringLiteral("B.SSCD")));
-            Dashboard::takeVehicleCounts(con().select(s.text, s.params), counts);
-            QCOMPARE(counts.carTotal(), c.cars);
-            QCOMPARE(figures(Dashboard::Period::Today).applied, c.requests);
-        }
+        const ScopedUser user(*m_dm);
+        m_dm->FleetFilter = filter;
+        Dashboard::FleetCounts counts;
+        const db::SqlWhere s = Dashboard::vehicleCounts(m_dm->FleetCondition(QStringLiteral("B.SSCD")));
+        Dashboard::takeVehicleCounts(con().select(s.text, s.params), counts);
+        QCOMPARE(counts.carTotal(), cars);
+        QCOMPARE(figures(Dashboard::Period::Today).applied, requests);
     }
 
     // ---- the window
 
     void withoutRightNothingIsShownOrWritten() {
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = QStringLiteral("U1");
+        const ScopedUser clerk(*m_dm, QStringLiteral("U1"));
         con().execute(QStringLiteral("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'U1','01',2)"));
         QDir(ChartView::folder()).removeRecursively();
         m_dm->DashboardFile.clear();
@@ -233,7 +239,7 @@ private slots:
         con().execute(QStringLiteral("INSERT INTO TNJGL (CARID,DTDATE,YXQX,NOTEFLAG) VALUES (?,?,?,0)"),
                       {key, QDate(2023, 5, 20), QDate(2024, 5, 22)});
         Host host;
-        Windows::setHost(&host);
+        const ScopedHost hosted(&host);
         ScriptedMessages msgs;
         Tfm_Navigate home;
         home.show();
@@ -247,7 +253,6 @@ private slots:
         QVERIFY(host.commands.isEmpty());
         QTest::mouseClick(home.tile(QStringLiteral("年检到期")), Qt::LeftButton);
         QCOMPARE(host.commands, QStringList{"act_Note"});
-        Windows::setHost(nullptr);
         QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
     }
 

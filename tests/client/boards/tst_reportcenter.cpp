@@ -2,6 +2,8 @@
 #include "IniFile.h"
 #include "PreviewDialog.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_ReportCenter.h"
@@ -213,10 +215,11 @@ class TestReportCenter : public QObject {
     void grant(const QString& user, const QString& right) {
         con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,?,?,2)", {user, right});
     }
-    void signInAsClerk() {
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = "U1";
+    // Signed in as the clerk U1, not an administrator, until the guard goes.
+    [[nodiscard]] std::unique_ptr<ScopedUser> signInAsClerk() {
+        auto clerk = std::make_unique<ScopedUser>(*m_dm, QStringLiteral("U1"));
         m_dm->UserName = QStringLiteral("李四");
+        return clerk;
     }
 
 private slots:
@@ -225,8 +228,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerBoardWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(QDateTime(QDate(2024, 3, 31), QTime(9, 30)));
     }
 
@@ -305,6 +307,7 @@ private slots:
         con().execute("INSERT INTO TCAR (CODE,SSCD,GRDATE) VALUES ('C4',3,NULL)");
         con().execute("INSERT INTO TCAR (CODE,SSCD,GRDATE) VALUES ('C5',NULL,'2024-02-29')");  // before the period
         addCentreReport("R10", QStringLiteral("车辆清单"), 1, carReport("车辆清单"));
+        const ScopedUser user(*m_dm);
         m_dm->FleetFilter = fleetFilter;
         m_dm->CompanyName = QStringLiteral("O'Brien 公司");  // a quote goes to the query as a value
         ScriptedMessages msgs;
@@ -591,7 +594,7 @@ private slots:
         QFETCH(QString, right);
         QFETCH(QString, command);
         addCentreReport("R70", QStringLiteral("权限"), 1, carReport("权限测试"));
-        signInAsClerk();
+        const auto clerk = signInAsClerk();
         // Rights to the other commands do not help.
         for (const QString& other : {QStringLiteral("0401"), QStringLiteral("0403"), QStringLiteral("0405")})
             if (other != right)

@@ -7,6 +7,7 @@
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_CCGLEdit.h"
@@ -591,8 +592,7 @@ private slots:
         car(QStringLiteral("京A1"));
         SmsQueue::storeTemplate("YCRCCSMS", QStringLiteral("[cph]"));
         boxes(true);
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = "U1";
+        const ScopedUser clerk(*m_dm, QStringLiteral("U1"));
         fx().user("U1");
         fx().grant("U1", "020101");
         ScriptedMessages msgs;

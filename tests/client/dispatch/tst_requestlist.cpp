@@ -5,6 +5,7 @@
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_UseDJ.h"
@@ -46,12 +47,13 @@ class TestRequestList : public QObject {
                 return r;
         return -1;
     }
-    void signInAs(const QString& code, const QString& name, const QStringList& rights) {
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = code;
+    // Signed in as `code`, not an administrator, holding `rights` until the guard goes.
+    [[nodiscard]] std::unique_ptr<ScopedUser> signInAs(const QString& code, const QString& name, const QStringList& rights) {
+        auto user = std::make_unique<ScopedUser>(*m_dm, code);
         m_dm->UserName = name;
         for (const QString& r : rights)
             fx().grant(code, r);
+        return user;
     }
     QAction* manage(Tfm_UseDJList& w, const char* name) {
         return w.btn_Manage->menu()->findChild<QAction*>(QString::fromLatin1(name));
@@ -133,6 +135,7 @@ private slots:
         QFETCH(QString, fleet);
         QFETCH(QDate, begin);
         QFETCH(QList<qint64>, expected);
+        const ScopedUser user(*m_dm);
         m_dm->FleetFilter = fleet;
         ScriptedMessages msgs;
         Tfm_UseDJList w;
@@ -229,8 +232,8 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, request);
         QFETCH(QString, message);
-        signInAs("U1", QStringLiteral("张三"),
-                 {"0210", "021001", "021002", "021003", "021004", "021010", "021011", "021012", "021013"});
+        const auto user = signInAs("U1", QStringLiteral("张三"),
+                                   {"0210", "021001", "021002", "021003", "021004", "021010", "021011", "021012", "021013"});
         qint64 key = request == "agreed" ? m_agreed : request == "refused" ? m_refused : request == "closed" ? m_closed : m_new;
         if (request == "dispatched") {
             key = m_new;
@@ -262,7 +265,7 @@ private slots:
     // The owner edits a new request of his; an administrator deletes a dispatched request and
     // its trip stays.
     void ownerEditsAndAdministratorDeletes() {
-        signInAs("U1", QStringLiteral("张三"), {"0210", "021002", "021003"});
+        const auto user = signInAs("U1", QStringLiteral("张三"), {"0210", "021002", "021003"});
         ScriptedMessages msgs;
         Tfm_UseDJList w;
         w.show();
@@ -318,7 +321,7 @@ private slots:
 
     // The leader's decision opens the request window in approval mode.
     void decideOpensApproval() {
-        signInAs("L1", QStringLiteral("领导"), {"0210", "021002", "021010"});
+        const auto user = signInAs("L1", QStringLiteral("领导"), {"0210", "021002", "021010"});
         ScriptedMessages msgs;
         Tfm_UseDJList w;
         w.show();
@@ -333,7 +336,7 @@ private slots:
         QCOMPARE(approval, int(Tfm_UseDJ::Decide));
         QVERIFY(msgs.texts().isEmpty());
         // Without 021010 the command is refused at once.
-        signInAs("U2", QStringLiteral("职员"), {"0210", "021002"});
+        const auto clerk = signInAs("U2", QStringLiteral("职员"), {"0210", "021002"});
         manage(w, "act_Approve")->trigger();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
     }
@@ -369,7 +372,7 @@ private slots:
     }
 
     void closeAndReopen() {
-        signInAs("U1", QStringLiteral("张三"), {"0210", "021012", "021013"});
+        const auto user = signInAs("U1", QStringLiteral("张三"), {"0210", "021012", "021013"});
         ScriptedMessages msgs;
         Tfm_UseDJList w;
         w.show();

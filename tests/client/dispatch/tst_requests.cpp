@@ -6,6 +6,7 @@
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_UseDJ.h"
@@ -70,12 +71,13 @@ class TestRequests : public QObject {
         f.staff("R2", QStringLiteral("二队"), "13600000002", 2);
         f.staff("R9", QStringLiteral("九队"), "13600000009", 9);
     }
-    void signInAs(const QString& code, const QString& name, const QStringList& rights) {
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = code;
+    // Signed in as `code`, not an administrator, holding `rights` until the guard goes.
+    [[nodiscard]] std::unique_ptr<ScopedUser> signInAs(const QString& code, const QString& name, const QStringList& rights) {
+        auto user = std::make_unique<ScopedUser>(*m_dm, code);
         m_dm->UserName = name;
         for (const QString& r : rights)
             fx().grant(code, r);
+        return user;
     }
     void settings(bool sms, bool push) {
         IniFile ini;
@@ -201,7 +203,7 @@ private slots:
     // A new request by staff of no fleet notifies every approver, each number and device once.
     void newRequestNotifiesApprovers() {
         addApprovers();
-        signInAs("R0", QStringLiteral("无车队"), {"021001", "021014"});
+        const auto user = signInAs("R0", QStringLiteral("无车队"), {"021001", "021014"});
         settings(true, true);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
@@ -259,7 +261,7 @@ private slots:
     // Without any recipient number nothing is queued and the request is saved.
     void noRecipientStillSaves() {
         fx().staff("R0", QStringLiteral("无车队"));
-        signInAs("R0", QStringLiteral("无车队"), {"021001", "021014"});
+        const auto user = signInAs("R0", QStringLiteral("无车队"), {"021001", "021014"});
         settings(true, true);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
@@ -275,7 +277,7 @@ private slots:
     // Without 021014 the send boxes stay cleared whatever the settings say.
     void notifyingNeedsTheRight() {
         addApprovers();
-        signInAs("R0", QStringLiteral("无车队"), {"021001"});
+        const auto user = signInAs("R0", QStringLiteral("无车队"), {"021001"});
         settings(true, true);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
@@ -301,7 +303,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, message);
         addApprovers();
-        signInAs("R0", QStringLiteral("无车队"), {"021001", "021014"});
+        const auto user = signInAs("R0", QStringLiteral("无车队"), {"021001", "021014"});
         settings(true, true);
         con().execute("CREATE EXCEPTION E_TEST_REFUSED 'refused by the test'");
         con().execute("CREATE TRIGGER T_TEST_REFUSE FOR " + table +
@@ -334,7 +336,7 @@ private slots:
     void decision() {
         addApprovers();
         const qint64 key = fx().request(7, "R1", QStringLiteral("一队"));
-        signInAs("A01", QStringLiteral("甲"), {"021010", "021002", "021014"});
+        const auto user = signInAs("A01", QStringLiteral("甲"), {"021010", "021002", "021014"});
         settings(true, true);
         fx().user("R1", false, "r1");
         ScriptedMessages msgs;
@@ -365,7 +367,7 @@ private slots:
         QCOMPARE(pushed(), QStringList{QStringLiteral("一队|r1|审批结果|用车申请审批已通过，(单号：7)")});
 
         // Saved again later without touching the box: the moment stays.
-        m_dm->clock().fix(m_now.addSecs(3600));
+        const ScopedClock later(m_dm->clock(), m_now.addSecs(3600));
         settings(false, false);
         msgs.clear();
         {
@@ -494,7 +496,7 @@ private slots:
     // "打单" of an agreed request: the template 04030 over the window's row.
     void printsAgreedRequest() {
         const qint64 key = fx().request(11, "R0", QStringLiteral("乙"), 1, 1);
-        signInAs("A02", QStringLiteral("乙"), {"021005"});
+        const auto user = signInAs("A02", QStringLiteral("乙"), {"021005"});
         m_dm->CompanyName = QStringLiteral("示范单位");
         std::optional<ListPrintJob> printed;
         ListPrinting::setHandler([&](const ListPrintJob& job, QWidget*) { printed = job; });
@@ -535,7 +537,7 @@ private slots:
         QFETCH(QString, owner);
         QFETCH(QString, message);
         const qint64 key = fx().request(10, "R0", owner, 1, agreed);
-        signInAs("A02", QStringLiteral("乙"), rights);
+        const auto user = signInAs("A02", QStringLiteral("乙"), rights);
         ScriptedMessages msgs;
         Tfm_UseDJ w;
         open(w, key, Tfm_UseDJ::Request, Tfm_UseDJ::View);

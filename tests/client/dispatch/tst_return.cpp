@@ -4,6 +4,7 @@
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_CCGLEditSC.h"
 #include "Tfm_DM.h"
@@ -290,6 +291,7 @@ private slots:
         con().execute("UPDATE TCCGL SET SCDATE=?,SCLC=20 WHERE AUTOID=?", {m_now.addDays(-1), trip});
         if (outAgain)
             dispatch(c, m_now.addSecs(-60), 20);
+        const ScopedUser user(*m_dm);
         if (!right) {
             m_dm->IsAdmin = false;
             m_dm->UserCode = "U1";

@@ -4,6 +4,7 @@
 #include "RequestFixture.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_CCGL.h"
 #include "Tfm_CCGLFilter.h"
@@ -192,8 +193,7 @@ private slots:
         fx().user("U1");
         fx().grant("U1", "0201");
         fx().grant("U1", right);
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = "U1";
+        const ScopedUser clerk(*m_dm, QStringLiteral("U1"));
         ScriptedMessages msgs;
         Tfm_CCGL w;
         w.show();

@@ -1,6 +1,8 @@
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_BaseFilter.h"
 #include "Tfm_BaseOperate.h"
@@ -55,11 +57,7 @@ private slots:
         if (!m_db.makeCopy())
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
         m_fleet = con().select("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('020','01','F',0) RETURNING AUTOID").int64(0, "AUTOID");
         m_car1 = con().select("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('A-001',?,0) RETURNING AUTOID", {QStringLiteral("可用")}).int64(0, "AUTOID");
@@ -120,18 +118,22 @@ private slots:
         QVERIFY(msgs.texts().isEmpty());
     }
 
+    void fleetScopes_data() {
+        QTest::addColumn<QString>("filter");  // "%1" stands for the fleet's key
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all fleets") << "ALL" << QStringList{"A-001@0301", "B-002@0315", "A-001@0331"};
+        QTest::newRow("no fleet") << "" << QStringList{"A-001@0301", "A-001@0331"};
+        QTest::newRow("the fleet") << "(%1)" << QStringList{"A-001@0301", "B-002@0315", "A-001@0331"};
+        QTest::newRow("another fleet") << "(999999)" << QStringList{"A-001@0301", "A-001@0331"};
+    }
     void fleetScopes() {
-        for (const auto& [filter, expected] : QList<QPair<QString, QStringList>>{
-                 {"ALL", {"A-001@0301", "B-002@0315", "A-001@0331"}},
-                 {"", {"A-001@0301", "A-001@0331"}},
-                 {"(" + QString::number(m_fleet) + ")", {"A-001@0301", "B-002@0315", "A-001@0331"}},
-                 {"(999999)", {"A-001@0301", "A-001@0331"}}}) {
-            m_dm->FleetFilter = filter;
-            FuelList w;
-            w.show();
-            QCOMPARE(rows(w), expected);
-        }
-        m_dm->FleetFilter = "ALL";
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        const ScopedUser user(*m_dm);
+        m_dm->FleetFilter = filter.contains(QLatin1String("%1")) ? filter.arg(m_fleet) : filter;
+        FuelList w;
+        w.show();
+        QCOMPARE(rows(w), expected);
     }
 
     void endDayIncludesItsTimes() {

@@ -1,3 +1,4 @@
+#include "StateGuards.h"
 #include "Tfm_DM.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,9 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, right);
         QFETCH(bool, granted);
+        const ScopedUser signedIn(*m_dm);
         m_dm->IsAdmin = admin;
         QCOMPARE(m_dm->HasRight(user, right), granted);
-        m_dm->IsAdmin = false;
     }
 
     void failingRightsQueryRefuses() {
@@ -117,6 +118,7 @@ private slots:
     void fleetCondition() {
         QFETCH(QString, filter);
         QFETCH(QStringList, plates);
+        const ScopedUser user(*m_dm);
         m_dm->FleetFilter = filter;
         db::SqlWhere w(QStringLiteral("SELECT A.CODE FROM TCAR A WHERE 1=1"));
         w.add(m_dm->FleetCondition());
@@ -155,6 +157,7 @@ private slots:
     }
 
     void clockCanBeFixed() {
+        const ScopedClock restored(m_dm->clock());
         const QDateTime at(QDate(2026, 3, 31), QTime(9, 0));
         m_dm->clock().fix(at);
         QCOMPARE(m_dm->today(), QDate(2026, 3, 31));

@@ -87,13 +87,19 @@ private slots:
         }
     }
 
+    void unknownNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no name") << QString();
+        QTest::newRow("prefix only") << QStringLiteral("dst_");
+        QTest::newRow("not declared") << QStringLiteral("dst_Nothing");
+        QTest::newRow("a known name with more") << QStringLiteral("dst_CarEditX");
+        QTest::newRow("suffix only") << QStringLiteral("Edit");
+    }
     void unknownNames() {
-        for (const QString& n : {QString(), QStringLiteral("dst_"), QStringLiteral("dst_Nothing"),
-                                 QStringLiteral("dst_CarEditX"), QStringLiteral("Edit")}) {
-            QVERIFY2(!Datasets::contains(n), qPrintable(n));
-            QVERIFY(Datasets::get(n).name.isEmpty());
-            QVERIFY(Datasets::get(n).select.isEmpty());
-        }
+        QFETCH(QString, name);
+        QVERIFY(!Datasets::contains(name));
+        QVERIFY(Datasets::get(name).name.isEmpty());
+        QVERIFY(Datasets::get(name).select.isEmpty());
     }
 
     void namesAreUnique() {
@@ -296,22 +302,23 @@ private slots:
     // ---- computed columns
 
     void tripDistance_data() {
+        QTest::addColumn<QString>("set");
         QTest::addColumn<QVariant>("cclc");
         QTest::addColumn<QVariant>("sclc");
         QTest::addColumn<bool>("returned");
         QTest::addColumn<QString>("distance");  // empty: no distance
-        QTest::newRow("out") << dec(Decimal(100, 0)) << QVariant() << false << QString();
-        QTest::newRow("out with a reading") << dec(Decimal(100, 0)) << dec(Decimal(150, 0)) << false
-                                            << QString();
-        QTest::newRow("returned") << dec(Decimal(1000, 1)) << dec(Decimal(1505, 1)) << true
-                                  << QStringLiteral("50.5");
-        QTest::newRow("returned without reading") << dec(Decimal(100, 0)) << QVariant() << true
-                                                  << QStringLiteral("-100");
-        QTest::newRow("returned, no start reading") << QVariant() << dec(Decimal(80, 0)) << true
-                                                    << QStringLiteral("80");
-        QTest::newRow("returned, no readings") << QVariant() << QVariant() << true << QStringLiteral("0");
+        for (const char* set : {"dst_CCGL", "dst_CCGLEditSC"}) {
+            const QString name = QString::fromLatin1(set);
+            QTest::addRow("out, %s", set) << name << dec(Decimal(100, 0)) << QVariant() << false << QString();
+            QTest::addRow("out with a reading, %s", set) << name << dec(Decimal(100, 0)) << dec(Decimal(150, 0)) << false << QString();
+            QTest::addRow("returned, %s", set) << name << dec(Decimal(1000, 1)) << dec(Decimal(1505, 1)) << true << QStringLiteral("50.5");
+            QTest::addRow("returned without reading, %s", set) << name << dec(Decimal(100, 0)) << QVariant() << true << QStringLiteral("-100");
+            QTest::addRow("returned, no start reading, %s", set) << name << QVariant() << dec(Decimal(80, 0)) << true << QStringLiteral("80");
+            QTest::addRow("returned, no readings, %s", set) << name << QVariant() << QVariant() << true << QStringLiteral("0");
+        }
     }
     void tripDistance() {
+        QFETCH(QString, set);
         QFETCH(QVariant, cclc);
         QFETCH(QVariant, sclc);
         QFETCH(bool, returned);
@@ -325,31 +332,34 @@ private slots:
         const qint64 trip =
             insert(con, QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,CCLC,SCLC,SCDATE) VALUES (?,?,?,?,?)"),
                    {car, out, cclc, sclc, returned ? QVariant(out.addSecs(3600)) : QVariant()});
-        for (const char* set : {"dst_CCGL", "dst_CCGLEditSC"}) {
-            const db::SqlWhere s = Datasets::get(QLatin1String(set)).editStatement(trip);
-            const db::RowSet r = con.select(s.text, s.params);
-            QCOMPARE(r.rowCount(), 1);
-            QCOMPARE(r.text(0, QStringLiteral("CARNO")), QStringLiteral("京A0001"));
-            const QVariant v = r.value(0, QStringLiteral("BCXC"));
-            if (distance.isEmpty())
-                QVERIFY2(!v.isValid(), qPrintable(v.toString()));
-            else
-                QCOMPARE(v.value<Decimal>(), *Decimal::parse(distance));
-        }
+        const db::SqlWhere s = Datasets::get(set).editStatement(trip);
+        const db::RowSet r = con.select(s.text, s.params);
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.text(0, QStringLiteral("CARNO")), QStringLiteral("京A0001"));
+        const QVariant v = r.value(0, QStringLiteral("BCXC"));
+        if (distance.isEmpty())
+            QVERIFY2(!v.isValid(), qPrintable(v.toString()));
+        else
+            QCOMPARE(v.value<Decimal>(), *Decimal::parse(distance));
     }
 
     void partnerTypeName_data() {
+        QTest::addColumn<QString>("set");
         QTest::addColumn<int>("ccode");
         QTest::addColumn<QString>("typeName");
-        QTest::newRow("dealer") << 1 << QStringLiteral("4S商家");
-        QTest::newRow("station") << 2 << QStringLiteral("油气站");
-        QTest::newRow("vehicle office") << 3 << QStringLiteral("车管所");
-        QTest::newRow("insurer") << 4 << QStringLiteral("保险公司");
-        QTest::newRow("other") << 0 << QStringLiteral("其它");
-        QTest::newRow("out of range") << 9 << QStringLiteral("其它");
-        QTest::newRow("negative") << -1 << QStringLiteral("其它");
+        for (const char* set : {"dst_Unit", "dst_UnitEdit"}) {
+            const QString name = QString::fromLatin1(set);
+            QTest::addRow("dealer, %s", set) << name << 1 << QStringLiteral("4S商家");
+            QTest::addRow("station, %s", set) << name << 2 << QStringLiteral("油气站");
+            QTest::addRow("vehicle office, %s", set) << name << 3 << QStringLiteral("车管所");
+            QTest::addRow("insurer, %s", set) << name << 4 << QStringLiteral("保险公司");
+            QTest::addRow("other, %s", set) << name << 0 << QStringLiteral("其它");
+            QTest::addRow("out of range, %s", set) << name << 9 << QStringLiteral("其它");
+            QTest::addRow("negative, %s", set) << name << -1 << QStringLiteral("其它");
+        }
     }
     void partnerTypeName() {
+        QFETCH(QString, set);
         QFETCH(int, ccode);
         QFETCH(QString, typeName);
         auto t = freshCopy();
@@ -359,13 +369,11 @@ private slots:
         const qint64 key = insert(
             con, QStringLiteral("INSERT INTO TUNIT (CODE,NAME,CCODE,PHONE,CONTACT,STOP) VALUES ('U1','某单位',?,'123','李四',0)"),
             {ccode});
-        for (const char* set : {"dst_Unit", "dst_UnitEdit"}) {
-            const db::SqlWhere s = Datasets::get(QLatin1String(set)).editStatement(key);
-            const db::RowSet r = con.select(s.text, s.params);
-            QCOMPARE(r.rowCount(), 1);
-            QCOMPARE(r.text(0, QStringLiteral("TYPENAME")), typeName);  // unpadded
-            QCOMPARE(r.value(0, QStringLiteral("CCODE")).toInt(), ccode);
-        }
+        const db::SqlWhere s = Datasets::get(set).editStatement(key);
+        const db::RowSet r = con.select(s.text, s.params);
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.text(0, QStringLiteral("TYPENAME")), typeName);  // unpadded
+        QCOMPARE(r.value(0, QStringLiteral("CCODE")).toInt(), ccode);
         // Telephone follows the contact, as the register shows it.
         const QStringList cols = names(con.select(Datasets::get(QStringLiteral("dst_Unit")).listStatement().text).columns());
         QCOMPARE(cols.indexOf(QStringLiteral("PHONE")), cols.indexOf(QStringLiteral("CONTACT")) + 1);
@@ -399,14 +407,19 @@ private slots:
     }
 
     void requestStatusName_data() {
+        QTest::addColumn<QString>("set");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("statusName");
-        QTest::newRow("new") << 0 << QStringLiteral("新申请单");
-        QTest::newRow("decided") << 1 << QStringLiteral("领导审批");
-        QTest::newRow("dispatched") << 2 << QStringLiteral("已经出车");
-        QTest::newRow("unknown") << 5 << QString();
+        for (const char* set : {"dst_UseCar", "dst_StatusCar"}) {
+            const QString name = QString::fromLatin1(set);
+            QTest::addRow("new, %s", set) << name << 0 << QStringLiteral("新申请单");
+            QTest::addRow("decided, %s", set) << name << 1 << QStringLiteral("领导审批");
+            QTest::addRow("dispatched, %s", set) << name << 2 << QStringLiteral("已经出车");
+            QTest::addRow("unknown, %s", set) << name << 5 << QString();
+        }
     }
     void requestStatusName() {
+        QFETCH(QString, set);
         QFETCH(int, status);
         QFETCH(QString, statusName);
         auto t = freshCopy();
@@ -419,15 +432,13 @@ private slots:
                                   QStringLiteral("INSERT INTO TUSEQUESTION (BILLNO,MKDATE,USERCODE,DTDATE,STATUS,STOP,"
                                                  "CARID) VALUES (7,CURRENT_TIMESTAMP,'D01',CURRENT_TIMESTAMP,?,0,?)"),
                                   {status, type});
-        for (const char* set : {"dst_UseCar", "dst_StatusCar"}) {
-            const db::SqlWhere s = Datasets::get(QLatin1String(set)).editStatement(key);
-            const db::RowSet r = con.select(s.text, s.params);
-            QCOMPARE(r.rowCount(), 1);
-            if (statusName.isEmpty())
-                QVERIFY(!r.value(0, QStringLiteral("STATUSNAME")).isValid());
-            else
-                QCOMPARE(r.text(0, QStringLiteral("STATUSNAME")), statusName);
-        }
+        const db::SqlWhere own = Datasets::get(set).editStatement(key);
+        const db::RowSet r = con.select(own.text, own.params);
+        QCOMPARE(r.rowCount(), 1);
+        if (statusName.isEmpty())
+            QVERIFY(!r.value(0, QStringLiteral("STATUSNAME")).isValid());
+        else
+            QCOMPARE(r.text(0, QStringLiteral("STATUSNAME")), statusName);
         const db::SqlWhere s = Datasets::get(QStringLiteral("dst_UseCarEdit")).editStatement(key);
         QCOMPARE(con.select(s.text, s.params).text(0, QStringLiteral("CARNO")), QStringLiteral("轿车"));
     }
@@ -504,7 +515,13 @@ private slots:
         QCOMPARE(con.select(e.text, e.params).text(0, QStringLiteral("NAME")), QStringLiteral("财务部"));
     }
 
+    void maintenanceLinesByVisit_data() {
+        QTest::addColumn<QString>("set");
+        QTest::newRow("lines of a visit") << QStringLiteral("dst_WXPJ");
+        QTest::newRow("lines in the list") << QStringLiteral("dst_WXListPJ");
+    }
     void maintenanceLinesByVisit() {
+        QFETCH(QString, set);
         auto t = freshCopy();
         if (!t)
             QSKIP("no template database");
@@ -513,14 +530,12 @@ private slots:
             const QStringList f = QString::fromUtf8(l).split(QLatin1Char('|'));
             con.execute(QStringLiteral("INSERT INTO TWXMX (AUTOID,PCODE,XMNAME) VALUES (?,?,?)"), {f[0], f[1], f[2]});
         }
-        for (const char* set : {"dst_WXPJ", "dst_WXListPJ"}) {
-            const DatasetDef& d = Datasets::get(QLatin1String(set));
-            const db::SqlWhere s = d.listStatement(db::SqlWhere(QStringLiteral(" AND A.PCODE=?"), {QStringLiteral("P1")}));
-            const db::RowSet r = con.select(s.text, s.params);
-            QCOMPARE(r.rowCount(), 2);
-            const db::SqlWhere one = d.editStatement(QStringLiteral("{C}"));
-            QCOMPARE(con.select(one.text, one.params).text(0, QStringLiteral("XMNAME")), QStringLiteral("补胎"));
-        }
+        const DatasetDef& d = Datasets::get(set);
+        const db::SqlWhere s = d.listStatement(db::SqlWhere(QStringLiteral(" AND A.PCODE=?"), {QStringLiteral("P1")}));
+        const db::RowSet r = con.select(s.text, s.params);
+        QCOMPARE(r.rowCount(), 2);
+        const db::SqlWhere one = d.editStatement(QStringLiteral("{C}"));
+        QCOMPARE(con.select(one.text, one.params).text(0, QStringLiteral("XMNAME")), QStringLiteral("补胎"));
     }
 
     // ---- due dates

@@ -27,54 +27,60 @@ class TestListColumns : public QObject {
     }
 
 private slots:
-    void declaredColumns() {
+    void declaredColumns_data() {
         using C = ListColumn;
-        struct Case {
-            const char* what;
-            ListColumn column;
-            QString caption;
-            QString firstCell;   // display text of the first row
-            QVariant firstTick;  // check state of the first row; invalid: no check box
-            bool tickable;       // the user may tick it in the grid
-            QString footer;
-            int width;
-            bool visible;
-        };
-        const QList<Case> cases = {
-            {"plain text", C::text("CODE", QStringLiteral("编码")), QStringLiteral("编码"), QStringLiteral("A1"), QVariant(),
-             false, QString(), 100, true},
-            {"width and counted footer", C::text("CODE", QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0")),
-             QStringLiteral("ETC卡号"), QStringLiteral("A1"), QVariant(), false, QStringLiteral("记录数：3"), 120, true},
-            {"plain count", C::text("CODE", QStringLiteral("编码")).count(), QStringLiteral("编码"), QStringLiteral("A1"), QVariant(),
-             false, QStringLiteral("记录数:3"), 100, true},
-            {"number with pattern and sum", C::number("YE", QStringLiteral("当前余额"), "0.##").sum("0.00"),
-             QStringLiteral("当前余额"), QStringLiteral("12.5"), QVariant(), false, QStringLiteral("18.00"), 100, true},
-            {"number with default pattern and sum", C::number("YE", QStringLiteral("当前余额")).width(90).sum(),
-             QStringLiteral("当前余额"), QStringLiteral("12.5"), QVariant(), false, QStringLiteral("18"), 90, true},
-            {"check box", C::text("STOP", QStringLiteral("是否停用")).width(70).check(), QStringLiteral("是否停用"), QString(),
-             int(Qt::Checked), false, QString(), 70, true},
-            {"tickable check box", C::text("SMS", QStringLiteral("短信")).width(40).editable(), QStringLiteral("短信"), QString(),
-             int(Qt::Unchecked), true, QString(), 40, true},
-            {"hidden", C::text("CODE", QStringLiteral("编码")).hidden(), QStringLiteral("编码"), QStringLiteral("A1"), QVariant(),
-             false, QString(), 100, false},
-        };
-        for (const Case& c : cases) {
-            const QByteArray what(c.what);
-            ListModel m;
-            m.setColumns({c.column});
-            m.setRows(cards());
-            const QModelIndex first = m.index(0, 0);
-            QVERIFY2(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() == c.caption, what);
-            QVERIFY2(m.data(first, Qt::DisplayRole).toString() == c.firstCell, what);
-            const QVariant tick = m.data(first, Qt::CheckStateRole);
-            QVERIFY2(tick.isValid() == c.firstTick.isValid(), what);
-            if (c.firstTick.isValid())
-                QVERIFY2(tick.toInt() == c.firstTick.toInt(), what);
-            QVERIFY2(m.flags(first).testFlag(Qt::ItemIsUserCheckable) == c.tickable, what);
-            QVERIFY2(m.footerText(0) == c.footer, what);
-            QVERIFY2(m.columns().first().width == c.width, what);
-            QVERIFY2(m.columns().first().visible == c.visible, what);
-        }
+        const auto col = [](const ListColumn& c) { return c; };  // a row holds the column, not its builder
+        QTest::addColumn<ListColumn>("column");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("firstCell");   // display text of the first row
+        QTest::addColumn<QVariant>("firstTick");  // check state of the first row; invalid: no check box
+        QTest::addColumn<bool>("tickable");       // the user may tick it in the grid
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("plain text") << col(C::text("CODE", QStringLiteral("编码"))) << QStringLiteral("编码") << QStringLiteral("A1")
+                                    << QVariant() << false << QString() << 100 << true;
+        QTest::newRow("width and counted footer")
+            << col(C::text("CODE", QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0"))) << QStringLiteral("ETC卡号")
+            << QStringLiteral("A1") << QVariant() << false << QStringLiteral("记录数：3") << 120 << true;
+        QTest::newRow("plain count") << col(C::text("CODE", QStringLiteral("编码")).count()) << QStringLiteral("编码")
+                                     << QStringLiteral("A1") << QVariant() << false << QStringLiteral("记录数:3") << 100 << true;
+        QTest::newRow("number with pattern and sum")
+            << col(C::number("YE", QStringLiteral("当前余额"), "0.##").sum("0.00")) << QStringLiteral("当前余额") << QStringLiteral("12.5")
+            << QVariant() << false << QStringLiteral("18.00") << 100 << true;
+        QTest::newRow("number with default pattern and sum")
+            << col(C::number("YE", QStringLiteral("当前余额")).width(90).sum()) << QStringLiteral("当前余额") << QStringLiteral("12.5")
+            << QVariant() << false << QStringLiteral("18") << 90 << true;
+        QTest::newRow("check box") << col(C::text("STOP", QStringLiteral("是否停用")).width(70).check()) << QStringLiteral("是否停用")
+                                   << QString() << QVariant(int(Qt::Checked)) << false << QString() << 70 << true;
+        QTest::newRow("tickable check box") << col(C::text("SMS", QStringLiteral("短信")).width(40).editable()) << QStringLiteral("短信")
+                                            << QString() << QVariant(int(Qt::Unchecked)) << true << QString() << 40 << true;
+        QTest::newRow("hidden") << col(C::text("CODE", QStringLiteral("编码")).hidden()) << QStringLiteral("编码") << QStringLiteral("A1")
+                                << QVariant() << false << QString() << 100 << false;
+    }
+    void declaredColumns() {
+        QFETCH(ListColumn, column);
+        QFETCH(QString, caption);
+        QFETCH(QString, firstCell);
+        QFETCH(QVariant, firstTick);
+        QFETCH(bool, tickable);
+        QFETCH(QString, footer);
+        QFETCH(int, width);
+        QFETCH(bool, visible);
+        ListModel m;
+        m.setColumns({column});
+        m.setRows(cards());
+        const QModelIndex first = m.index(0, 0);
+        QCOMPARE(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), caption);
+        QCOMPARE(m.data(first, Qt::DisplayRole).toString(), firstCell);
+        const QVariant tick = m.data(first, Qt::CheckStateRole);
+        QCOMPARE(tick.isValid(), firstTick.isValid());
+        if (firstTick.isValid())
+            QCOMPARE(tick.toInt(), firstTick.toInt());
+        QCOMPARE(m.flags(first).testFlag(Qt::ItemIsUserCheckable), tickable);
+        QCOMPARE(m.footerText(0), footer);
+        QCOMPARE(m.columns().first().width, width);
+        QCOMPARE(m.columns().first().visible, visible);
     }
 
     // A tickable column takes the user's tick; a plain check column does not.

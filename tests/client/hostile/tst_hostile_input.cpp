@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 #include "ScriptedMessages.h"
 #include "ShellWindows.h"
+#include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_BaseFilter.h"
 #include "Tfm_BaseList.h"
@@ -612,12 +613,7 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerClientWindows();
         Windows::registerWindow(QStringLiteral("Tfm_TestFuelRecords"), [](QWidget* p) -> Tfm_BaseForm* { return new FuelRecords(p); });
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = QStringLiteral("ADMIN");
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = QStringLiteral("ALL");
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(m_today);
         seed();
         ScriptedMessages msgs;

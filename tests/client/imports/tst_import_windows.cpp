@@ -6,6 +6,7 @@
 #include "ScriptedMessages.h"
 #include "SheetFixtures.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -333,8 +334,7 @@ void TestImportWindows::commandsNeedTheirRights_data() {
 void TestImportWindows::commandsNeedTheirRights() {
     QFETCH(QString, command);
     ScriptedMessages msgs;
-    m_dm->IsAdmin = false;
-    m_dm->UserCode = QStringLiteral("NOBODY");
+    const ScopedUser nobody(*m_dm, QStringLiteral("NOBODY"));
     imp::SchemeStore(con()).create(QStringLiteral("方案"), QStringLiteral("收入"));
     auto w = open(QStringLiteral("Tfm_SRInport"));
     choose(w.get(), QStringLiteral("方案"));

@@ -3,6 +3,7 @@
 #include "MessagingWindows.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -276,11 +277,10 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("请确认是否重发当前选中的［1］条记录")});
         // Without the edit right.
         msgs.clear();
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = "NOBODY";
-        w.resend();
-        m_dm->UserCode = "ADMIN";
-        m_dm->IsAdmin = true;
+        {
+            const ScopedUser nobody(*m_dm, QStringLiteral("NOBODY"));
+            w.resend();
+        }
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
         QVERIFY(unchanged());
         // An empty list.

@@ -3,6 +3,7 @@
 #include "RecordsWindows.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"

@@ -68,6 +68,7 @@ private slots:
         QFETCH(QString, fleetFilter);
         QFETCH(QString, plate);
         QFETCH(QStringList, expected);
+        const ScopedUser user(*f.dm);
         f.dm->FleetFilter = fleetFilter;
         ScriptedMessages msgs;
         auto list = openList();

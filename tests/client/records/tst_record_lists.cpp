@@ -122,6 +122,7 @@ private slots:
         QFETCH(QDate, end);
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
+        const ScopedUser user(*f.dm);
         f.dm->FleetFilter = fleetFilter == QLatin1String("F1") ? QStringLiteral("(%1)").arg(m_f1) : fleetFilter;
         ScriptedMessages msgs;
         auto list = openList(window);

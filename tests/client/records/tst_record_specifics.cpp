@@ -158,7 +158,7 @@ private slots:
         QFETCH(QString, editor);
         QFETCH(QDate, today);
         QFETCH(QDate, valid);
-        f.dm->clock().fix(QDateTime(today, QTime(9, 0)));
+        const ScopedClock clock(f.dm->clock(), QDateTime(today, QTime(9, 0)));
         ScriptedMessages msgs;
         auto e = this->editor(editor);
         QCOMPARE(e->findChild<DateBox*>("dt_JFDate")->date(), today);
@@ -183,6 +183,7 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(int, printed);
         f.dm->PrintReceipt = setting;
+        const ScopedUser user(*f.dm);
         if (!right) {
             f.dm->IsAdmin = false;
             f.dm->UserCode = QStringLiteral("NOBODY");
@@ -233,6 +234,7 @@ private slots:
         const qint64 item = f.dictionary(QStringLiteral("016"), QStringLiteral("打单") + QString::number(right));
         const qint64 key = f.insert("TSRGL", {{"CARID", m_car}, {"DTDATE", QDate(2024, 5, 1)}, {"TYPEID", item}, {"MONEY", 5},
                                               {"MODE", QStringLiteral("一次收")}, {"FKR", QStringLiteral("王五")}});
+        const ScopedUser user(*f.dm);
         if (!right) {
             f.dm->IsAdmin = false;
             f.dm->UserCode = QStringLiteral("NOBODY");
@@ -322,6 +324,7 @@ private slots:
         f.vehicle(QStringLiteral("京D0003"), fleet, driver);               // lowest key, but in a fleet out of scope
         const qint64 first = f.vehicle(QStringLiteral("京D0009"), {}, driver);  // then this one
         f.vehicle(QStringLiteral("京D0001"), {}, driver);                   // a lower plate, a higher key
+        const ScopedUser user(*f.dm);
         f.dm->FleetFilter = QString();  // only vehicles of no fleet
         ScriptedMessages msgs;
         auto e = editor(QStringLiteral("Tfm_BSJJLEdit"));

@@ -1,5 +1,6 @@
 #include "DatasetDef.h"
 #include "DueMarks.h"
+#include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using db::Decimal;
 
@@ -91,11 +93,7 @@ private slots:
     void initTestCase() {
         if (!m_db.makeCopy())
             QSKIP("no template database");
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = QStringLiteral("ADMIN");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = QStringLiteral("ALL");
+        m_dm = signInAdmin(m_db.params());
     }
     void init() { clear(); }
 
@@ -312,10 +310,9 @@ private slots:
         QVERIFY(nonEmpty > 60);  // the rows do make most of the comparisons count
     }
 
-    // Every count and every detail set reads its items through the index of its kind, with and
-    // without fleet conditions: no plan scans an item table whole.
-    void countsReadTheirIndexes() {
-        const QList<QPair<QString, QStringList>> indexes = {
+    // The index each kind's items are read through, and the fleet conditions the plans are read with.
+    static QList<QPair<QString, QStringList>> dueIndexes() {
+        return {
             {"dst_DQMX_NJ", {"IX_TNJGL_DUEOPEN"}},
             {"dst_DQMX_BX", {"IX_TBXGL_DUEOPEN"}},
             {"dst_DQMX_GF", {"IX_TFEE_DUEOPEN"}},
@@ -323,34 +320,68 @@ private slots:
             {"dst_DQMX_BY", {"IX_TWXGL_DUEOPEN", "IX_TWXGL_DUEKM"}},
             {"dst_DQMX_JZ", {"IX_TDRIVER_DUEOPEN"}},
         };
-        const QList<db::SqlWhere> conditions = {
-            {},
-            db::SqlWhere(QStringLiteral(" AND coalesce(B.SSCD,0)=? AND ((B.SSCD IS NULL) OR (coalesce(B.SSCD,0) in (?,?)))"),
-                         {1, 1, 2}),
+    }
+    static void addFleetConditionColumn() {
+        QTest::addColumn<QString>("fleetText");
+        QTest::addColumn<QVariantList>("fleetParams");
+    }
+    static QList<std::tuple<const char*, QString, QVariantList>> fleetConditions() {
+        return {
+            {"no fleet condition", QString(), {}},
+            {"fleet conditions",
+             QStringLiteral(" AND coalesce(B.SSCD,0)=? AND ((B.SSCD IS NULL) OR (coalesce(B.SSCD,0) in (?,?)))"),
+             {1, 1, 2}},
         };
+    }
+
+    // Every count and every detail set reads its items through the index of its kind, with and
+    // without fleet conditions: no plan scans an item table whole.
+    void countsReadTheirIndexes_data() {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QStringList>("names");
+        addFleetConditionColumn();
+        for (const auto& [set, names] : dueIndexes())
+            for (const auto& [tag, text, params] : fleetConditions())
+                QTest::addRow("%s, %s", qPrintable(set), tag) << set << names << text << params;
+    }
+    void countsReadTheirIndexes() {
+        QFETCH(QString, set);
+        QFETCH(QStringList, names);
+        QFETCH(QString, fleetText);
+        QFETCH(QVariantList, fleetParams);
+        const db::SqlWhere f(fleetText, fleetParams);
         const QDate by(2024, 3, 10);
-        QCOMPARE(Datasets::dueSets().size(), indexes.size());
-        for (const db::SqlWhere& f : conditions) {
-            QStringList summaryIndexes;
-            for (const auto& [set, names] : indexes) {
-                const QList<db::SqlWhere> counts = Datasets::dueCounts(set, f, by);
-                QCOMPARE(counts.size(), names.size());
-                for (int i = 0; i < counts.size(); ++i) {
-                    const QString plan = con().plan(counts[i].text);
-                    QVERIFY2(plan.contains(names[i]), qPrintable(set + ": " + plan));
-                    QVERIFY2(!plan.contains(QStringLiteral("A NATURAL")), qPrintable(set + ": " + plan));
-                }
-                const QString detail = con().plan(Datasets::dueDetail(set, f, by).text);
-                for (const QString& n : names)
-                    QVERIFY2(detail.contains(n), qPrintable(set + ": " + detail));
-                QVERIFY2(!detail.contains(QStringLiteral("A NATURAL")), qPrintable(set + ": " + detail));
-                summaryIndexes << names;
-            }
-            const QString summary = con().plan(Datasets::dueSummary(f, by).text);
-            for (const QString& n : summaryIndexes)
-                QVERIFY2(summary.contains(n), qPrintable(n + ": " + summary));
-            QVERIFY2(!summary.contains(QStringLiteral("A NATURAL")), qPrintable(summary));
+        const QList<db::SqlWhere> counts = Datasets::dueCounts(set, f, by);
+        QCOMPARE(counts.size(), names.size());
+        for (int i = 0; i < counts.size(); ++i) {
+            const QString plan = con().plan(counts[i].text);
+            QVERIFY2(plan.contains(names[i]), qPrintable(plan));
+            QVERIFY2(!plan.contains(QStringLiteral("A NATURAL")), qPrintable(plan));
         }
+        const QString detail = con().plan(Datasets::dueDetail(set, f, by).text);
+        for (const QString& n : names)
+            QVERIFY2(detail.contains(n), qPrintable(n + ": " + detail));
+        QVERIFY2(!detail.contains(QStringLiteral("A NATURAL")), qPrintable(detail));
+    }
+
+    // The summary of all kinds reads every kind's index, with and without fleet conditions.
+    void summaryReadsEveryIndex_data() {
+        addFleetConditionColumn();
+        for (const auto& [tag, text, params] : fleetConditions())
+            QTest::newRow(tag) << text << params;
+    }
+    void summaryReadsEveryIndex() {
+        QFETCH(QString, fleetText);
+        QFETCH(QVariantList, fleetParams);
+        const QList<QPair<QString, QStringList>> indexes = dueIndexes();
+        QCOMPARE(Datasets::dueSets().size(), indexes.size());
+        QStringList summaryIndexes;
+        for (const auto& [set, names] : indexes)
+            summaryIndexes << names;
+        const QString summary = con().plan(Datasets::dueSummary(db::SqlWhere(fleetText, fleetParams), QDate(2024, 3, 10)).text);
+        for (const QString& n : summaryIndexes)
+            QVERIFY2(summary.contains(n), qPrintable(n + ": " + summary));
+        QVERIFY2(!summary.contains(QStringLiteral("A NATURAL")), qPrintable(summary));
     }
 
     // 3,000 ticked items are marked at once (more than one IN list may hold); items marked

@@ -3,6 +3,7 @@
 #include "FleetWindows.h"
 #include "IniFile.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
@@ -76,12 +77,8 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerFleetWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = QStringLiteral("ADMIN");
+        m_dm = signInAdmin(m_db.params());
         m_dm->UserName = QStringLiteral("调度员");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = QStringLiteral("ALL");
         m_dm->CompanyName = QStringLiteral(" 景辕公司 ");
         m_dm->clock().fix(m_at);
         // A vehicle with its driver and owner; the staff named as handlers (two share a name).

@@ -8,7 +8,9 @@
 #include "MasterDataWindows.h"
 #include "Tfm_BaseList.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "SmsQueue.h"
+#include "StateGuards.h"
 #include "TestDb.h"
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"
@@ -69,12 +71,12 @@ class TestNote : public QObject {
             n += m->value(r, QStringLiteral("EDTCHECK")).toInt();
         return n;
     }
-    void signInAs(const QString& user, const QStringList& rights) {
+    // Signed in as `user`, not an administrator, holding `rights` until the guard goes.
+    [[nodiscard]] std::unique_ptr<ScopedUser> signInAs(const QString& user, const QStringList& rights) {
         con().execute(QStringLiteral("DELETE FROM TRUAUTH WHERE FLAG=2 AND PID=?"), {user});
         for (const QString& r : rights)
             con().execute(QStringLiteral("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,?,?,2)"), {user, r});
-        m_dm->UserCode = user;
-        m_dm->IsAdmin = false;
+        return std::make_unique<ScopedUser>(*m_dm, user);
     }
 
 private slots:
@@ -85,8 +87,7 @@ private slots:
         registerBoardWindows();
         registerFleetWindows();
         registerMasterDataWindows();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
+        m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(QDateTime(m_today, QTime(9, 0)));
         m_fleet1 = insert(QStringLiteral("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('020','91','一队',0)"));
         m_fleet2 = insert(QStringLiteral("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,STOP) VALUES ('020','92','二队',1)"));
@@ -190,6 +191,7 @@ private slots:
         insurance(car(QStringLiteral("F1"), m_fleet1), m_today);
         insurance(car(QStringLiteral("F2"), m_fleet2), m_today);
         driver(QStringLiteral("JF1"), m_today, m_fleet1);
+        const ScopedUser user(*m_dm);
         m_dm->FleetFilter = filter.contains(QStringLiteral("%2")) ? filter.arg(m_fleet1).arg(m_fleet2)
                             : filter.contains(QStringLiteral("%1")) ? filter.arg(m_fleet1) : filter;
         ScriptedMessages msgs;
@@ -351,14 +353,14 @@ private slots:
         w.show();
         w.focusType(QStringLiteral("保险到期"));
         w.setTick(QStringLiteral("保险到期"), 0, true);
-        signInAs(QStringLiteral("U1"), {});
+        const auto clerk = signInAs(QStringLiteral("U1"), {});
         w.btn_Deal->click();
         QCOMPARE(msgs.last(), QStringLiteral("对不起,您无该项操作权限!"));
         w.act_SMS->trigger();
         QCOMPARE(msgs.texts(), QStringList(2, QStringLiteral("对不起,您无该项操作权限!")));
         QCOMPARE(con().scalar(QStringLiteral("SELECT NOTEFLAG FROM TBXGL")).toInt(), 0);
         // With "0302" the user may deal with items.
-        signInAs(QStringLiteral("U1"), {QStringLiteral("0302")});
+        const auto dealer = signInAs(QStringLiteral("U1"), {QStringLiteral("0302")});
         msgs.clear();
         msgs.answer(true);
         w.btn_Deal->click();
@@ -391,7 +393,7 @@ private slots:
         QCOMPARE(mode, QStringLiteral("2"));
         QCOMPARE(record, QString::number(key));
         // Without the staff edit right: the message, then the refusal; no editor.
-        signInAs(QStringLiteral("U2"), {QStringLiteral("0302")});
+        const auto dealer = signInAs(QStringLiteral("U2"), {QStringLiteral("0302")});
         msgs.clear();
         {
             DialogWatch watch(&w, {});

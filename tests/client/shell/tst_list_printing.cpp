@@ -3,6 +3,7 @@
 #include "MasterDataWindows.h"
 #include "ReportPrinting.h"
 #include "ScriptedMessages.h"
+#include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
 #include "Tfm_Department.h"
@@ -27,12 +28,8 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerMasterDataWindows();
         installReportPrinting();
-        m_dm = std::make_unique<Tfm_DM>();
-        m_dm->sql_Con.open(m_db.params());
-        m_dm->UserCode = "ADMIN";
+        m_dm = signInAdmin(m_db.params());
         m_dm->UserName = "admin";
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = "ALL";
         m_dm->sql_Con.execute("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES ('P1',?,0)", {QStringLiteral("调度科")});
     }
 
