@@ -49,6 +49,21 @@ private:
     Clock m_saved;
 };
 
+// Any other setting of the data module (company name, query period, receipt printing …): the
+// value for the scope, the old one afterwards.
+template <class T>
+class ScopedValue {
+public:
+    ScopedValue(T& target, const T& value) : m_target(target), m_saved(target) { target = value; }
+    ~ScopedValue() { m_target = m_saved; }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+
+private:
+    T& m_target;
+    T m_saved;
+};
+
 // The window host for the scope; the previous host (usually none) afterwards.
 class ScopedHost {
 public:

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "DispatchWindows.h"
@@ -319,7 +320,7 @@ private slots:
         ScriptedMessages msgs;
         Tfm_CCGLEdit w;
         w.show();
-        auto* kind = qobject_cast<QComboBox*>(w.field("cmb_YCType"));
+        auto* kind = checkedCast<QComboBox>(w.field("cmb_YCType"));
         kind->setCurrentIndex(0);  // 贵宾
         chooseVehicle(w, QStringLiteral("京A1"));
         typing::typeAndLeave(edit(w, "edt_BillNo"), "7");
@@ -532,7 +533,7 @@ private slots:
         Tfm_CCGLEdit w;
         w.show();
         chooseVehicle(w, QStringLiteral("京A1"));
-        qobject_cast<QComboBox*>(w.field("cmb_YCType"))->setCurrentIndex(0);
+        checkedCast<QComboBox>(w.field("cmb_YCType"))->setCurrentIndex(0);
         typing::typeAndLeave(edit(w, "edt_UseName"), QStringLiteral("王总"));
         w.btn_Save->click();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("操作成功!")});
@@ -726,13 +727,13 @@ private slots:
         QCOMPARE(edit(w, "edt_SXRY")->text(), QStringLiteral("外单位两人"));
         typing::typeAndLeave(edit(w, "edt_UseName"), QStringLiteral("某某"));
         QCOMPARE(w.value("USENAME").toString(), QStringLiteral("某某"));
-        qobject_cast<QComboBox*>(w.field("cmb_YCType"))->setCurrentIndex(0);
+        checkedCast<QComboBox>(w.field("cmb_YCType"))->setCurrentIndex(0);
         QCOMPARE(edit(w, "edt_UseName")->text(), QString());
         w.btn_Exit->click();
         QCOMPARE(IniFile().readInteger("SysSet", "YCTYPE", 1), 0);
         Tfm_CCGLEdit again;
         again.show();
-        QCOMPARE(qobject_cast<QComboBox*>(again.field("cmb_YCType"))->currentText(), QStringLiteral("贵宾"));
+        QCOMPARE(checkedCast<QComboBox>(again.field("cmb_YCType"))->currentText(), QStringLiteral("贵宾"));
         again.btn_Exit->click();
         QCOMPARE(msgs.texts(), QStringList());
     }
@@ -769,7 +770,7 @@ private slots:
         w.show();
         chooseVehicle(w, QStringLiteral("京A1"));
         if (vip)
-            qobject_cast<QComboBox*>(w.field("cmb_YCType"))->setCurrentIndex(0);
+            checkedCast<QComboBox>(w.field("cmb_YCType"))->setCurrentIndex(0);
         if (!passenger.isEmpty())
             typing::typeAndLeave(edit(w, "edt_UseName"), passenger);
         (driverSide ? w.btn_RepushSJ : w.btn_RepushYCR)->click();

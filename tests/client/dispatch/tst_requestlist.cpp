@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "DispatchWindows.h"
@@ -328,7 +329,7 @@ private slots:
         w.selectKey(m_refused);  // decided already, not dispatched: may be decided again
         int approval = -1;
         ExpectDialog dialog2([&](QDialog* d) {
-            approval = qobject_cast<Tfm_UseDJ*>(d)->ApprovalMode;
+            approval = checkedCast<Tfm_UseDJ>(d)->ApprovalMode;
             QCOMPARE(d->windowTitle(), QStringLiteral("用车申请单〖领导审批〗"));
             d->reject();
         }, &w);

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DispatchWindows.h"
 #include "IniFile.h"
@@ -92,7 +93,7 @@ class TestRequests : public QObject {
         w.show();
     }
     QLineEdit* edit(Tfm_UseDJ& w, const char* name) {
-        auto* e = qobject_cast<QLineEdit*>(w.field(QString::fromLatin1(name)));
+        auto* e = checkedCast<QLineEdit>(w.field(QString::fromLatin1(name)));
         return e;
     }
     QStringList queuedTexts() {
@@ -354,7 +355,7 @@ private slots:
             QCOMPARE(w.pendingDispatchTime(), std::optional<QDateTime>(QDateTime(m_now.date(), QTime(10, 20, 30))));
             QCOMPARE(edit(w, "edt_DDName")->text(), QStringLiteral("甲"));
             QVERIFY(w.pnl_Stamp->isVisible());
-            qobject_cast<QPlainTextEdit*>(w.field("edt_DDMemo"))->setPlainText(QStringLiteral("注意安全"));
+            checkedCast<QPlainTextEdit>(w.field("edt_DDMemo"))->setPlainText(QStringLiteral("注意安全"));
             w.btn_Save->click();
         }
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("操作成功!")});
@@ -382,7 +383,7 @@ private slots:
         {
             Tfm_UseDJ w;
             open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
-            auto* agreed = qobject_cast<QCheckBox*>(w.field("chk_DDCheck"));
+            auto* agreed = checkedCast<QCheckBox>(w.field("chk_DDCheck"));
             agreed->click();
             QVERIFY(!w.pendingDispatchTime());
             w.btn_Save->click();
@@ -394,7 +395,7 @@ private slots:
         {
             Tfm_UseDJ w;
             open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
-            qobject_cast<QCheckBox*>(w.field("chk_DDCheck"))->click();
+            checkedCast<QCheckBox>(w.field("chk_DDCheck"))->click();
             w.btn_Save->click();
         }
         QCOMPARE(con().scalar("SELECT DCSJ FROM TUSEQUESTION WHERE AUTOID=?", {key}).toDateTime(),
@@ -428,9 +429,9 @@ private slots:
         Tfm_UseDJ w;
         open(w, key, approval, Tfm_UseDJ::Edit);
         if (approval == Tfm_UseDJ::Decide)
-            qobject_cast<QCheckBox*>(w.field("chk_DDCheck"))->click();
+            checkedCast<QCheckBox>(w.field("chk_DDCheck"))->click();
         else
-            qobject_cast<QPlainTextEdit*>(w.field("edt_CMemo"))->setPlainText(QStringLiteral("改了"));
+            checkedCast<QPlainTextEdit>(w.field("edt_CMemo"))->setPlainText(QStringLiteral("改了"));
         // Another workstation acts meanwhile.
         db::Connection other;
         other.open(m_db.params());
@@ -457,7 +458,7 @@ private slots:
         ScriptedMessages msgs;
         Tfm_UseDJ w;
         open(w, key, Tfm_UseDJ::Decide, Tfm_UseDJ::Edit);
-        qobject_cast<QCheckBox*>(w.field("chk_DDCheck"))->click();
+        checkedCast<QCheckBox>(w.field("chk_DDCheck"))->click();
         db::Connection other;
         other.open(m_db.params());
         other.startTransaction();
@@ -497,7 +498,7 @@ private slots:
     void printsAgreedRequest() {
         const qint64 key = fx().request(11, "R0", QStringLiteral("乙"), 1, 1);
         const auto user = signInAs("A02", QStringLiteral("乙"), {"021005"});
-        m_dm->CompanyName = QStringLiteral("示范单位");
+        const ScopedValue<QString> company(m_dm->CompanyName, QStringLiteral("示范单位"));
         std::optional<ListPrintJob> printed;
         ListPrinting::setHandler([&](const ListPrintJob& job, QWidget*) { printed = job; });
         ScriptedMessages msgs;

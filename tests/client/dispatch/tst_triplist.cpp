@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "DispatchWindows.h"
@@ -254,7 +255,7 @@ private slots:
         // Without a request the request button opens nothing.
         w.findChild<QToolButton*>("btn_BILLNO")->click();
         QCOMPARE(msgs.texts(), QStringList());
-        QCOMPARE(qobject_cast<QLineEdit*>(w.field("edt_BILLNO"))->text(), QString());
+        QCOMPARE(checkedCast<QLineEdit>(w.field("edt_BILLNO"))->text(), QString());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "ScriptedMessages.h"
@@ -96,7 +97,7 @@ private slots:
         FuelList w;
         w.show();
         ExpectDialog dialog1([](QDialog* d) {
-            auto* f = qobject_cast<Tfm_BaseFilter*>(d);
+            auto* f = checkedCast<Tfm_BaseFilter>(d);
             QCOMPARE(f->windowTitle(), QStringLiteral("加油充电『查询』"));
             QCOMPARE(f->dt_Begin->date(), QDate(2026, 3, 1));
             f->dt_Begin->clear();
@@ -112,7 +113,7 @@ private slots:
         w.searchPlate();
         QCOMPARE(rows(w), (QStringList{"A-001@0228", "A-001@0301", "A-001@0331"}));
         // A cancelled dialog keeps the list as it is.
-        ExpectDialog dialog2([](QDialog* d) { qobject_cast<Tfm_BaseFilter*>(d)->btn_Exit->click(); }, &w);
+        ExpectDialog dialog2([](QDialog* d) { checkedCast<Tfm_BaseFilter>(d)->btn_Exit->click(); }, &w);
         w.openQueryDialog();
         QCOMPARE(w.rowCount(), 3);
         QVERIFY(msgs.texts().isEmpty());

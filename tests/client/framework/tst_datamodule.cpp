@@ -95,8 +95,8 @@ private slots:
         QFETCH(int, length);
         QFETCH(QDate, date);
         QFETCH(QDate, expected);
-        m_dm->QueryUnit = unit;
-        m_dm->QueryLength = length;
+        const ScopedValue<int> queryUnit(m_dm->QueryUnit, unit);
+        const ScopedValue<int> queryLength(m_dm->QueryLength, length);
         QCOMPARE(m_dm->DefaultStartDate(date), expected);
     }
 

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "ScriptedMessages.h"
 #include "ShellWindows.h"
@@ -417,7 +418,7 @@ class TestHostileInput : public QObject {
             con().execute(make[0]);
             const QVariant key = con().scalar(make[1]);
             std::unique_ptr<Tfm_BaseForm> form(Windows::create(cls));
-            auto* e = qobject_cast<Tfm_BaseSingleEdit*>(form.get());
+            auto* e = checkedCast<Tfm_BaseSingleEdit>(form.get());
             e->EditMode = Tfm_BaseSingleEdit::Edit;
             e->RecordKey = key.toString();
             form->show();
@@ -428,7 +429,7 @@ class TestHostileInput : public QObject {
         const QString listClass = m_listOf.value(cls);
         if (!listClass.isEmpty()) {
             std::unique_ptr<Tfm_BaseForm> form(Windows::create(listClass));
-            auto* list = qobject_cast<Tfm_BaseList*>(form.get());
+            auto* list = checkedCast<Tfm_BaseList>(form.get());
             bool reached = false;
             DialogWatch watch(list, [&](QDialog* d) {
                 if (QString::fromLatin1(d->metaObject()->className()) == cls) {
@@ -507,7 +508,7 @@ class TestHostileInput : public QObject {
             QWidget* w = e->field(f.objectName());
             if (const auto named = namedField(cls, f.column)) {
                 type(w, named->valid);
-            } else if (f.kind == FieldDef::Text && !qobject_cast<QLineEdit*>(w)->isReadOnly()) {
+            } else if (f.kind == FieldDef::Text && !checkedCast<QLineEdit>(w)->isReadOnly()) {
                 type(w, fresh());
             } else if (f.kind == FieldDef::Memo) {
                 type(w, fresh());
@@ -536,7 +537,7 @@ class TestHostileInput : public QObject {
             return cache.value(cls);
         QStringList names;
         withNewRecord(cls, [&](Tfm_BaseForm* form) {
-            auto* e = qobject_cast<Tfm_BaseSingleEdit*>(form);
+            auto* e = checkedCast<Tfm_BaseSingleEdit>(form);
             DialogWatch choosers(e, {});
             prepare(e, QString(), choosers);
             for (const FieldDef& f : e->fieldDefs())
@@ -622,7 +623,7 @@ private slots:
         // Which list's add command opens which editor or entry form.
         for (const QString& cls : classesOf(Kind::List)) {
             std::unique_ptr<Tfm_BaseForm> form(Windows::create(cls));
-            auto* list = qobject_cast<Tfm_BaseList*>(form.get());
+            auto* list = checkedCast<Tfm_BaseList>(form.get());
             DialogWatch watch(list, [](QDialog*) {});
             list->addRecord();
             for (const QString& opened : watch.seen())
@@ -668,7 +669,7 @@ private slots:
         QFETCH(bool, seeded);
         ScriptedMessages msgs;
         std::unique_ptr<Tfm_BaseForm> form(Windows::create(window));
-        auto* list = qobject_cast<Tfm_BaseList*>(form.get());
+        auto* list = checkedCast<Tfm_BaseList>(form.get());
         list->show();
         list->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(list));
@@ -799,7 +800,7 @@ private slots:
             Outcome out;
             FieldDef def;
             withNewRecord(window, [&](Tfm_BaseForm* form) {
-                auto* e = qobject_cast<Tfm_BaseSingleEdit*>(form);
+                auto* e = checkedCast<Tfm_BaseSingleEdit>(form);
                 DialogWatch choosers(e, {});
                 prepare(e, name, choosers);
                 for (const FieldDef& f : e->fieldDefs())

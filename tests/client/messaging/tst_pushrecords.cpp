@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "MessagingWindows.h"
@@ -267,11 +268,11 @@ private slots:
                 auto* e = qobject_cast<Tfm_TSGLEdit*>(d);
                 QVERIFY(e);
                 QCOMPARE(e->windowTitle(), QStringLiteral("推送记录"));
-                QCOMPARE(qobject_cast<QLineEdit*>(e->field("OPTNAME"))->text(), QStringLiteral("管理员"));
+                QCOMPARE(checkedCast<QLineEdit>(e->field("OPTNAME"))->text(), QStringLiteral("管理员"));
                 QCOMPARE(e->focusWidget(), e->field("JSR"));
                 type(e->field("JSR"), receiver);
                 type(e->field("TITLE"), QStringLiteral("还车提示"));
-                qobject_cast<QPlainTextEdit*>(e->field("CONTENT"))->setPlainText(content);
+                checkedCast<QPlainTextEdit>(e->field("CONTENT"))->setPlainText(content);
                 e->btn_Save->click();
                 if (!refusal.isEmpty()) {
                     QCOMPARE(msgs.last(), refusal);

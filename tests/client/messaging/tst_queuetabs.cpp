@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "IniFile.h"
 #include "MessagingWindows.h"
@@ -91,7 +92,7 @@ private slots:
             [&](QDialog* d) {
                 auto* e = qobject_cast<Tfm_SMSEdit*>(d);
                 QVERIFY(e);
-                const auto phone = [e] { return qobject_cast<QLineEdit*>(e->field("PHONE"))->text(); };
+                const auto phone = [e] { return checkedCast<QLineEdit>(e->field("PHONE"))->text(); };
                 seen << phone();
                 e->findChild<QPushButton*>("btn_Prior")->click();
                 seen << msgs.last() << phone();

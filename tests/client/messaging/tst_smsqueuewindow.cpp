@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "MessagingWindows.h"
@@ -190,7 +191,7 @@ private slots:
             [&](QDialog* d) {
                 auto* e = qobject_cast<Tfm_SMSEdit*>(d);
                 QVERIFY(e);
-                inEditor = qobject_cast<QPlainTextEdit*>(e->field("MSG"))->toPlainText();
+                inEditor = checkedCast<QPlainTextEdit>(e->field("MSG"))->toPlainText();
                 QVERIFY(!e->btn_Save->isEnabled());
                 e->btn_Exit->click();
             },
@@ -325,10 +326,10 @@ private slots:
                 auto* e = qobject_cast<Tfm_SMSEdit*>(d);
                 QVERIFY(e);
                 QCOMPARE(e->windowTitle(), QStringLiteral("短信管理"));
-                QCOMPARE(qobject_cast<QLineEdit*>(e->field("OPTNAME"))->text(), QStringLiteral("管理员"));
-                QVERIFY(qobject_cast<QLineEdit*>(e->field("OPTNAME"))->isReadOnly());
-                QVERIFY(qobject_cast<QLineEdit*>(e->field("SENDCOUNT"))->isReadOnly());
-                QVERIFY(qobject_cast<QRadioButton*>(e->findChild<QRadioButton*>("rb_State0"))->isChecked());
+                QCOMPARE(checkedCast<QLineEdit>(e->field("OPTNAME"))->text(), QStringLiteral("管理员"));
+                QVERIFY(checkedCast<QLineEdit>(e->field("OPTNAME"))->isReadOnly());
+                QVERIFY(checkedCast<QLineEdit>(e->field("SENDCOUNT"))->isReadOnly());
+                QVERIFY(checkedCast<QRadioButton>(e->findChild<QRadioButton*>("rb_State0"))->isChecked());
                 QVERIFY(!e->field("SENDFLAG")->isEnabled());
                 QCOMPARE(e->focusWidget(), e->field("PHONE"));
                 e->btn_Continue->click();
@@ -339,11 +340,11 @@ private slots:
                 type(e->field("PHONE"), "13800000001,13800000002");
                 e->btn_Continue->click();
                 QCOMPARE(msgs.last(), QStringLiteral("对不起,消息内容不能为空!"));
-                qobject_cast<QPlainTextEdit*>(e->field("MSG"))->setPlainText(text);
+                checkedCast<QPlainTextEdit>(e->field("MSG"))->setPlainText(text);
                 e->btn_Continue->click();
                 QCOMPARE(msgs.last(), QStringLiteral("操作成功!"));
                 // A new message is ready, the cursor back in the number.
-                QCOMPARE(qobject_cast<QLineEdit*>(e->field("PHONE"))->text(), QString());
+                QCOMPARE(checkedCast<QLineEdit>(e->field("PHONE"))->text(), QString());
                 QCOMPARE(e->focusWidget(), e->field("PHONE"));
                 e->btn_Exit->click();
             },

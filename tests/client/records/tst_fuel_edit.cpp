@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "Formats.h"
 #include "RecordsFixture.h"
 #include "Tfm_BaseList.h"
@@ -110,7 +111,7 @@ private slots:
             clickKind(e.get(), chosenFirst);
         typing::typeAndLeave(edit(e.get(), "edt_Code"), plate);
         QCOMPARE(e->value("CARID").toLongLong(), car);
-        auto* t = qobject_cast<Tfm_JYGLEdit*>(e.get());
+        auto* t = checkedCast<Tfm_JYGLEdit>(e.get());
         QCOMPARE(t->kind(), kind);
         for (int k = 0; k < 2; ++k)
             QCOMPARE(e->findChild<QRadioButton*>(QStringLiteral("rg_Flag%1").arg(k))->isChecked(), k == kind);
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(shown(e.get(), "UNITNAME"), QString());
         QCOMPARE(shown(e.get(), "YLNAME"), QString());
         QCOMPARE(e->value("JYFS").toString(), QStringLiteral("电卡"));
-        auto* payBox = qobject_cast<QComboBox*>(e->field("JYFS"));
+        auto* payBox = checkedCast<QComboBox>(e->field("JYFS"));
         QCOMPARE(payBox->currentText(), QStringLiteral("电卡"));
         QCOMPARE(payBox->itemText(1), QStringLiteral("电卡"));
         QCOMPARE(shown(e.get(), "YCODE"), QStringLiteral("DK-S1"));
@@ -401,7 +402,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(e.get()));
             QVERIFY(edit(e.get(), "YCODE")->isReadOnly());
             QVERIFY(edit(e.get(), "edt_Code")->isReadOnly());
-            QVERIFY(!qobject_cast<QComboBox*>(e->field("JYFS"))->isEnabled());
+            QVERIFY(!checkedCast<QComboBox>(e->field("JYFS"))->isEnabled());
             QCOMPARE(e->findChild<DateBox*>("dt_JYDate")->date(), QDate(2024, 5, 15));
             typing::typeAndLeave(edit(e.get(), "MONEY"), QStringLiteral("250"));  // above the balance: no question
             e->btn_Save->click();
@@ -440,16 +441,16 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
         QCOMPARE(balance("DK-A1"), db::Decimal::fromInt(480));
         QVERIFY(e->isVisible());
-        QCOMPARE(qobject_cast<Tfm_JYGLEdit*>(e.get())->kind(), -1);
+        QCOMPARE(checkedCast<Tfm_JYGLEdit>(e.get())->kind(), -1);
         QVERIFY(!e->findChild<QRadioButton*>("rg_Flag0")->isChecked() && !e->findChild<QRadioButton*>("rg_Flag1")->isChecked());
         QCOMPARE(e->findChild<DateBox*>("dt_JYDate")->date(), QDate(2024, 5, 15));
         QCOMPARE(label(e.get(), "lbl_UNITNAME"), QStringLiteral("油 气 站："));
-        QCOMPARE(qobject_cast<QComboBox*>(e->field("JYFS"))->itemText(1), QStringLiteral("油卡"));
+        QCOMPARE(checkedCast<QComboBox>(e->field("JYFS"))->itemText(1), QStringLiteral("油卡"));
         QVERIFY(edit(e.get(), "YCODE")->isReadOnly());
         QCOMPARE(shown(e.get(), "edt_Code"), QString());
         // The second record of the vehicle finds the first one's kind and reading.
         typing::typeAndLeave(edit(e.get(), "edt_Code"), plate);
-        QCOMPARE(qobject_cast<Tfm_JYGLEdit*>(e.get())->kind(), 1);
+        QCOMPARE(checkedCast<Tfm_JYGLEdit>(e.get())->kind(), 1);
         e->btn_Exit->click();
         QCOMPARE(e->result(), int(QDialog::Accepted));
     }

@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DetailGrid.h"
 #include "DetailLines.h"
 #include "Formats.h"
@@ -603,9 +604,9 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
         QCOMPARE(money(column(visit, "MONEY")), QStringLiteral("20"));
         auto v = opened("Tfm_WXGLView", Tfm_BaseSingleEdit::View, visit);
-        auto* grid = qobject_cast<Tfm_WXGLView*>(v.get())->gd_PJMX;
+        auto* grid = checkedCast<Tfm_WXGLView>(v.get())->gd_PJMX;
         grid->findChild<QAction*>("act_AddLine")->trigger();
-        QCOMPARE(qobject_cast<Tfm_WXGLView*>(v.get())->lines().count(), 1);
+        QCOMPARE(checkedCast<Tfm_WXGLView>(v.get())->lines().count(), 1);
         QVERIFY(!grid->setCell(0, "XMNAME", "X"));
     }
 
@@ -624,7 +625,7 @@ private slots:
         }
         QCOMPARE(collecting(visit)->gd_PJMX->view()->columnWidth(1), before + 37);
         auto v = opened("Tfm_WXGLView", Tfm_BaseSingleEdit::View, visit);
-        QCOMPARE(qobject_cast<Tfm_WXGLView*>(v.get())->gd_PJMX->view()->columnWidth(1), before);
+        QCOMPARE(checkedCast<Tfm_WXGLView>(v.get())->gd_PJMX->view()->columnWidth(1), before);
     }
 
     // Opened for one vehicle by another window (through its properties): registration with the

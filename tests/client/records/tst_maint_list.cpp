@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DetailLines.h"
 #include "RecordsFixture.h"
 #include "Tfm_WXGL.h"
@@ -98,7 +99,7 @@ private slots:
             else if (auto* box = qobject_cast<QComboBox*>(w))
                 box->setCurrentIndex(it.value().toInt());
             else
-                qobject_cast<QLineEdit*>(w)->setText(it.value().toString());
+                checkedCast<QLineEdit>(w)->setText(it.value().toString());
         }
         d.btn_OK->click();
         const db::SqlWhere sql = Datasets::get("dst_WXGL").listStatement(d.FilterConditions);

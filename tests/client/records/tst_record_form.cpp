@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "RecordsFixture.h"
 #include "Tfm_Fee.h"
 #include "Typing.h"
@@ -39,7 +40,7 @@ private slots:
         ObservedFeeEdit e;
         e.EditMode = Tfm_BaseSingleEdit::Add;
         e.show();
-        auto* memo = qobject_cast<QLineEdit*>(e.field("MEMO"));
+        auto* memo = checkedCast<QLineEdit>(e.field("MEMO"));
         memo->setFocus();
         QTest::keyClicks(memo, "abc");
         QVERIFY(e.committed.isEmpty());
@@ -48,7 +49,7 @@ private slots:
         QCOMPARE(e.committed, QStringList{"MEMO"});
         emit memo->editingFinished();  // left again without a change
         QCOMPARE(e.committed, QStringList{"MEMO"});
-        qobject_cast<QComboBox*>(e.field("cmb_Mode"))->setCurrentIndex(1);
+        checkedCast<QComboBox>(e.field("cmb_Mode"))->setCurrentIndex(1);
         QCOMPARE(e.committed, (QStringList{"MEMO", "MODE"}));
     }
 
@@ -63,7 +64,7 @@ private slots:
         e.EditMode = Tfm_BaseSingleEdit::View;
         e.RecordKey = QString::number(key);
         e.show();
-        qobject_cast<QComboBox*>(e.field("cmb_Mode"))->setCurrentIndex(1);
+        checkedCast<QComboBox>(e.field("cmb_Mode"))->setCurrentIndex(1);
         QVERIFY(e.committed.isEmpty());
         QCOMPARE(e.value("MODE").toString(), QStringLiteral("一次付"));
     }

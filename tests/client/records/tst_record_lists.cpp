@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "RecordsFixture.h"
 #include "ShellWindows.h"
@@ -249,7 +250,7 @@ private slots:
         ScriptedMessages msgs;
         auto list = openList(QStringLiteral("Tfm_WZGL"));
         DialogWatch watch(list.get(), [](QDialog* d) {
-            auto* filter = qobject_cast<Tfm_BaseFilter*>(d);
+            auto* filter = checkedCast<Tfm_BaseFilter>(d);
             filter->dt_Begin->clear();
             filter->dt_End->clear();
             keys(filter->criterionField(QStringLiteral("edt_Type")), QStringLiteral("超速"));

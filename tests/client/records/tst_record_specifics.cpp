@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "ImageBox.h"
 #include "ListPrinting.h"
@@ -5,6 +6,7 @@
 #include "ShellWindows.h"
 #include "Tfm_BaseOperate.h"
 #include "Typing.h"
+#include "StateGuards.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -182,7 +184,7 @@ private slots:
         QFETCH(bool, right);
         QFETCH(bool, yes);
         QFETCH(int, printed);
-        f.dm->PrintReceipt = setting;
+        const ScopedValue<bool> receipt(f.dm->PrintReceipt, setting);
         const ScopedUser user(*f.dm);
         if (!right) {
             f.dm->IsAdmin = false;
@@ -255,7 +257,7 @@ private slots:
     void periodFollowsThePaymentMode() {
         ScriptedMessages msgs;
         auto e = editor(QStringLiteral("Tfm_FeeEdit"));
-        auto* mode = qobject_cast<QComboBox*>(e->field("cmb_Mode"));
+        auto* mode = checkedCast<QComboBox>(e->field("cmb_Mode"));
         auto* period = edit(e.get(), "edt_ZH");
         QCOMPARE(mode->currentText(), QStringLiteral("一次付"));
         QVERIFY(period->isReadOnly());
@@ -439,7 +441,7 @@ private slots:
     void accidentWithoutPhotoIgnoresTheDoubleClick() {
         ScriptedMessages msgs;
         auto e = editor(QStringLiteral("Tfm_SGCLEdit"));
-        auto* box = qobject_cast<ImageBox*>(e->field("img_Photo"));
+        auto* box = checkedCast<ImageBox>(e->field("img_Photo"));
         DialogWatch watch(e.get(), [](QDialog*) {});
         QTest::mouseDClick(box->viewport(), Qt::LeftButton);
         QTest::qWait(50);

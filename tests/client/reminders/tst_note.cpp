@@ -1,4 +1,5 @@
 #include "BoardWindows.h"
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "FleetWindows.h"
 #include "GroupSms.h"
@@ -163,7 +164,7 @@ private slots:
         w.focusType(QStringLiteral("保险到期"));
         QCOMPARE(w.focusedSet(), QStringLiteral("dst_DQMX_BX"));
         QCOMPARE(w.pnl_Detail->currentWidget()->objectName(), QStringLiteral("gd_BX"));
-        QCOMPARE(qobject_cast<QTableView*>(w.pnl_Detail->currentWidget())->model()->rowCount(), 2);
+        QCOMPARE(checkedCast<QTableView>(w.pnl_Detail->currentWidget())->model()->rowCount(), 2);
         w.focusType(QStringLiteral("驾照到期"));
         QCOMPARE(w.pnl_Detail->currentWidget()->objectName(), QStringLiteral("gd_JZ"));
         QVERIFY(!w.btn_Export->isEnabled());
@@ -376,7 +377,7 @@ private slots:
         Tfm_Note w;
         w.show();
         w.focusType(QStringLiteral("驾照到期"));
-        auto* g = qobject_cast<QTableView*>(w.pnl_Detail->currentWidget());
+        auto* g = checkedCast<QTableView>(w.pnl_Detail->currentWidget());
         g->setCurrentIndex(g->model()->index(1, 1));
         QString mode, record;
         {

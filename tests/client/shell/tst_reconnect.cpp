@@ -3,6 +3,7 @@
 // and timers work again without a new sign-in; a transaction open at the loss is not replayed.
 // Runs against a Firebird server of its own, which it stops and starts.
 #include "AdminTool.h"
+#include "CheckedCast.h"
 #include "DialogDriver.h"
 #include "IniFile.h"
 #include "MainWindowIni.h"
@@ -84,8 +85,8 @@ private slots:
             e->btn_Save->click();
             sawFailure = msgs.texts().size() == 1 && msgs.last().startsWith(QStringLiteral("对不起,"));
             QVERIFY(e->isVisible());
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Code"))->text(), QStringLiteral("R001"));
-            QCOMPARE(qobject_cast<QLineEdit*>(e->field("edt_Name"))->text(), QStringLiteral("重连科"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("R001"));
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Name"))->text(), QStringLiteral("重连科"));
             QVERIFY(m_server.start());
             e->btn_Save->click();
         }, &list);
