@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(s.rowCount(), 1);
         for (int c = 0; c < s.columnCount(); ++c) {
             QVERIFY2(s.isNull(0, c), qPrintable(s.columns()[c].name));
-            QVERIFY(!s.value(0, c).isValid());
+            QVERIFY2(!s.value(0, c).isValid(), qPrintable(s.columns()[c].name));
         }
         // An empty string is not NULL.
         m_db.execute(QStringLiteral("UPDATE T1 SET NAME=?"), {QString("")});
