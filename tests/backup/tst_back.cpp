@@ -434,13 +434,23 @@ private slots:
         QCOMPARE(d.edt_Hour->minimum(), 0);
         QCOMPARE(d.edt_Hour->maximum(), 23);
         QCOMPARE(d.edt_Minute->maximum(), 59);
-        const struct { int mode; bool time; bool week; } cases[] = {{1, true, true}, {2, true, false}, {0, false, false}, {1, true, true}};
-        for (const auto& c : cases) {
-            d.cmb_Mode->setCurrentIndex(c.mode);
-            QCOMPARE(d.edt_Hour->isEnabled(), c.time);
-            QCOMPARE(d.edt_Minute->isEnabled(), c.time);
-            QCOMPARE(d.cmb_Week->isEnabled(), c.week);
+        // Steps on one dialog, in order (weekly again after none re-enables everything); one
+        // line per step, so a wrong state names its step.
+        const auto state = [&](int mode) {
+            return QStringLiteral("mode %1: hour %2, minute %3, week %4")
+                .arg(mode)
+                .arg(d.edt_Hour->isEnabled() ? "on" : "off", d.edt_Minute->isEnabled() ? "on" : "off",
+                     d.cmb_Week->isEnabled() ? "on" : "off");
+        };
+        QStringList seen;
+        for (int mode : {1, 2, 0, 1}) {
+            d.cmb_Mode->setCurrentIndex(mode);
+            seen << state(mode);
         }
+        QCOMPARE(seen, QStringList({QStringLiteral("mode 1: hour on, minute on, week on"),
+                                    QStringLiteral("mode 2: hour on, minute on, week off"),
+                                    QStringLiteral("mode 0: hour off, minute off, week off"),
+                                    QStringLiteral("mode 1: hour on, minute on, week on")}));
     }
 
     void dialogChecksInOrder_data() {

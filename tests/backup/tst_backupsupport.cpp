@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(FakeGbak::value(runs[0], QStringLiteral("ISC_USER")), j.user);
         QCOMPARE(FakeGbak::value(runs[0], QStringLiteral("ISC_PASSWORD")), j.password);
         for (const QString& a : FakeGbak::args(runs[0]))
-            QVERIFY(!a.contains(j.password) && a != j.user);
+            QVERIFY2(!a.contains(j.password) && a != j.user, qPrintable(QStringLiteral("argument ") + a));
     }
 
     void outcomes_data() {

@@ -58,15 +58,19 @@ bool breezeInstalled() {
 class TstAppIcons : public QObject {
     Q_OBJECT
 private slots:
+    void applicationIconIsDrawnAtEverySize_data() {
+        QTest::addColumn<int>("size");
+        for (int size : {16, 32, 48, 128})
+            QTest::addRow("%dx%d", size, size) << size;
+    }
     void applicationIconIsDrawnAtEverySize() {
+        QFETCH(int, size);
         const QIcon icon = AppIcons::application();
         QVERIFY(!icon.isNull());
-        for (int size : {16, 32, 48, 128}) {
-            const QImage img = icon.pixmap(QSize(size, size)).toImage();
-            QCOMPARE(img.size(), QSize(size, size));
-            // The picture is the teal square: its centre is not transparent.
-            QVERIFY2(qAlpha(img.pixel(size / 2, size * 3 / 4)) > 0, qPrintable(QString::number(size)));
-        }
+        const QImage img = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(img.size(), QSize(size, size));
+        // The picture is the teal square: its centre is not transparent.
+        QVERIFY(qAlpha(img.pixel(size / 2, size * 3 / 4)) > 0);
     }
 
     void commandsWithTheme_data() {

@@ -102,33 +102,43 @@ private slots:
         QCOMPARE(TSecurity::decryptBytes(letters.toLatin1()), plain);
     }
 
-    void cipherRoundTripsEveryByteString() {
-        auto* rng = QRandomGenerator::global();
-        QList<QByteArray> inputs = {QByteArray(), QByteArray(1, '\0'), QByteArray("\x01\x02\r\n\t", 5),
-                                    gbk::encode(QStringLiteral("景辕车辆管理系统")), QByteArray(300, '\xff')};
+    // Every byte string comes back from its letters: chosen edge cases, then strings drawn
+    // from a fixed seed so a failing row is the same on every run.
+    void cipherRoundTripsEveryByteString_data() {
+        QTest::addColumn<QByteArray>("in");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one zero byte") << QByteArray(1, '\0');
+        QTest::newRow("control characters") << QByteArray("\x01\x02\r\n\t", 5);
+        QTest::newRow("GBK text") << gbk::encode(QStringLiteral("景辕车辆管理系统"));
+        QTest::newRow("300 bytes 0xff") << QByteArray(300, '\xff');
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all.append(static_cast<char>(b));
-        inputs << all;
+        QTest::newRow("every byte value") << all;
+        QRandomGenerator rng(20240611u);
         for (int i = 0; i < 200; ++i) {
-            QByteArray r(rng->bounded(1, 64), Qt::Uninitialized);
+            QByteArray r(rng.bounded(1, 64), Qt::Uninitialized);
             for (auto& c : r)
-                c = static_cast<char>(rng->bounded(256));
-            inputs << r;
+                c = static_cast<char>(rng.bounded(256));
+            QTest::addRow("random %d", i) << r;
         }
-        for (const QByteArray& in : inputs) {
-            const QByteArray letters = TSecurity::encryptBytes(in);
-            QCOMPARE(letters.size(), in.size() * 2);
-            for (int i = 0; i < letters.size(); ++i) {
-                const char c = letters[i];
-                // first letter of each pair A..J (255 div 26 = 9), second A..Z
-                if (i % 2 == 0)
-                    QVERIFY2(c >= 'A' && c <= 'J', letters.constData());
-                else
-                    QVERIFY2(c >= 'A' && c <= 'Z', letters.constData());
-            }
-            QCOMPARE(TSecurity::decryptBytes(letters), in);
+    }
+    void cipherRoundTripsEveryByteString() {
+        QFETCH(QByteArray, in);
+        const QByteArray letters = TSecurity::encryptBytes(in);
+        QCOMPARE(letters.size(), in.size() * 2);
+        for (int i = 0; i < letters.size(); ++i) {
+            const char c = letters[i];
+            // first letter of each pair A..J (255 div 26 = 9), second A..Z
+            if (i % 2 == 0)
+                QVERIFY2(c >= 'A' && c <= 'J', letters.constData());
+            else
+                QVERIFY2(c >= 'A' && c <= 'Z', letters.constData());
         }
+        QCOMPARE(TSecurity::decryptBytes(letters), in);
+    }
+
+    void cipherRoundTripsText() {
         QCOMPARE(TSecurity().Decrypt(TSecurity().Encrypt(QStringLiteral("密码Ab 1"))), QStringLiteral("密码Ab 1"));
     }
 
@@ -140,15 +150,25 @@ private slots:
         QCOMPARE(static_cast<quint8>('x' ^ (TSecurity::StartKey >> 8)), static_cast<quint8>(c));
     }
 
-    void decryptNeverFails() {
+    // Odd length: the last letter is ignored; a pair beyond "JV" still gives one byte.
+    void decryptIgnoresAnOddLastLetter() {
         TSecurity s;
-        // Odd length: the last letter is ignored.
         const QString e = s.Encrypt(QStringLiteral("abc"));
         QCOMPARE(s.Decrypt(e + QStringLiteral("Q")), QStringLiteral("abc"));
-        // Garbage gives some bytes, never an error.
-        for (const QString& junk : {QStringLiteral("zz!!"), QStringLiteral("中文字符"), QStringLiteral("ZZZZZZ"), QStringLiteral("a")})
-            s.Decrypt(junk);
         QCOMPARE(TSecurity::decryptBytes("ZZ").size(), 1);
+    }
+
+    // Garbage gives some bytes, never an error.
+    void decryptNeverFails_data() {
+        QTest::addColumn<QString>("junk");
+        QTest::newRow("small letters and signs") << "zz!!";
+        QTest::newRow("Chinese characters") << "中文字符";
+        QTest::newRow("letters beyond J") << "ZZZZZZ";
+        QTest::newRow("one letter") << "a";
+    }
+    void decryptNeverFails() {
+        QFETCH(QString, junk);
+        QVERIFY_THROWS_NO_EXCEPTION(TSecurity().Decrypt(junk));
     }
 
     void iniReadsWindowsStyle() {

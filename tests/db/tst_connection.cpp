@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(s.rowCount(), 1);
         for (int c = 0; c < s.columnCount(); ++c) {
             QVERIFY2(s.isNull(0, c), qPrintable(s.columns()[c].name));
-            QVERIFY(!s.value(0, c).isValid());
+            QVERIFY2(!s.value(0, c).isValid(), qPrintable(s.columns()[c].name));
         }
         // An empty string is not NULL.
         m_db.execute(QStringLiteral("UPDATE T1 SET NAME=?"), {QString("")});
@@ -292,24 +292,38 @@ private slots:
         QCOMPARE(s.value(0, 0).toInt(), 1);
     }
 
+    // The expression index the plan tests look for; made once, by whichever plan test runs first.
+    void ensureOpenDateIndex() {
+        const RowSet r = m_db.select(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_T1_OPEN'"));
+        if (r.value(0, 0).toInt() == 0)
+            m_db.execute(QStringLiteral("CREATE INDEX IX_T1_OPEN ON T1 COMPUTED BY (IIF(SMALLV<>1, D, NULL))"));
+    }
+
     // The optimizer's plan: by primary key, by an expression index only for the identical
-    // expression, a full scan otherwise; detailed plans are the explained form.
+    // expression, a full scan otherwise.
+    void plansNameTheIndexUsed_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("primary key") << "SELECT NAME FROM T1 WHERE AUTOID=?" << "PLAN (T1 INDEX (RDB$PRIMARY";
+        QTest::newRow("identical expression")
+            << "SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>1, A.D, NULL)<=CAST(? AS DATE)" << "PLAN (A INDEX (IX_T1_OPEN))";
+        QTest::newRow("same condition unwrapped")
+            << "SELECT COUNT(*) FROM T1 A WHERE A.SMALLV<>1 AND A.D<=CAST(? AS DATE)" << "PLAN (A NATURAL)";
+        QTest::newRow("different expression")
+            << "SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>2, A.D, NULL)<=CAST(? AS DATE)" << "PLAN (A NATURAL)";
+    }
     void plansNameTheIndexUsed() {
-        m_db.execute(QStringLiteral("CREATE INDEX IX_T1_OPEN ON T1 COMPUTED BY (IIF(SMALLV<>1, D, NULL))"));
-        struct Case {
-            const char* sql;
-            const char* plan;
-        };
-        const Case cases[] = {
-            {"SELECT NAME FROM T1 WHERE AUTOID=?", "PLAN (T1 INDEX (RDB$PRIMARY"},
-            {"SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>1, A.D, NULL)<=CAST(? AS DATE)", "PLAN (A INDEX (IX_T1_OPEN))"},
-            {"SELECT COUNT(*) FROM T1 A WHERE A.SMALLV<>1 AND A.D<=CAST(? AS DATE)", "PLAN (A NATURAL)"},
-            {"SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>2, A.D, NULL)<=CAST(? AS DATE)", "PLAN (A NATURAL)"},
-        };
-        for (const Case& c : cases) {
-            const QString plan = m_db.plan(QString::fromLatin1(c.sql));
-            QVERIFY2(plan.startsWith(QString::fromLatin1(c.plan)), qPrintable(QString::fromLatin1(c.sql) + " -> " + plan));
-        }
+        QFETCH(QString, sql);
+        QFETCH(QString, plan);
+        ensureOpenDateIndex();
+        const QString actual = m_db.plan(sql);
+        QVERIFY2(actual.startsWith(plan), qPrintable(sql + " -> " + actual));
+    }
+
+    // Detailed plans are the explained form; statements without a plan give none; a statement
+    // that does not prepare, or no statement at all, fails.
+    void planForms() {
+        ensureOpenDateIndex();
         Statement st = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM T1 A WHERE IIF(A.SMALLV<>1, A.D, NULL)<=?"));
         QVERIFY(st.plan(true).contains(QStringLiteral("IX_T1_OPEN")));
         QVERIFY(st.plan(true) != st.plan(false));

@@ -15,16 +15,26 @@ private slots:
             QSKIP("no template database");
     }
 
+    void everyTemplateIsInANewDatabase_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QByteArray>("content");
+        for (const auto& t : report::builtinTemplates())
+            QTest::newRow(qPrintable(t.code)) << t.code << t.version << t.content;
+    }
     void everyTemplateIsInANewDatabase() {
-        const auto templates = report::builtinTemplates();
-        QVERIFY(templates.size() >= 27);
-        for (const auto& t : templates) {
-            const db::RowSet r = m_db.connection().select("SELECT VER, FLAG, REPORT FROM TREPORT WHERE CODE=?", {t.code});
-            QVERIFY2(r.rowCount() == 1, qPrintable(t.code));
-            QCOMPARE(r.value(0, "REPORT").toByteArray(), t.content);
-            QCOMPARE(r.value(0, "VER").toInt(), t.version);
-            QCOMPARE(r.value(0, "FLAG").toInt(), 0);
-        }
+        QFETCH(QString, code);
+        QFETCH(int, version);
+        QFETCH(QByteArray, content);
+        const db::RowSet r = m_db.connection().select("SELECT VER, FLAG, REPORT FROM TREPORT WHERE CODE=?", {code});
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.value(0, "REPORT").toByteArray(), content);
+        QCOMPARE(r.value(0, "VER").toInt(), version);
+        QCOMPARE(r.value(0, "FLAG").toInt(), 0);
+    }
+
+    void newDatabaseNeedsNoInstall() {
+        QVERIFY(report::builtinTemplates().size() >= 27);
         QCOMPARE(installBuiltinReports(m_db.connection()), 0);  // nothing left to do
     }
 

@@ -154,7 +154,7 @@ private slots:
             bool seen = false;
             for (const QString& l : log)
                 seen = seen || l.startsWith(QLatin1String(expectedLine));
-            QVERIFY2(seen, expectedLine);
+            QVERIFY2(seen, qPrintable(QString::fromUtf8(expectedLine) + QStringLiteral(" not in: ") + log.join(u'|')));
         }
         QCOMPARE(snapshot(c()), expected);
 
@@ -294,7 +294,7 @@ private slots:
         for (const QString& line : {QStringLiteral("TYCARD.CODE = 'Y1': AUTOID %1, %2, %3").arg(y1).arg(y2).arg(y5),
                                     QStringLiteral("TYCARD.CODE = '油卡一': AUTOID %1, %2").arg(y3).arg(y4),
                                     QStringLiteral("TETC.CODE = 'E1': AUTOID %1, %2").arg(e1).arg(e2)})
-            QVERIFY2(r.err.contains(line), qPrintable(r.err));
+            QVERIFY2(r.err.contains(line), qPrintable(line + QStringLiteral(" not in: ") + r.err));
         QVERIFY(!r.err.contains(QStringLiteral("'Y2'")));
         QVERIFY(!r.err.contains(QStringLiteral("'E2'")));
         c().open(m_db->params());
@@ -311,7 +311,7 @@ private slots:
         QVERIFY2(r.code == int(admintool::Ok), qPrintable(r.out + r.err));
         for (const char* line : {"created index UX_TYCARD_CODE", "created index UX_TETC_CODE", "dropped index IX_TYCARD_CODE",
                                  "created index IX_TCCGL_DTDATE"})
-            QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(r.out));
+            QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral(" not in: ") + r.out));
         c().open(m_db->params());
         QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_TYCARD_CODE'")).toInt(), 0);
         QVERIFY_THROWS_EXCEPTION(db::DbError, card(QStringLiteral("Y1")));
@@ -519,7 +519,8 @@ private slots:
         for (const char* s : {"空闲", "出车", "其它"})
             QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM TDRIVER WHERE SJFLAG=1 AND STATUS='%1'").arg(QString::fromUtf8(s))) > 0, s);
         for (int s = 0; s <= 2; ++s)
-            QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION WHERE STATUS=%1").arg(s)) > 0);
+            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION WHERE STATUS=%1").arg(s)) > 0,
+                     qPrintable(QStringLiteral("request status %1").arg(s)));
         QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION WHERE STOP=1")) > 0);
 
         // States agree with the rows they follow.

@@ -105,10 +105,15 @@ private slots:
     }
 
     void builtinFormats() {
+        // The ids taken as dates, compared as one list so a wrong id is named.
+        QList<int> dates, expected;
         for (int id = 0; id < 200; ++id) {
-            const bool expected = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-            QCOMPARE(sheets::isBuiltinDateFormat(id), expected);
+            if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+                expected << id;
+            if (sheets::isBuiltinDateFormat(id))
+                dates << id;
         }
+        QCOMPARE(dates, expected);
         QCOMPARE(sheets::shownBy(14, nullptr), sheets::Shown::Date);
         QCOMPARE(sheets::shownBy(22, nullptr), sheets::Shown::Date);
         QCOMPARE(sheets::shownBy(21, nullptr), sheets::Shown::Time);

@@ -420,7 +420,7 @@ private slots:
             QString error;
             auto book = sheets::openWorkbook(damaged, &error);
             if (!book) {
-                QVERIFY(error.startsWith(QStringLiteral("对不起,")));
+                QVERIFY2(error.startsWith(QStringLiteral("对不起,")), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(error)));
                 ++refused;
                 continue;
             }
@@ -428,7 +428,8 @@ private slots:
                 error.clear();
                 auto sheet = book->sheet(i, &error);
                 if (!sheet) {
-                    QVERIFY(error.startsWith(QStringLiteral("对不起,")));
+                    QVERIFY2(error.startsWith(QStringLiteral("对不起,")),
+                             qPrintable(QStringLiteral("round %1, sheet %2: %3").arg(round).arg(i + 1).arg(error)));
                     continue;
                 }
                 for (int r = 1; r <= sheet->rowCount(); ++r)
@@ -442,17 +443,24 @@ private slots:
     }
 
     // A workbook is read by its content: an .xlsx named .xls and an .xls named .xlsx open.
+    void contentDecidesTheReader_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("misnamed");
+        QTest::newRow("xlsx named .xls") << twoSheetXlsx() << "really-xlsx.xls";
+        QTest::newRow("xls named .xlsx") << twoSheetXls() << "really-xls.xlsx";
+    }
     void contentDecidesTheReader() {
-        const QString asXls = m_dir.filePath(QStringLiteral("really-xlsx.xls"));
-        QVERIFY(QFile::copy(twoSheetXlsx(), asXls));
-        const QString asXlsx = m_dir.filePath(QStringLiteral("really-xls.xlsx"));
-        QVERIFY(QFile::copy(twoSheetXls(), asXlsx));
-        for (const QString& path : {asXls, asXlsx}) {
-            QString error;
-            auto book = sheets::openWorkbook(path, &error);
-            QVERIFY2(book, qPrintable(error));
-            QCOMPARE(book->sheet(0, &error)->cell(1, 1), QVariant(QStringLiteral("车辆表")));
-        }
+        QFETCH(QString, source);
+        QFETCH(QString, misnamed);
+        const QString path = m_dir.filePath(misnamed);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(source, path));
+        QString error;
+        auto book = sheets::openWorkbook(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        auto sheet = book->sheet(0, &error);
+        QVERIFY2(sheet, qPrintable(error));
+        QCOMPARE(sheet->cell(1, 1), QVariant(QStringLiteral("车辆表")));
     }
 
     // ------------------------------------------------------------------------------------------
@@ -503,10 +511,11 @@ private slots:
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c) {
                 const QVariant v = sheet->cell(r + 1, c + 1);
+                const QString where = QStringLiteral("row %1 column %2: ").arg(r + 1).arg(c + 1);
                 if (rows[r][c].isEmpty()) {
-                    QVERIFY2(v.isNull(), qPrintable(QStringLiteral("row %1 column %2").arg(r + 1).arg(c + 1)));
+                    QVERIFY2(v.isNull(), qPrintable(where + v.toString()));
                 } else {
-                    QCOMPARE(v, QVariant(rows[r][c]));
+                    QVERIFY2(v == QVariant(rows[r][c]), qPrintable(where + v.toString() + QStringLiteral(" instead of ") + rows[r][c]));
                     lastRow = std::max(lastRow, r + 1);
                     lastColumn = std::max(lastColumn, c + 1);
                 }
@@ -651,7 +660,8 @@ private slots:
         for (const auto& [ref, expected] : cells) {
             const QVariant got = at(*sheet, ref);
             QVERIFY2(got.metaType() == expected.metaType(), qPrintable(ref + QStringLiteral(": ") + got.toString()));
-            QCOMPARE(got, expected);
+            QVERIFY2(got == expected, qPrintable(ref + QStringLiteral(": ") + got.toString() + QStringLiteral(" instead of ") +
+                                                 expected.toString()));
         }
     }
 

@@ -202,22 +202,32 @@ private slots:
             <band type="pageFooter" height="8"><text x="0" y="2" width="190" height="6" align="center">第[PAGE]页 共[PAGES]页</text></band>)"));
         const Document d = run(xml, {numbered(100)}, {{QStringLiteral("单位名称"), QStringLiteral("景辕")}});
         QVERIFY(d.pageCount() >= 3);
-        QStringList codes;
+        // One entry per page in each list, so a difference names its page by index.
+        QStringList codes, footers, expectedFooters;
+        QList<qsizetype> headers, units, titles, expectedTitles;
         for (int p = 0; p < d.pageCount(); ++p) {
             const QStringList t = pageTexts(d, p);
-            QCOMPARE(t.count(QStringLiteral("编码")), 1);
-            QCOMPARE(t.count(QStringLiteral("景辕")), 1);
-            QCOMPARE(t.last(), QStringLiteral("第%1页 共%2页").arg(p + 1).arg(d.pageCount()));
-            QCOMPARE(t.count(QStringLiteral("清单")), p == 0 ? 1 : 0);
+            headers << t.count(QStringLiteral("编码"));
+            units << t.count(QStringLiteral("景辕"));
+            footers << t.last();
+            expectedFooters << QStringLiteral("第%1页 共%2页").arg(p + 1).arg(d.pageCount());
+            titles << t.count(QStringLiteral("清单"));
+            expectedTitles << (p == 0 ? 1 : 0);
             for (const QString& s : t)
                 if (s.startsWith(u'R'))
                     codes << s;
             for (const Item& it : d.pages[size_t(p)].items)
-                QVERIFY2(it.rect.bottom() <= d.page.height() - d.page.bottom + 0.01, qPrintable(it.text));
+                QVERIFY2(it.rect.bottom() <= d.page.height() - d.page.bottom + 0.01,
+                         qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(it.text)));
         }
-        QCOMPARE(codes.size(), 100);
-        for (int i = 0; i < 100; ++i)
-            QCOMPARE(codes[i], QStringLiteral("R%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        QCOMPARE(headers, QList<qsizetype>(d.pageCount(), 1));
+        QCOMPARE(units, QList<qsizetype>(d.pageCount(), 1));
+        QCOMPARE(footers, expectedFooters);
+        QCOMPARE(titles, expectedTitles);
+        QStringList expectedCodes;
+        for (int i = 1; i <= 100; ++i)
+            expectedCodes << QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0'));
+        QCOMPARE(codes, expectedCodes);
         QVERIFY(allTexts(d).contains(QStringLiteral("合计:5050 记录数:100")));
         QVERIFY(allTexts(d).contains(QStringLiteral("100")));  // LINE of the last row
         // The page header is under the title on the first page and at the top of the others.
@@ -242,17 +252,20 @@ private slots:
             <band type="pageFooter" height="10"><text x="0" y="0" width="100" height="10">本页:[SUM(MONEY)] [COUNT()]行</text></band>)"));
         const Document d = run(xml, {numbered(60)});
         QVERIFY(d.pageCount() >= 3);
+        // One footer per page in the list, so a wrong sum names its page by index.
+        QStringList footers, expected;
         int start = 1;
         for (int p = 0; p < d.pageCount(); ++p) {
             QStringList t = pageTexts(d, p);
-            const QString footer = t.takeLast();
+            footers << t.takeLast();
             const int n = int(t.size());
             int sum = 0;
             for (int i = start; i < start + n; ++i)
                 sum += i;
-            QCOMPARE(footer, QStringLiteral("本页:%1 %2行").arg(sum).arg(n));
+            expected << QStringLiteral("本页:%1 %2行").arg(sum).arg(n);
             start += n;
         }
+        QCOMPARE(footers, expected);
         QCOMPARE(start, 61);
     }
 
@@ -439,13 +452,12 @@ private slots:
                            R"(<image x="30" y="0" width="10" height="10">%1</image></band>)")
                 .arg(QString::fromLatin1(png.toBase64())));
         const Document d = run(xml, {ds});
-        int images = 0;
+        QList<QSize> images;
         for (const Item& it : d.pages[0].items)
-            if (it.kind == Item::Image) {
-                ++images;
-                QCOMPARE(it.image.size(), QSize(40, 20));
-            }
-        QCOMPARE(images, 4);  // 1 from the field (empty and junk skipped) + 3 embedded
+            if (it.kind == Item::Image)
+                images << it.image.size();
+        // 1 from the field (empty and junk skipped) + 3 embedded, each the picture's own size
+        QCOMPARE(images, QList<QSize>(4, QSize(40, 20)));
         const Item& first = d.pages[0].items[0];
         QCOMPARE(first.rect.width(), 20.0);  // keeps its aspect inside the 20 × 20 box
         QCOMPARE(first.rect.height(), 10.0);

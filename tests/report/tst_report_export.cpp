@@ -110,8 +110,10 @@ private slots:
             if (n.startsWith(QStringLiteral("xl/worksheets/sheet")))
                 ++sheets;
         QCOMPARE(sheets, d.pageCount());
-        for (int p = 1; p <= d.pageCount(); ++p)
-            QVERIFY(workbook.contains(QStringLiteral("name=\"第%1页\"").arg(p)));
+        for (int p = 1; p <= d.pageCount(); ++p) {
+            const QString sheetName = QStringLiteral("name=\"第%1页\"").arg(p);
+            QVERIFY2(workbook.contains(sheetName), qPrintable(sheetName));
+        }
 
         // Every text of a page is in a cell of its sheet.
         for (int p = 0; p < d.pageCount(); ++p) {
@@ -120,10 +122,11 @@ private slots:
             for (const Item& it : d.pages[size_t(p)].items) {
                 if (it.kind != Item::Text || it.text.isEmpty())
                     continue;
+                const QString where = QStringLiteral("sheet %1: %2").arg(p + 1).arg(it.text);
                 if (it.hasNumber)
-                    QVERIFY2(values.contains(QString::number(it.number, 'g', 15)), qPrintable(it.text));
+                    QVERIFY2(values.contains(QString::number(it.number, 'g', 15)), qPrintable(where));
                 else
-                    QVERIFY2(values.contains(it.text), qPrintable(it.text));
+                    QVERIFY2(values.contains(it.text), qPrintable(where));
             }
         }
 

@@ -290,7 +290,18 @@ private slots:
     }
 
     // Report-centre reports carry their own query; variables go to the server as parameters.
+    void sqlDatasetWithBoundVariables_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("exclude");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("date and code") << "2024-01-01" << "京A003" << QStringList{"京A002=200.25", "京A004=400", "600.25"};
+        // a value that would change the statement if it were pasted into it
+        QTest::newRow("quote in a value") << "2024-03-01" << "x' OR '1'='1" << QStringList{"京A003=300", "京A004=400", "700"};
+    }
     void sqlDatasetWithBoundVariables() {
+        QFETCH(QString, start);
+        QFETCH(QString, exclude);
+        QFETCH(QStringList, expected);
         const QByteArray xml = reportXml(QStringLiteral(R"(
             <dataset name="车辆">SELECT CODE, MONEY FROM TCAR WHERE DTDATE &gt;= :起始日期 AND CODE &lt;&gt; :排除 ORDER BY CODE</dataset>
             <band type="masterData" dataset="车辆" height="6"><text x="0" y="0" width="40" height="6">[CODE]=[MONEY]</text></band>
@@ -300,23 +311,12 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(xml);
         f.close();
-        struct Case {
-            QString start, exclude;
-            QStringList expected;
-        };
-        const QList<Case> cases = {
-            {QStringLiteral("2024-01-01"), QStringLiteral("京A003"), {"京A002=200.25", "京A004=400", "600.25"}},
-            // a value that would change the statement if it were pasted into it
-            {QStringLiteral("2024-03-01"), QStringLiteral("x' OR '1'='1"), {"京A003=300", "京A004=400", "700"}},
-        };
-        for (const Case& c : cases) {
-            ScriptedMessages msg;
-            ReportJob job = ReportJob::fromFile(path, &m_db);
-            job.setVariable(QStringLiteral("起始日期"), c.start).setVariable(QStringLiteral("排除"), c.exclude);
-            const std::optional<Document> d = job.build();
-            QVERIFY2(d, qPrintable(msg.last()));
-            QCOMPARE(allTexts(*d), c.expected);
-        }
+        ScriptedMessages msg;
+        ReportJob job = ReportJob::fromFile(path, &m_db);
+        job.setVariable(QStringLiteral("起始日期"), start).setVariable(QStringLiteral("排除"), exclude);
+        const std::optional<Document> d = job.build();
+        QVERIFY2(d, qPrintable(msg.last()));
+        QCOMPARE(allTexts(*d), expected);
     }
 
     void sqlListVariable() {

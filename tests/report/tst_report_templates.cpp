@@ -171,10 +171,10 @@ private slots:
             want << code;
         QCOMPARE(codes, want);
         for (const BuiltinTemplate& b : all) {
-            QVERIFY(b.version >= 1);
+            QVERIFY2(b.version >= 1, qPrintable(QStringLiteral("%1: version %2").arg(b.code).arg(b.version)));
             QFile f(QDir(QStringLiteral(JY_REPORT_TEMPLATE_DIR)).filePath(b.code + QStringLiteral(".rmf")));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(b.content, f.readAll());
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+            QVERIFY2(b.content == f.readAll(), qPrintable(b.code + QStringLiteral(": built-in content differs from ") + f.fileName()));
         }
     }
 
@@ -223,8 +223,11 @@ private slots:
             QVERIFY(d.pageCount() >= 3);
             const QString firstHeader = QStringLiteral("序号");
             // (a last page that holds only the totals has no column header)
+            // one count per page, so a missing header names its page by index
+            QList<qsizetype> headers;
             for (int p = 0; p + 1 < d.pageCount(); ++p)
-                QCOMPARE(pageTexts(d, p).count(firstHeader), 1);
+                headers << pageTexts(d, p).count(firstHeader);
+            QCOMPARE(headers, QList<qsizetype>(d.pageCount() - 1, 1));
             QVERIFY(pageTexts(d, d.pageCount() - 1).count(firstHeader) <= 1);
             QVERIFY(pageTexts(d, d.pageCount() - 1).contains(QStringLiteral("合计　记录数:120")));
             QVERIFY(texts.contains(QStringLiteral("120")));

@@ -575,15 +575,22 @@ private slots:
             deleteSql = QStringLiteral("DELETE FROM TCCGL WHERE AUTOID=?");
             balanceSql = QStringLiteral("SELECT YE FROM TETC WHERE CODE='E'");
         }
+        // The writes follow one another on the same record; the balances after each are
+        // gathered in order, so a wrong one is named by its index (0: as stored, n: edit n).
         const Decimal sum = *Decimal::parse(QStringLiteral("200.00"));
+        QStringList seen, seenOther, expectedOther;
         for (int i = 0; i < amounts.size(); ++i) {
             if (i > 0)
                 c().execute(editSql, {amount(amounts[i]), rec});
-            QCOMPARE(text(balanceSql), balances[i]);
+            seen << text(balanceSql);
             // The sub-card gains what the main card pays.
-            if (!otherSql.isEmpty())
-                QCOMPARE(text(otherSql), (sum - *Decimal::parse(balances[i])).toString());
+            if (!otherSql.isEmpty()) {
+                seenOther << text(otherSql);
+                expectedOther << (sum - *Decimal::parse(balances[i])).toString();
+            }
         }
+        QCOMPARE(seen, balances);
+        QCOMPARE(seenOther, expectedOther);
         c().execute(deleteSql, {rec});
         QCOMPARE(text(balanceSql), QStringLiteral("100.00"));
         if (!otherSql.isEmpty())
@@ -982,9 +989,17 @@ private slots:
         QCOMPARE(u.value(0, QStringLiteral("ADMIN")).toInt(), 1);
         QCOMPARE(u.value(0, QStringLiteral("STOP")).toInt(), 0);
         QCOMPARE(u.text(0, QStringLiteral("PWD")), QString());
-        // Nothing else a deployment would have to delete (TREPORT holds the built-in templates).
+    }
+
+    // Nothing else a deployment would have to delete (TREPORT holds the built-in templates).
+    void nothingElseIsDelivered_data() {
+        QTest::addColumn<QString>("table");
         for (const char* table : {"TCAR", "TDRIVER", "TDEPARTMENT", "TUSEQUESTION", "TCCGL", "TROLE", "TRUAUTH"})
-            QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
+            QTest::newRow(table) << QString::fromLatin1(table);
+    }
+    void nothingElseIsDelivered() {
+        QFETCH(QString, table);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
     }
 
     void systemParametersHoldTheirDefaults_data() {
@@ -1021,13 +1036,16 @@ private slots:
             const QString parent = r.text(i, QStringLiteral("PCODE"));
             QVERIFY2(code.size() % 2 == 0, qPrintable(code));
             QVERIFY2(!r.text(i, QStringLiteral("NAME")).isEmpty(), qPrintable(code));
-            QCOMPARE(parent, code.size() == 2 ? QStringLiteral("00") : code.left(code.size() - 2));
+            const QString expectedParent = code.size() == 2 ? QStringLiteral("00") : code.left(code.size() - 2);
+            QVERIFY2(parent == expectedParent, qPrintable(code + QStringLiteral(": parent ") + parent));
             QVERIFY2(parent == QLatin1String("00") || codes.contains(parent), qPrintable(code));
             // PATH: the codes from the root down to the parent.
-            const QStringList path = r.text(i, QStringLiteral("PATH")).split(u'\\');
-            QCOMPARE(path.first(), QStringLiteral("00"));
-            QCOMPARE(path.last(), parent);
-            QCOMPARE(path.size(), code.size() / 2);
+            const QString pathText = r.text(i, QStringLiteral("PATH"));
+            const QStringList path = pathText.split(u'\\');
+            const QString where = code + QStringLiteral(": path ") + pathText;
+            QVERIFY2(path.first() == QLatin1String("00"), qPrintable(where));
+            QVERIFY2(path.last() == parent, qPrintable(where));
+            QVERIFY2(path.size() == code.size() / 2, qPrintable(where));
         }
     }
 
