@@ -95,7 +95,21 @@ struct Child {
     bool finish(int ms = 120000) {
         const bool done = process.waitForFinished(ms);
         out += process.readAllStandardOutput();
+        if (!done)
+            showStacks();
         return done;
+    }
+    // Where a child that did not end is waiting, for the test's log (when gdb is installed).
+    void showStacks() {
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (gdb.isEmpty() || process.state() == QProcess::NotRunning)
+            return;
+        QProcess trace;
+        trace.setProcessChannelMode(QProcess::MergedChannels);
+        trace.start(gdb, {QStringLiteral("-p"), QString::number(process.processId()), QStringLiteral("-batch"),
+                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+        if (trace.waitForFinished(60000))
+            qWarning("the child's threads:\n%s", trace.readAll().constData());
     }
 };
 }  // namespace
@@ -113,10 +127,10 @@ class TestCleanExit : public QObject {
                         {"--child", m_db.path(), m_ini, m_dir.path(), mode});
         QVERIFY(c.process.waitForStarted());
     }
-    void checkEndedCleanly(Child& c) {
+    void checkEndedCleanly(Child& c, int status = 0) {
         QVERIFY2(c.finish(), "the client did not end");
         QCOMPARE(c.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(c.process.exitCode(), 0);
+        QCOMPARE(c.process.exitCode(), status);
         const QList<QByteArray> lines = c.out.split('\n');
         for (const QByteArray& l : lines)
             QVERIFY2(!l.startsWith("MSG "), l.constData());  // no dialog on the way out
@@ -159,7 +173,16 @@ private slots:
 
     // The session's display goes away right after the signal: whichever the program notices
     // first, it ends with status 0 and releases everything (no hang in the engine's shutdown).
-    void displayLostAfterSignal() {
+    // Without a signal the lost display ends it with status 1, released all the same.
+    void displayLost_data() {
+        QTest::addColumn<bool>("signalled");
+        QTest::addColumn<int>("status");
+        QTest::newRow("after a signal") << true << 0;
+        QTest::newRow("without a signal") << false << 1;
+    }
+    void displayLost() {
+        QFETCH(bool, signalled);
+        QFETCH(int, status);
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty())
             QSKIP("Xvfb is not installed");
@@ -190,11 +213,12 @@ private slots:
         const pid_t pid = pid_t(c.process.processId());
         // The signal is pending while the display disappears; then the client runs on.
         QCOMPARE(::kill(pid, SIGSTOP), 0);
-        QCOMPARE(::kill(pid, SIGTERM), 0);
+        if (signalled)
+            QCOMPARE(::kill(pid, SIGTERM), 0);
         server.terminate();
         QVERIFY(server.waitForFinished(30000));
         QCOMPARE(::kill(pid, SIGCONT), 0);
-        checkEndedCleanly(c);
+        checkEndedCleanly(c, status);
     }
 };
 
