@@ -309,11 +309,34 @@ private slots:
         QCOMPARE(msgs.last(), QStringLiteral("备份完成!"));
         QVERIFY(QFileInfo(file).size() > 0);
         // An existing file: No keeps it, Yes replaces it.
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("an older backup");
+        }
         msgs.clear();
         msgs.answerFile(file);
         msgs.answer(false);
         w.runCommand("act_Backup");
-        QCOMPARE(msgs.texts().last(), QStringLiteral("该备份文件已存在,请确认是否覆盖"));
+        QCOMPARE(msgs.shown().value(0).kind, QStringLiteral("saveFile"));
+        QCOMPARE(msgs.texts().mid(1), QStringList{QStringLiteral("该备份文件已存在,请确认是否覆盖")});
+        {
+            QFile kept(file);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("an older backup"));
+        }
+        msgs.clear();
+        msgs.answerFile(file);
+        msgs.answer(true);
+        w.runCommand("act_Backup");
+        QCOMPARE(msgs.texts().mid(1), (QStringList{QStringLiteral("该备份文件已存在,请确认是否覆盖"), QStringLiteral("备份完成!")}));
+        {
+            QFile replaced(file);
+            QVERIFY(replaced.open(QIODevice::ReadOnly));
+            const QByteArray bytes = replaced.readAll();
+            QVERIFY(bytes.size() > 1000);
+            QVERIFY(bytes != QByteArray("an older backup"));
+        }
         QVERIFY(msgs.unexpected().isEmpty());
 
         // Restore: into a new file only, never over the open database.
