@@ -1,3 +1,4 @@
+#include "CheckedCast.h"
 #include "ConnectSettings.h"
 #include "ScriptedMessages.h"
 #include "TSecurity.h"
@@ -20,7 +21,7 @@ class TestConnet : public QObject {
         d.edt_PWD->setText(pwd);
         d.edt_DBAlias->setText(alias);
     }
-    static void save(Tfm_Connet& d) { d.findChild<QPushButton*>(QStringLiteral("btn_Save"))->click(); }
+    static void save(Tfm_Connet& d) { checkedCast<QPushButton>(d.findChild<QPushButton*>(QStringLiteral("btn_Save")))->click(); }
 
 private slots:
     void checksInOrderAndWritesNothing_data() {
@@ -86,8 +87,14 @@ private slots:
         const QString path = ini(QStringLiteral("exit.ini"));
         Tfm_Connet d(Tfm_Connet::Mode::Client, path);
         fill(d, QStringLiteral("h"), QStringLiteral("u"), QString(), QStringLiteral("a"));
-        d.findChild<QPushButton*>(QStringLiteral("btn_Exit"))->click();
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        // The dialog is open, as the user sees it; Exit must end it as rejected.
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QSignalSpy finished(&d, &QDialog::finished);
+        checkedCast<QPushButton>(d.findChild<QPushButton*>(QStringLiteral("btn_Exit")))->click();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.front().front().toInt(), int(QDialog::Rejected));
+        QVERIFY(!d.isVisible());
         QVERIFY(msgs.texts().isEmpty());
         QVERIFY(!QFile::exists(path));
     }

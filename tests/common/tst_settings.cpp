@@ -14,16 +14,18 @@ class TestSettings : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
+    // A file the test cannot write or read fails the test at the caller's step.
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = m_dir.filePath(name);
         QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            QTest::qFail(qPrintable(QStringLiteral("cannot write ") + path), __FILE__, __LINE__);
         return path;
     }
     QByteArray readFile(const QString& path) {
         QFile f(path);
-        f.open(QIODevice::ReadOnly);
+        if (!f.open(QIODevice::ReadOnly))
+            QTest::qFail(qPrintable(QStringLiteral("cannot read ") + path), __FILE__, __LINE__);
         return f.readAll();
     }
 
@@ -251,7 +253,7 @@ private slots:
 
         // A password of spaces only is the empty password.
         s.password = QStringLiteral("   ");
-        s.save(ini);
+        QVERIFY(s.save(ini));
         QCOMPARE(ini.readString("Connect", "PWD"), QString());
 
         // No server: the embedded engine opens the file, relative to the settings file's folder.

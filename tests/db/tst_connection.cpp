@@ -46,6 +46,7 @@ private slots:
 
     void cleanup() {
         m_db.rollback();
+        m_db.setLockWait(Connection::kDefaultLockWaitSeconds);  // a test that failed half-way changed it
         m_db.execute(QStringLiteral("DELETE FROM T1"));
     }
 
@@ -81,7 +82,6 @@ private slots:
         m_db.startTransaction();
         run(statement, key);
         m_db.commit();
-        m_db.setLockWait(Connection::kDefaultLockWaitSeconds);
         other.close();
     }
 

@@ -41,9 +41,19 @@ private slots:
         c.execute(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,FKFS,ZKCODE) VALUES ('S1',100,'现金','')"));
         QCOMPARE(c.scalar(QStringLiteral("SELECT YE FROM TYCARD WHERE CODE='S1'")).value<db::Decimal>().toDouble(), 100.0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT ADDMONTH(CAST('2024-01-31' AS DATE),1) FROM RDB$DATABASE")).toDate(), QDate(2024, 2, 29));
-        // The client's account may switch the visit rule off and on.
+        // An older database may hold the visit rule switched off; the registration window
+        // switches it on again over the network.
+        const auto ruleOff = [&c] {
+            return c.scalar(QStringLiteral("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='TWXGL_BI0'")).toInt();
+        };
+        QCOMPARE(ruleOff(), 0);
         c.execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 INACTIVE"));
+        QCOMPARE(ruleOff(), 1);
         c.execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 ACTIVE"));
+        QCOMPARE(ruleOff(), 0);
+        // With the rule on, a visit without a collection date puts the vehicle into the workshop.
+        c.execute(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG) VALUES (?,CURRENT_DATE,0)"), {car});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {car}).toString(), QStringLiteral("维修"));
     }
 
     void upgradeOverTheNetworkChangesNothing() {

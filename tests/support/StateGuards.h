@@ -64,6 +64,19 @@ private:
     T m_saved;
 };
 
+// How long a connection waits for a row another transaction holds, for the scope.
+class ScopedLockWait {
+public:
+    ScopedLockWait(db::Connection& con, int seconds) : m_con(con), m_saved(con.lockWait()) { con.setLockWait(seconds); }
+    ~ScopedLockWait() { m_con.setLockWait(m_saved); }
+    ScopedLockWait(const ScopedLockWait&) = delete;
+    ScopedLockWait& operator=(const ScopedLockWait&) = delete;
+
+private:
+    db::Connection& m_con;
+    int m_saved;
+};
+
 // The window host for the scope; the previous host (usually none) afterwards.
 class ScopedHost {
 public:

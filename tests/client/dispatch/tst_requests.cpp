@@ -463,10 +463,11 @@ private slots:
         other.open(m_db.params());
         other.startTransaction();
         other.execute("UPDATE TUSEQUESTION SET CMEMO='正在修改' WHERE AUTOID=?", {key});
-        con().setLockWait(1);
-        w.btn_Save->click();
+        {
+            const ScopedLockWait lockWait(con(), 1);
+            w.btn_Save->click();
+        }
         other.rollback();
-        con().setLockWait(db::Connection::kDefaultLockWaitSeconds);
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该记录正在被其他用户修改,本次未保存,请稍后再试!")});
         QVERIFY(w.isVisible());
         QCOMPARE(con().scalar("SELECT STATUS FROM TUSEQUESTION WHERE AUTOID=?", {key}).toInt(), 0);

@@ -1,10 +1,15 @@
-// The test driver of modal dialogs: a catcher acts on its step's dialog only and fails its own
-// test when that dialog never came.
+// The test drivers of dialogs: a catcher acts on its step's dialog only and fails its own test
+// when that dialog never came; the scripted message service fails its test on a message nobody
+// scripted and on an answer nobody asked for.
 #include "DialogDriver.h"
+#include "Msg.h"
+#include "ScriptedMessages.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +70,31 @@ private slots:
         { ExpectDialog expect([](QDialog*) {}); }
         // The expected failure was consumed by the catcher: had it not failed, QEXPECT_FAIL
         // would report an unexpected pass.
+    }
+
+    void scriptedMessagesFailOnAQuestionNobodyScripted() {
+        auto msgs = std::make_unique<ScriptedMessages>();
+        QVERIFY(!Msg::ask(QStringLiteral("请确认是否删除")));  // answered No so the test goes on
+        QCOMPARE(msgs->unexpected(), QStringList{QStringLiteral("ask: 请确认是否删除")});
+        QEXPECT_FAIL("", "the question has no scripted answer, so the service fails this test", Continue);
+        msgs.reset();
+    }
+
+    void scriptedMessagesFailOnAnAnswerNobodyAskedFor() {
+        auto msgs = std::make_unique<ScriptedMessages>();
+        msgs->answer(true);
+        Msg::info(QStringLiteral("删除记录成功!"));
+        QVERIFY(msgs->unexpected().isEmpty());
+        QEXPECT_FAIL("", "the scripted answer was never used, so the service fails this test", Continue);
+        msgs.reset();
+    }
+
+    void scriptedMessagesPassWhenEverythingWasScripted() {
+        ScriptedMessages msgs;
+        msgs.answer(true);
+        QVERIFY(Msg::ask(QStringLiteral("请确认是否删除")));
+        Msg::info(QStringLiteral("删除记录成功!"));
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除"), QStringLiteral("删除记录成功!")}));
     }
 
     void aMovedCatcherStaysArmed() {

@@ -195,6 +195,37 @@ private slots:
         QCOMPARE(con().scalar("SELECT NAME FROM TDEPARTMENT WHERE AUTOID=?", {key}).toString(), QStringLiteral("新名"));
     }
 
+    // A department another workstation is changing right now: the save waits a bounded time,
+    // says so, writes nothing and keeps the window open with what was typed; once the other
+    // workstation is done, saving again writes it.
+    void editHeldElsewhere() {
+        const qint64 key = addDept("H1", QStringLiteral("旧名"));
+        ScriptedMessages msgs;
+        Tfm_Department w;
+        w.show();
+        QVERIFY(w.selectKey(key));
+        db::Connection other;
+        other.open(m_db.params());
+        other.startTransaction();
+        other.execute("UPDATE TDEPARTMENT SET PHONE='1' WHERE AUTOID=?", {key});
+        const ScopedLockWait lockWait(con(), 1);
+        ExpectDialog editor([&](QDialog* d) {
+            auto* e = checkedCast<Tfm_DepartmentEdit>(d);
+            type(e->field("edt_Name"), QStringLiteral("新名"));
+            e->btn_Save->click();
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该记录正在被其他用户修改,本次未保存,请稍后再试!")});
+            QVERIFY(e->isVisible());
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Name"))->text(), QStringLiteral("新名"));
+            other.rollback();
+            msgs.clear();
+            e->btn_Save->click();
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("操作成功!")});
+        }, &w);
+        w.editRecord();
+        QCOMPARE(con().scalar("SELECT NAME FROM TDEPARTMENT WHERE AUTOID=?", {key}).toString(), QStringLiteral("新名"));
+        other.close();
+    }
+
     // A selection holding a department still in use deletes nothing (each place of use is checked
     // in tst_usagechecks); the whole selection, or the focused row alone, is deleted after asking.
     void deleteSelectionOrFocusedRow() {
