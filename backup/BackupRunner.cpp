@@ -1,5 +1,7 @@
 #include "BackupRunner.h"
 
+#include "PrivateFiles.h"
+
 #include "Gbak.h"
 
 #include <QDir>
@@ -53,10 +55,13 @@ void BackupRunner::start(const Job& job) {
     p->setStandardInputFile(QProcess::nullDevice());
     p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());
+    privatefiles::forChild(*p);  // the backup is the whole database: nothing for others to read
     p->setProgram(tool);
     p->setArguments({QStringLiteral("-v"), QStringLiteral("-t"), job.database, job.target});
     connect(p, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         const bool ok = status == QProcess::NormalExit && exitCode == 0 && QFileInfo(m_job.target).isFile();
+        if (ok)
+            privatefiles::restrict(m_job.target);
         done(ok ? Outcome::Written : Outcome::Failed);
     });
     connect(p, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

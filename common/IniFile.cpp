@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "PrivateFiles.h"
+
 namespace {
 
 // A section header "[name]" (leading blanks allowed); returns the name or a null string.
@@ -119,9 +121,12 @@ bool IniFile::writeLines(const QStringList& lines) const {
     if (!out.isEmpty())
         data.append("\r\n");
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Config.ini holds the database password (enciphered): nothing for others to read.
+    const privatefiles::CreationMask mask;
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    privatefiles::restrict(f.handle());
     f.write(data);
     return f.commit();
 }

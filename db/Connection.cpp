@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "FbRef.h"
+#include "ParameterNames.h"
 #include "RowSetData.h"
 
 #include <firebird/Interface.h>
@@ -24,6 +25,8 @@ constexpr qint64 kIscDateEpochJulian = 2400001;  // ISC_DATE 0 is 1858-11-17
 constexpr unsigned kCharsetNone = 0;
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
+// The longest text value the engine takes (a VARCHAR's count is 16 bits, its limit 32,765).
+constexpr qsizetype kMaxTextBytes = 32765;
 
 struct Api {
     IMaster* master = fb_get_master_interface();
@@ -215,13 +218,17 @@ struct Statement::Impl {
     QVector<Column> columns;
     std::vector<OutField> out;
     unsigned outLength = 0;
+    QStringList parameterNames;  // read from the text when an error needs them
 
     ~Impl() { free(); }
+    // "TCAR.CODE", or "parameter 3" when the text does not say.
+    QString parameterName(unsigned i);
     void free();
     void prepare(ITransaction* tra);
     bool returnsRows() const { return outMeta && !columns.isEmpty(); }
     // Builds the input message for the values; creates blobs in `tra`.
     IMessageMetadata* bind(Status& st, ITransaction* tra, const QVariantList& values, std::vector<unsigned char>& buf);
+    void checkTextLength(Status& st, unsigned i, const QByteArray& bytes, unsigned charset);
     // Ready to run: attached again after a loss and prepared again when needed.
     void ensureOpen() {
         if (!conn)
@@ -740,6 +747,43 @@ bool isIntegral(const QVariant& v) {
 
 }  // namespace
 
+QString Statement::Impl::parameterName(unsigned i) {
+    if (parameterNames.isEmpty())
+        parameterNames = db::parameterNames(sql);
+    const QString name = int(i) < parameterNames.size() ? parameterNames.at(int(i)) : QString();
+    return name.isEmpty() ? QStringLiteral("parameter %1").arg(i + 1) : name;
+}
+
+// Text is bound whole or refused: never longer than the column it goes to (counted in characters
+// for UTF8 columns, in bytes otherwise), and never longer than the engine takes for a text value
+// at all, whatever the target's type. The message names the column.
+void Statement::Impl::checkTextLength(Status& st, unsigned i, const QByteArray& bytes, unsigned charset) {
+    const unsigned targetType = inMeta->getType(&st, i) & ~1u;
+    qsizetype limit = kMaxTextBytes;
+    bool inCharacters = false;
+    if (targetType == SQL_TEXT || targetType == SQL_VARYING) {
+        const unsigned length = inMeta->getLength(&st, i);
+        const unsigned targetCharset = inMeta->getCharSet(&st, i);
+        inCharacters = targetCharset == kCharsetUtf8 && charset == kCharsetUtf8;
+        limit = std::min<qsizetype>(limit, inCharacters ? length / 4 : length);
+    }
+    if (bytes.size() <= limit)
+        return;
+    qsizetype given = bytes.size();
+    if (inCharacters) {
+        // characters of UTF-8: the bytes that do not continue a character
+        given = std::count_if(bytes.cbegin(), bytes.cend(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        if (given <= limit && bytes.size() <= kMaxTextBytes)
+            return;
+    }
+    throw DbError(QStringLiteral("Text too long for %1: at most %2 %4, %3 given (string right truncation); nothing was written.")
+                      .arg(parameterName(i))
+                      .arg(limit)
+                      .arg(given)
+                      .arg(inCharacters ? QStringLiteral("characters") : QStringLiteral("bytes")),
+                  -802, isc_string_truncation);
+}
+
 IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVariantList& values,
                                          std::vector<unsigned char>& buf) {
     const unsigned n = inMeta ? inMeta->getCount(&st) : 0;
@@ -757,6 +801,7 @@ IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVa
         if (!v.isValid() || v.isNull() || target == SQL_BLOB)
             continue;  // keep the declared type
         auto setText = [&](const QByteArray& bytes, unsigned charset) {
+            checkTextLength(st, i, bytes, charset);
             b->setType(&st, i, SQL_VARYING);
             b->setSubType(&st, i, 0);
             b->setScale(&st, i, 0);

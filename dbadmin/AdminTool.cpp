@@ -110,8 +110,9 @@ db::ConnectionParams target(const Options& o) {
     if (!o.server.isEmpty()) {
         p.server = o.server;
     } else {
-        // HOST:PATH (HOST without slashes; a one-letter HOST would be a drive letter).
-        static const QRegularExpression re(QStringLiteral(R"(^([^/\\:]{2,}):(.+)$)"));
+        // HOST:PATH or HOST/PORT:PATH, as Firebird writes them (HOST without slashes; a
+        // one-letter HOST would be a drive letter).
+        static const QRegularExpression re(QStringLiteral(R"(^([^/\\:]{2,}(?:/[0-9]{1,5})?):(.+)$)"));
         const auto m = re.match(path);
         if (m.hasMatch()) {
             p.server = m.captured(1);
@@ -263,7 +264,7 @@ QString usage() {
         "          exit 0 when the file was read to its end, 1 when a row failed (earlier rows are kept)\n"
         "  cipher  encrypt TEXT | decrypt LETTERS\n"
         "          the settings cipher of Config.ini\n"
-        "DATABASE is a file (embedded engine) or HOST:PATH on a Firebird server.\n"
+        "DATABASE is a file (embedded engine), or HOST:PATH or HOST/PORT:PATH on a Firebird server.\n"
         "Connection options: --user U --password P; otherwise ISC_USER / ISC_PASSWORD, user SYSDBA.\n"
         "The administrator ADMIN starts with the empty password unless --admin-password is given.\n");
 }

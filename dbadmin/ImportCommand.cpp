@@ -73,7 +73,7 @@ int runImport(const db::ConnectionParams& params, const ImportOptions& o, QTextS
 
     QString error;
     const std::unique_ptr<sheets::Workbook> book = sheets::openWorkbook(o.file, &error);
-    const std::unique_ptr<sheets::Sheet> sheet = book ? imp::schemeSheet(*book, s.sheet, &error) : nullptr;
+    const std::unique_ptr<sheets::Sheet> sheet = book ? imp::schemeSheet(*book, *kind, s, &error) : nullptr;
     if (!sheet) {
         err << "jy_dbadmin: " << o.file << ": " << error << Qt::endl;
         return kUsage;

@@ -1,5 +1,7 @@
 #include "CellValues.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -196,56 +198,49 @@ QVariant numberValue(double value, Shown shown, bool date1904) {
 QVariant GridSheet::cell(int row, int column) const {
     if (row < 1 || column < 1 || row > static_cast<int>(m_rows.size()))
         return {};
-    const auto& r = m_rows[row - 1];
-    if (column > static_cast<int>(r.size()))
-        return {};
-    return r[column - 1];
+    const auto& cells = m_rows[row - 1];
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& c, int col) { return c.column < col; });
+    return it != cells.end() && it->column == column ? it->value : QVariant();
 }
 
 void GridSheet::set(int row, int column, QVariant value) {
-    if (row < 1 || column < 1 || value.isNull())
+    if (row < 1 || column < 1 || value.isNull() || m_full)
+        return;
+    if (m_columnLimit > 0 && column > m_columnLimit)
         return;
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
         return;
+    // What the cell costs: its place in the row, the text's characters, and the row's own place.
+    qint64 cost = static_cast<qint64>(sizeof(Cell)) + 16;
+    if (value.typeId() == QMetaType::QString)
+        cost += 2 * value.toString().size() + 24;
     if (row > static_cast<int>(m_rows.size()))
+        cost += static_cast<qint64>(sizeof(std::vector<Cell>)) * (row - static_cast<qint64>(m_rows.size()));
+    if (m_bytes + cost > m_budget) {
+        m_full = true;
+        return;
+    }
+    m_bytes += cost;
+    if (row > static_cast<int>(m_rows.size())) {
+        // grow by at least half again, so a sheet read row by row does not copy its rows each time
+        if (static_cast<size_t>(row) > m_rows.capacity())
+            m_rows.reserve(std::max<size_t>(static_cast<size_t>(row), m_rows.capacity() + m_rows.capacity() / 2));
         m_rows.resize(row);
-    auto& r = m_rows[row - 1];
-    if (column > static_cast<int>(r.size()))
-        r.resize(column);
-    r[column - 1] = std::move(value);
+    }
+    auto& cells = m_rows[row - 1];
+    if (cells.empty() || cells.back().column < column) {
+        cells.push_back(Cell{column, std::move(value)});
+    } else {
+        const auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Cell& c, int col) { return c.column < col; });
+        if (it != cells.end() && it->column == column)
+            it->value = std::move(value);
+        else
+            cells.insert(it, Cell{column, std::move(value)});
+    }
     if (row > m_rowCount)
         m_rowCount = row;
     if (column > m_columnCount)
         m_columnCount = column;
-}
-
-void GridSheet::take(GridSheet&& other) {
-    if (other.m_rows.size() > m_rows.size())
-        m_rows.resize(other.m_rows.size());
-    for (size_t i = 0; i < other.m_rows.size(); ++i) {
-        auto& from = other.m_rows[i];
-        if (from.empty())
-            continue;
-        auto& to = m_rows[i];
-        if (to.empty()) {
-            to = std::move(from);
-            continue;
-        }
-        if (from.size() > to.size())
-            to.resize(from.size());
-        for (size_t c = 0; c < from.size(); ++c)
-            if (!from[c].isNull())
-                to[c] = std::move(from[c]);
-    }
-    m_rowCount = std::max(m_rowCount, other.m_rowCount);
-    m_columnCount = std::max(m_columnCount, other.m_columnCount);
-    other.m_rows.clear();
-    other.m_rowCount = other.m_columnCount = 0;
-}
-
-void GridSheet::reserveRows(int rows) {
-    if (rows > 0 && rows <= 1048576)
-        m_rows.reserve(rows);
 }
 
 }  // namespace sheets

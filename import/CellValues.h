@@ -38,27 +38,40 @@ Shown shownBy(int formatId, const QString* definedCode);
 // A number cell's value as it is shown.
 QVariant numberValue(double value, Shown shown, bool date1904);
 
-// A worksheet read whole: rows of cells, numbered from 1.
+// A worksheet read whole: rows of cells, numbered from 1. Rows are sparse (a cell far to the
+// right costs what a near one does), and the cells a sheet may hold are bounded: past the budget
+// the sheet is `full()` and takes no more, and its reader gives up with a message.
 class GridSheet : public Sheet {
 public:
-    explicit GridSheet(QString name) : m_name(std::move(name)) {}
+    // About 200 MB of cells in memory: some two million cells of ordinary length.
+    static constexpr qint64 kBudgetBytes = 200LL * 1024 * 1024;
+
+    explicit GridSheet(QString name, int columnLimit = 0) : m_name(std::move(name)), m_columnLimit(columnLimit) {}
     QString name() const override { return m_name; }
     int rowCount() const override { return m_rowCount; }
     int columnCount() const override { return m_columnCount; }
     QVariant cell(int row, int column) const override;
 
-    // Puts a value; a null value or an empty text leaves the cell empty.
+    // Puts a value; a null value or an empty text leaves the cell empty, and so does a column
+    // past the column limit (the last column a reader was asked for; 0: no limit).
     void set(int row, int column, QVariant value);
-    // Room for this many rows, when the reader knows it in advance.
-    void reserveRows(int rows);
-    // Takes over the cells of another piece of the same sheet; its cells win where both have one.
-    void take(GridSheet&& other);
+    // The memory budget is spent; cells set afterwards are dropped.
+    bool full() const { return m_full; }
+    void setBudget(qint64 bytes) { m_budget = bytes; }
 
 private:
+    struct Cell {
+        int column;
+        QVariant value;
+    };
     QString m_name;
-    std::vector<std::vector<QVariant>> m_rows;
+    int m_columnLimit = 0;
+    std::vector<std::vector<Cell>> m_rows;  // each row's cells in column order
     int m_rowCount = 0;
     int m_columnCount = 0;
+    qint64 m_bytes = 0;
+    qint64 m_budget = kBudgetBytes;
+    bool m_full = false;
 };
 
 }  // namespace sheets

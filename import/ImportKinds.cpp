@@ -326,6 +326,12 @@ Field dateRow(const QString& label, const QString& column) {
 Field money(const QString& label) {
     return typed(label, QStringLiteral("MONEY"), VT::Number);
 }
+// An amount that may be negative: a refund or a correction, as the record's own window takes it.
+Field signedMoney(const QString& label) {
+    Field f = money(label);
+    f.negativeAllowed = true;
+    return f;
+}
 
 KindDef fees() {
     KindDef k = recordKind(QStringLiteral("费用"), QStringLiteral("fee"), QStringLiteral("Tfm_FeeInport"),
@@ -336,7 +342,7 @@ KindDef fees() {
         required(key(QStringLiteral("费用名称（字符）"), QStringLiteral("TYPEID"), Lookup::DictionaryPy, QStringLiteral("011"), Empty::MinusOne),
                  QStringLiteral("费用名称")),
         dateRow(QStringLiteral("交费日期（日期）"), QStringLiteral("DTDATE")),
-        money(QStringLiteral("费用金额（数字）")),
+        signedMoney(QStringLiteral("费用金额（数字）")),
         text(QStringLiteral("收费单位（字符）"), QStringLiteral("UNITNAME")),
         text(QStringLiteral("交费方式（取值:一次付 或 周期付）"), QStringLiteral("MODE")),
         typed(QStringLiteral("周期[月]（数字）"), QStringLiteral("AMOUT"), VT::Integer),
@@ -378,7 +384,7 @@ KindDef insurance() {
         required(dateRow(QStringLiteral("投保日期（日期）"), QStringLiteral("DTDATE")), QStringLiteral("投保日期")),
         required(text(QStringLiteral("保险种类（字符）"), QStringLiteral("XZNAME")), QStringLiteral("保险种类")),
         required(text(QStringLiteral("保险公司（字符）"), QStringLiteral("UNITNAME")), QStringLiteral("保险公司")),
-        money(QStringLiteral("投保金额（数字）")),
+        signedMoney(QStringLiteral("投保金额（数字）")),
         text(QStringLiteral("经手人（字符）"), QStringLiteral("HANDLER")),
         required(dateRow(QStringLiteral("到期日期（日期）"), QStringLiteral("YXQX")), QStringLiteral("到期日期")),
         text(QStringLiteral("备注（字符）"), QStringLiteral("MEMO")),
@@ -429,7 +435,7 @@ KindDef income() {
         required(key(QStringLiteral("收入项目（字符）"), QStringLiteral("TYPEID"), Lookup::DictionaryPy, QStringLiteral("016"), Empty::MinusOne),
                  QStringLiteral("收入项目")),
         dateRow(QStringLiteral("收款日期（日期）"), QStringLiteral("DTDATE")),
-        money(QStringLiteral("收款金额（数字）")),
+        signedMoney(QStringLiteral("收款金额（数字）")),
         text(QStringLiteral("付款人（字符）"), QStringLiteral("FKR")),
         text(QStringLiteral("收费方式（取值:一次收 或 周期收）"), QStringLiteral("MODE")),
         typed(QStringLiteral("周期[月]（数字）"), QStringLiteral("AMOUT"), VT::Integer),

@@ -41,6 +41,8 @@ struct Field {
     Empty empty = Empty::Null;
     QString requiredMessage;  // the mapping must have an expression, else this message
     QString emptyEndsRun;     // an empty value ends the run with this message
+    // Numbers: a negative value is refused unless the record takes one (a fee, a premium).
+    bool negativeAllowed = false;
 
     Field& lookUp(Lookup l, const QString& cat = QString()) { lookup = l; category = cat; return *this; }
 };

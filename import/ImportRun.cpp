@@ -283,12 +283,16 @@ struct ImportRun::Impl {
             const Entry& e = entries.at(i);
             const ValueType type = e.field ? e.field->type : ValueType::Text;
             const QVariant& r = raw.at(i);
+            if (e.mapped)
+                refuseControlCharacters(e, r);
             const auto v = convertValue(r, type);
             if (!v)
                 throw RowFailure{QStringLiteral("对不起,第〖%1〗行\"%2\"的值〖%3〗不是有效的%4!")
                                      .arg(row)
                                      .arg(label(e), rawText(r), typeWord(type))};
             QVariant out = *v;
+            if (e.mapped && !(e.field && e.field->negativeAllowed) && isNegative(out))
+                throw RowFailure{QStringLiteral("对不起,第〖%1〗行\"%2\"的值〖%3〗不能为负数!").arg(row).arg(label(e), rawText(r))};
             const bool empty = out.isNull() || (out.typeId() == QMetaType::QString && out.toString().isEmpty());
             if (empty && e.field) {
                 if (!e.field->emptyEndsRun.isEmpty())
@@ -355,6 +359,50 @@ struct ImportRun::Impl {
         return true;
     }
 
+    // NUL and the other C0 control codes (tab, CR and LF aside) never reach a record.
+    void refuseControlCharacters(const Entry& e, const QVariant& r) const {
+        if (r.typeId() != QMetaType::QString)
+            return;
+        for (const QChar c : r.toString()) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n')
+                throw RowFailure{QStringLiteral("对不起,第〖%1〗行\"%2\"(%3列)含有控制字符(代码%4),不能导入!")
+                                     .arg(row)
+                                     .arg(label(e), e.expr.toString())
+                                     .arg(int(u))};
+        }
+    }
+    static bool isNegative(const QVariant& v) {
+        if (v.metaType() == QMetaType::fromType<db::Decimal>())
+            return v.value<db::Decimal>().units() < 0;
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return v.toLongLong() < 0;
+        return false;
+    }
+
+    // --- the row's savepoint ---------------------------------------------------------------
+    // Set before the row's first write of a record of its own (a look-up's new record, a card);
+    // a failing row goes back to it, so nothing it made is kept with the rows before it.
+    bool rowSavepoint = false;
+    void markRow() {
+        if (rowSavepoint)
+            return;
+        con.execute(QStringLiteral("SAVEPOINT JY_IMPORT_ROW"));
+        rowSavepoint = true;
+    }
+    void undoRow() {
+        if (!rowSavepoint || !con.inTransaction())
+            return;
+        rowSavepoint = false;
+        try {
+            con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT JY_IMPORT_ROW"));
+        } catch (const db::DbError&) {
+            con.rollback();  // nothing of the batch is kept rather than half a row
+            pending.clear();
+            pendingImported = 0;
+        }
+    }
+
     // The key code of a master-data row; false when the row is skipped as a duplicate.
     bool keyCode() {
         const KeyRule& k = kind.key;
@@ -412,6 +460,7 @@ struct ImportRun::Impl {
             }
             if (rs.isEmpty()) {
                 try {
+                    markRow();
                     con.execute(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES (?,current_date,0,?)"), {number, flag});
                 } catch (const db::DbError& ex) {
                     throw RowFailure{createFailed(ex.message())};
@@ -466,6 +515,7 @@ struct ImportRun::Impl {
         }
         try {
             if (!found) {
+                markRow();
                 if (etc)
                     con.execute(QStringLiteral("INSERT INTO TETC (CODE,DTDATE,STOP) VALUES (?,current_date,0)"), {number});
                 else
@@ -519,6 +569,7 @@ struct ImportRun::Impl {
 
     QVariant create(Lookup l, const QString& category, const QString& name) {
         try {
+            markRow();
             switch (l) {
             case Lookup::Car:
                 return con.scalar(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES (?,'可用',0) RETURNING AUTOID"), {name});
@@ -585,14 +636,18 @@ struct ImportRun::Impl {
             }
             if (owner->onProgress && (row - scheme.firstRow) % 50 == 0)
                 owner->onProgress(row, qMax(expectedLast, row));
+            rowSavepoint = false;
             try {
                 if (!importRow(sheet))
                     ++result.skipped;
             } catch (const RowFailure& f) {
+                undoRow();
                 return fail(f.message, row);
             } catch (const db::DbError& e) {
+                undoRow();
                 return fail(writeFailed(e.message()), row);
             } catch (const std::exception& e) {
+                undoRow();
                 return fail(QString::fromLocal8Bit(e.what()), row);
             }
             if (pendingImported >= opt.batchSize) {
@@ -638,6 +693,20 @@ ImportRun::~ImportRun() = default;
 
 RunResult ImportRun::run(const sheets::Sheet& sheet) {
     return d->run(sheet);
+}
+
+int lastColumnRead(const KindDef& kind, const Scheme& scheme) {
+    int last = sheets::columnNumber(scheme.endColumn);
+    for (const Field* f : kind.mappingRows())
+        if (const auto expr = ColumnExpr::parse(scheme.expression(f->label)))
+            for (const ColumnExpr::Part& p : expr->parts())
+                last = qMax(last, p.column);
+    return last;
+}
+
+std::unique_ptr<sheets::Sheet> schemeSheet(sheets::Workbook& book, const KindDef& kind, const Scheme& scheme, QString* error) {
+    book.setColumnLimit(lastColumnRead(kind, scheme));
+    return schemeSheet(book, scheme.sheet, error);
 }
 
 std::unique_ptr<sheets::Sheet> schemeSheet(sheets::Workbook& book, const QString& sheetSetting, QString* error) {

@@ -4,8 +4,15 @@
 //
 // The run works in explicit transactions of the connection it is given (a connection of its
 // own, so nothing else can join them) and commits every `batchSize` imported rows. Look-ups
-// are cached for the run. When a row fails, the rows before it are committed and kept, and the
-// run ends; the count and the log lines only ever report committed rows.
+// are cached for the run. A row is all or nothing: what it created before it failed (a new
+// vehicle, card, driver or dictionary entry) goes back with it. When a row fails, the rows
+// before it are committed and kept, and the run ends; the count and the log lines only ever
+// report committed rows.
+//
+// Refused as the row's failure: text with control characters (NUL and the other C0 codes but
+// tab, CR and LF), and negative numbers (the number columns of the kinds are amounts,
+// quantities, prices, readings, distances and counts) except where the record's own window
+// takes one: a fee's amount, an insurance premium and an income, which may be corrections.
 
 #include "ImportKinds.h"
 #include "ImportScheme.h"
@@ -66,5 +73,10 @@ private:
 // The sheet a scheme names: a whole number of at least 1 picks by position (1 = first), any
 // other text by name. nullptr with *error a message for the user.
 std::unique_ptr<sheets::Sheet> schemeSheet(sheets::Workbook& book, const QString& sheetSetting, QString* error);
+// The same, keeping only the columns the run reads (its end column and those its mappings name),
+// so that a cell far to the right costs nothing.
+std::unique_ptr<sheets::Sheet> schemeSheet(sheets::Workbook& book, const KindDef& kind, const Scheme& scheme, QString* error);
+// The last column (1 = A) the run reads.
+int lastColumnRead(const KindDef& kind, const Scheme& scheme);
 
 }  // namespace imp

@@ -18,6 +18,12 @@ std::unique_ptr<Workbook> failed(QString* error, const QString& message) {
     return nullptr;
 }
 
+// Files read whole before their cells are known: an Excel 97-2003 workbook and a text file. A
+// larger one is refused rather than taking the machine's memory (a text file takes some six
+// times its size while it is split into cells).
+constexpr qint64 kLargestCompoundFile = 256LL * 1024 * 1024;
+constexpr qint64 kLargestTextFile = 32LL * 1024 * 1024;
+
 bool containsName(const QStringList& names, const char* name) {
     return names.contains(QLatin1String(name), Qt::CaseInsensitive);
 }
@@ -37,6 +43,8 @@ std::unique_ptr<Workbook> openWorkbook(const QString& path, QString* error) {
     if (hasCompoundSignature(head)) {
         // Excel 97-2003 keeps its cells in a stream "Workbook" ("Book" for Excel 5); an
         // Excel 2007+ workbook with a password is a compound document too, its package enciphered.
+        if (info.size() > kLargestCompoundFile)
+            return failed(error, messages::tooLarge(path));
         CompoundFile compound;
         if (!compound.parse(file.readAll()))
             return failed(error, messages::corruptFile(path));
@@ -56,10 +64,12 @@ std::unique_ptr<Workbook> openWorkbook(const QString& path, QString* error) {
         return openXlsxWorkbook(path, error);
     }
     if (suffix == u"csv" || suffix == u"txt") {
+        if (info.size() > kLargestTextFile)
+            return failed(error, messages::tooLarge(path));
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return failed(error, messages::unreadableFile(path));
-        return openCsvWorkbook(path, bytes);
+        return openCsvWorkbook(path, bytes, error);
     }
     if (suffix == u"xls" || suffix == u"xlsx" || suffix == u"xlsm") {
         // Web systems often export an HTML table or an XML spreadsheet under a workbook's name.

@@ -17,5 +17,16 @@ QString missingSheet(int index);
 // A sheet asked for by its name that the workbook does not have.
 QString missingSheet(const QString& name);
 QString unreadableSheet(const QString& sheetName);
+// A part of a package that inflates past its limit (or an implausible ratio): a zip bomb or a
+// damaged file.
+QString tooLarge(const QString& path);
+// A sheet with more cells than the import keeps in memory.
+QString tooManyCells(const QString& sheetName);
+// XML with a document type declaration or entity references, which the import never resolves.
+QString markupDeclarations(const QString& path);
+// Comma-separated text in no encoding the import reads (UTF-8, UTF-16 with its mark, GBK).
+QString unknownEncoding(const QString& path, int line);
+// A quoted field that is not closed before the end of the file.
+QString openQuote(const QString& path, int line);
 
 }  // namespace sheets::messages

@@ -37,6 +37,11 @@ public:
     virtual QStringList sheetNames() const = 0;
     // The sheet at index (0 = first); nullptr with *error set when it cannot be read.
     virtual std::unique_ptr<Sheet> sheet(int index, QString* error) = 0;
+    // Cells right of this column (1 = A) are not kept by `sheet`; 0 keeps every column.
+    void setColumnLimit(int column) { m_columnLimit = column > 0 ? column : 0; }
+
+protected:
+    int m_columnLimit = 0;
 };
 
 // Opens a workbook by its content (the extension only decides between .csv and a guess).

@@ -5,6 +5,7 @@
 #include "ReadErrors.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <freexl.h>
 
 namespace sheets {
@@ -73,6 +74,30 @@ QVariant freeXlValue(const FreeXL_CellValue& v) {
     }
 }
 
+// FreeXL keeps a worksheet as one block of rows x columns cells, sized by the sheet's
+// DIMENSIONS record. Before it is given a file, every DIMENSIONS record of the workbook stream
+// must describe a sheet that Excel 5 could have made (16,384 rows x 256 columns at most), so a
+// record claiming more cannot make it ask for gigabytes.
+bool plausibleDimensions(const QByteArray& stream) {
+    constexpr quint16 kDimensions = 0x0200;
+    constexpr qint64 kMostCells = 16384LL * 256;
+    const auto* p = reinterpret_cast<const uchar*>(stream.constData());
+    const qsizetype n = stream.size();
+    for (qsizetype at = 0; at + 4 <= n;) {
+        const quint16 type = qFromLittleEndian<quint16>(p + at);
+        const quint16 size = qFromLittleEndian<quint16>(p + at + 2);
+        if (type == kDimensions && size >= 8 && at + 4 + size <= n) {
+            const uchar* d = p + at + 4;
+            const qint64 rows = qint64(qFromLittleEndian<quint16>(d + 2)) - qFromLittleEndian<quint16>(d);
+            const qint64 columns = qint64(qFromLittleEndian<quint16>(d + 6)) - qFromLittleEndian<quint16>(d + 4);
+            if (columns > 256 || rows * columns > kMostCells)
+                return false;
+        }
+        at += 4 + size;
+    }
+    return true;
+}
+
 // Excel 5 and 95 workbooks: FreeXL's cells.
 class FreeXlWorkbook : public Workbook {
 public:
@@ -131,14 +156,20 @@ std::unique_ptr<Sheet> FreeXlWorkbook::sheet(int index, QString* error) {
             *error = messages::unreadableSheet(m_names.at(index));
         return nullptr;
     }
-    auto sheet = std::make_unique<GridSheet>(m_names.at(index));
-    sheet->reserveRows(static_cast<int>(rows));
-    for (unsigned int r = 0; r < rows; ++r)
+    auto sheet = std::make_unique<GridSheet>(m_names.at(index), m_columnLimit);
+    if (m_columnLimit > 0 && columns > m_columnLimit)
+        columns = static_cast<unsigned short>(m_columnLimit);
+    for (unsigned int r = 0; r < rows && !sheet->full(); ++r)
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
             if (freexl_get_cell_value(m_handle.get(), r, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL)
                 sheet->set(static_cast<int>(r) + 1, c + 1, freeXlValue(v));
         }
+    if (sheet->full()) {
+        if (error)
+            *error = messages::tooManyCells(m_names.at(index));
+        return nullptr;
+    }
     return sheet;
 }
 
@@ -154,8 +185,14 @@ public:
                 *error = messages::missingSheet(index);
             return nullptr;
         }
-        auto sheet = std::make_unique<GridSheet>(names.at(index));
-        if (!m_records.readSheet(index, *sheet)) {
+        auto sheet = std::make_unique<GridSheet>(names.at(index), m_columnLimit);
+        const bool read = m_records.readSheet(index, *sheet);
+        if (sheet->full()) {
+            if (error)
+                *error = messages::tooManyCells(names.at(index));
+            return nullptr;
+        }
+        if (!read) {
             if (error)
                 *error = messages::unreadableSheet(names.at(index));
             return nullptr;
@@ -197,6 +234,8 @@ std::unique_ptr<Workbook> openXlsWorkbook(const QString& path, const QByteArray&
     case BiffRecords::Result::NotBiff8:
         break;
     }
+    if (!plausibleDimensions(workbookStream))
+        return fail(messages::tooLarge(path));
     auto book = std::make_unique<FreeXlWorkbook>(path);
     if (!book->open(error))
         return nullptr;

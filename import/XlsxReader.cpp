@@ -4,15 +4,30 @@
 #include "ReadErrors.h"
 #include "ZipPackage.h"
 
-#include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <thread>
 #include <vector>
 
 namespace sheets {
 
 namespace {
+
+// The import never resolves a document type declaration or an entity reference (an external
+// entity, a "billion laughs"): such a part stops the reader with this error.
+const QString kDeclarations = QStringLiteral("markup declarations refused");
+
+QXmlStreamReader::TokenType nextToken(QXmlStreamReader& r) {
+    const auto t = r.readNext();
+    if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) {
+        r.raiseError(kDeclarations);
+        return QXmlStreamReader::Invalid;
+    }
+    return t;
+}
+
+bool refusedDeclarations(const QXmlStreamReader& r) {
+    return r.hasError() && r.errorString() == kDeclarations;
+}
 
 // Characters an Excel package escapes as _xHHHH_ (control characters, mostly CR).
 QString unescapeOoxml(QString text) {
@@ -75,11 +90,11 @@ struct Relationship {
     QString fromRoot;  // the target taken from the package root, for writers that mean that
 };
 
-QList<Relationship> readRelationships(const QByteArray& xml, const QString& sourcePart) {
+QList<Relationship> readRelationships(const QByteArray& xml, const QString& sourcePart, bool* declarations) {
     QList<Relationship> out;
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"Relationship") {
+        if (nextToken(r) == QXmlStreamReader::StartElement && r.name() == u"Relationship") {
             const auto a = r.attributes();
             if (a.value(QLatin1String("TargetMode")) == u"External")
                 continue;
@@ -93,6 +108,8 @@ QList<Relationship> readRelationships(const QByteArray& xml, const QString& sour
             out.append(rel);
         }
     }
+    if (refusedDeclarations(r))
+        *declarations = true;
     return out;
 }
 
@@ -103,7 +120,7 @@ QString readStringItem(QXmlStreamReader& r) {
     int depth = 1;
     int phonetic = 0;
     while (depth > 0 && !r.atEnd()) {
-        const auto tok = r.readNext();
+        const auto tok = nextToken(r);
         if (tok == QXmlStreamReader::StartElement) {
             if (r.name() == u"t" && phonetic == 0) {
                 text += r.readElementText();
@@ -148,9 +165,10 @@ private:
     enum class PartRead { Ok, Damaged, Other };
     PartRead readWorkbookPart(const QByteArray& xml, QHash<QString, Relationship> const& rels);
     void readStyles(const QByteArray& xml);
-    bool readSharedStrings(const QByteArray& xml);
-    bool readSheet(const QByteArray& xml, GridSheet& sheet) const;
-    bool readSheetPiece(const QByteArray& xml, GridSheet& sheet) const;
+    // Streams the shared strings; the reason when they cannot be read.
+    enum class StringsRead { Ok, Damaged, TooLarge, Declarations };
+    StringsRead readSharedStrings(ZipPackage::PartStream& part);
+    void readSheet(QXmlStreamReader& r, GridSheet& sheet) const;
     QVariant cellValue(QStringView type, int style, const QString& value, const QString& inlineText, bool hasInline) const;
 
     QString m_path;
@@ -159,6 +177,7 @@ private:
     QStringList m_strings;
     std::vector<Shown> m_styles;
     bool m_date1904 = false;
+    bool m_declarations = false;  // a part had a DTD or an entity reference
 };
 
 bool XlsxWorkbook::load(QString* error) {
@@ -168,14 +187,27 @@ bool XlsxWorkbook::load(QString* error) {
         return false;
     };
     ZipPackage::Status st;
+    auto partFailure = [&]() {
+        if (m_declarations)
+            return fail(messages::markupDeclarations(m_path));
+        if (st == ZipPackage::Status::Encrypted)
+            return fail(messages::passwordProtected(m_path));
+        if (st == ZipPackage::Status::TooLarge)
+            return fail(messages::tooLarge(m_path));
+        return fail(messages::corruptFile(m_path));
+    };
     // The package's main part, named by the root relationships; Excel calls it xl/workbook.xml.
     QString workbookPart;
     const QByteArray rootRels = m_zip->read(QStringLiteral("_rels/.rels"), &st);
-    for (const Relationship& rel : readRelationships(rootRels, QString()))
+    if (st == ZipPackage::Status::TooLarge)
+        return partFailure();
+    for (const Relationship& rel : readRelationships(rootRels, QString(), &m_declarations))
         if (rel.type == u"officeDocument" && m_zip->contains(rel.target)) {
             workbookPart = rel.target;
             break;
         }
+    if (m_declarations)
+        return partFailure();
     if (workbookPart.isEmpty() && m_zip->contains(QStringLiteral("xl/workbook.xml")))
         workbookPart = QStringLiteral("xl/workbook.xml");
     if (workbookPart.isEmpty() || !workbookPart.endsWith(u".xml", Qt::CaseInsensitive)) {
@@ -187,7 +219,10 @@ bool XlsxWorkbook::load(QString* error) {
     QHash<QString, Relationship> rels;
     QString stylesPart, stringsPart;
     const QString relsPart = relsPartOf(workbookPart);
-    for (Relationship rel : readRelationships(m_zip->read(relsPart, &st), workbookPart)) {
+    const QByteArray relsXml = m_zip->read(relsPart, &st);
+    if (st == ZipPackage::Status::TooLarge)
+        return partFailure();
+    for (Relationship rel : readRelationships(relsXml, workbookPart, &m_declarations)) {
         if (!m_zip->contains(rel.target) && m_zip->contains(rel.fromRoot))
             rel.target = rel.fromRoot;
         rels.insert(rel.id, rel);
@@ -196,17 +231,17 @@ bool XlsxWorkbook::load(QString* error) {
         else if (rel.type == u"sharedStrings")
             stringsPart = rel.target;
     }
+    if (m_declarations)
+        return partFailure();
 
     const QByteArray workbookXml = m_zip->read(workbookPart, &st);
-    if (st == ZipPackage::Status::Encrypted)
-        return fail(messages::passwordProtected(m_path));
     if (st != ZipPackage::Status::Ok)
-        return fail(messages::corruptFile(m_path));
+        return partFailure();
     switch (readWorkbookPart(workbookXml, rels)) {
     case PartRead::Ok:
         break;
     case PartRead::Damaged:
-        return fail(messages::corruptFile(m_path));
+        return partFailure();
     case PartRead::Other:
         return fail(messages::unsupportedKind(m_path));
     }
@@ -215,17 +250,31 @@ bool XlsxWorkbook::load(QString* error) {
         stylesPart = QStringLiteral("xl/styles.xml");
     if (!stylesPart.isEmpty()) {
         const QByteArray xml = m_zip->read(stylesPart, &st);
+        if (st == ZipPackage::Status::TooLarge)
+            return partFailure();
         if (st == ZipPackage::Status::Ok)
             readStyles(xml);
+        if (m_declarations)
+            return partFailure();
     }
     if (stringsPart.isEmpty() && m_zip->contains(QStringLiteral("xl/sharedStrings.xml")))
         stringsPart = QStringLiteral("xl/sharedStrings.xml");
     if (!stringsPart.isEmpty()) {
-        const QByteArray xml = m_zip->read(stringsPart, &st);
-        if (st == ZipPackage::Status::Encrypted)
-            return fail(messages::passwordProtected(m_path));
-        if (st == ZipPackage::Status::Corrupt || (st == ZipPackage::Status::Ok && !readSharedStrings(xml)))
-            return fail(messages::corruptFile(m_path));
+        const std::unique_ptr<ZipPackage::PartStream> part = m_zip->openPart(stringsPart, &st);
+        if (!part && st != ZipPackage::Status::Missing)
+            return partFailure();
+        if (part) {
+            switch (readSharedStrings(*part)) {
+            case StringsRead::Ok:
+                break;
+            case StringsRead::TooLarge:
+                return fail(messages::tooLarge(m_path));
+            case StringsRead::Declarations:
+                return fail(messages::markupDeclarations(m_path));
+            case StringsRead::Damaged:
+                return fail(messages::corruptFile(m_path));
+            }
+        }
     }
     return true;
 }
@@ -235,7 +284,7 @@ XlsxWorkbook::PartRead XlsxWorkbook::readWorkbookPart(const QByteArray& xml, con
     bool sawSheets = false;
     bool sawRoot = false;
     while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement)
+        if (nextToken(r) != QXmlStreamReader::StartElement)
             continue;
         if (!sawRoot) {
             sawRoot = true;
@@ -261,6 +310,8 @@ XlsxWorkbook::PartRead XlsxWorkbook::readWorkbookPart(const QByteArray& xml, con
             m_sheets.append(SheetPart{r.attributes().value(QLatin1String("name")).toString(), rel->target});
         }
     }
+    if (refusedDeclarations(r))
+        m_declarations = true;
     return sawSheets && !r.hasError() ? PartRead::Ok : PartRead::Damaged;
 }
 
@@ -269,7 +320,7 @@ void XlsxWorkbook::readStyles(const QByteArray& xml) {
     QXmlStreamReader r(xml);
     bool inCellXfs = false;
     while (!r.atEnd()) {
-        const auto tok = r.readNext();
+        const auto tok = nextToken(r);
         if (tok == QXmlStreamReader::StartElement) {
             if (r.name() == u"numFmt") {
                 const auto a = r.attributes();
@@ -286,22 +337,34 @@ void XlsxWorkbook::readStyles(const QByteArray& xml) {
             inCellXfs = false;
         }
     }
+    if (refusedDeclarations(r))
+        m_declarations = true;
 }
 
-bool XlsxWorkbook::readSharedStrings(const QByteArray& xml) {
-    QXmlStreamReader r(xml);
+XlsxWorkbook::StringsRead XlsxWorkbook::readSharedStrings(ZipPackage::PartStream& part) {
+    // The strings are kept for the whole import: bounded like a sheet's cells.
+    qint64 bytes = 0;
+    QXmlStreamReader r(&part);
     while (!r.atEnd()) {
-        if (r.readNext() != QXmlStreamReader::StartElement)
+        if (nextToken(r) != QXmlStreamReader::StartElement)
             continue;
         if (r.name() == u"sst") {
+            // the declared count is a hint only, and never trusted beyond a sane size
             const int count = r.attributes().value(QLatin1String("uniqueCount")).toInt();
-            if (count > 0 && count < 10'000'000)
+            if (count > 0 && count < 1'000'000)
                 m_strings.reserve(count);
         } else if (r.name() == u"si") {
             m_strings.append(readStringItem(r));
+            bytes += 48 + 2 * m_strings.last().size();
+            if (bytes > GridSheet::kBudgetBytes)
+                return StringsRead::TooLarge;
         }
     }
-    return !r.hasError();
+    if (part.status() == ZipPackage::Status::TooLarge)
+        return StringsRead::TooLarge;
+    if (refusedDeclarations(r))
+        return StringsRead::Declarations;
+    return r.hasError() ? StringsRead::Damaged : StringsRead::Ok;
 }
 
 // "AB12" -> column 28, row 12; either is 0 when missing.
@@ -361,68 +424,11 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString& val
     return numberValue(number, shown, m_date1904);
 }
 
-// A big sheet part cut at row boundaries into pieces that are documents of their own (the
-// part's beginning up to <sheetData>, some rows, the part's end), so that several threads can
-// stream them at once. Empty when the part is small or not laid out plainly enough: every
-// piece after the first must start with a row that says its number.
-QList<QByteArray> sheetPieces(const QByteArray& xml, int count) {
-    constexpr qsizetype kSmall = 2 * 1024 * 1024;
-    if (count < 2 || xml.size() < kSmall || xml.contains("<![CDATA["))
-        return {};
-    const QByteArray open = "<sheetData>", close = "</sheetData>";
-    const qsizetype start = xml.indexOf(open);
-    const qsizetype end = xml.lastIndexOf(close);
-    if (start < 0 || end < start)
-        return {};
-    const qsizetype dataStart = start + open.size();
-    QList<qsizetype> cuts{dataStart};
-    for (int k = 1; k < count; ++k) {
-        qsizetype at = dataStart + (end - dataStart) * k / count;
-        at = xml.indexOf("<row ", std::max(at, cuts.last() + 1));
-        if (at < 0 || at >= end)
-            break;
-        const qsizetype tagEnd = xml.indexOf('>', at);
-        if (tagEnd < 0 || !QByteArrayView(xml).sliced(at, tagEnd - at).contains(" r=\""))
-            return {};
-        cuts << at;
-    }
-    cuts << end;
-    if (cuts.size() < 3)
-        return {};
-    const QByteArray head = xml.left(dataStart);
-    const QByteArray tail = xml.mid(end);
-    QList<QByteArray> pieces;
-    for (int i = 0; i + 1 < cuts.size(); ++i)
-        pieces << head + xml.mid(cuts[i], cuts[i + 1] - cuts[i]) + tail;
-    return pieces;
-}
-
-bool XlsxWorkbook::readSheet(const QByteArray& xml, GridSheet& sheet) const {
-    const QList<QByteArray> pieces = sheetPieces(xml, std::min(QThread::idealThreadCount(), 4));
-    if (pieces.isEmpty())
-        return readSheetPiece(xml, sheet);
-    std::vector<GridSheet> parts(pieces.size(), GridSheet(sheet.name()));
-    std::vector<char> ok(pieces.size(), 0);
-    std::vector<std::thread> threads;
-    for (qsizetype i = 1; i < pieces.size(); ++i)
-        threads.emplace_back([&, i] { ok[i] = readSheetPiece(pieces[i], parts[i]); });
-    ok[0] = readSheetPiece(pieces[0], parts[0]);
-    for (std::thread& t : threads)
-        t.join();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!ok[i])
-            return false;
-        sheet.take(std::move(parts[i]));
-    }
-    return true;
-}
-
-bool XlsxWorkbook::readSheetPiece(const QByteArray& xml, GridSheet& sheet) const {
-    QXmlStreamReader r(xml);
+void XlsxWorkbook::readSheet(QXmlStreamReader& r, GridSheet& sheet) const {
     int row = 0, column = 0;
     bool inData = false;
-    while (!r.atEnd()) {
-        const auto tok = r.readNext();
+    while (!r.atEnd() && !sheet.full()) {
+        const auto tok = nextToken(r);
         if (tok == QXmlStreamReader::EndElement && r.name() == u"sheetData")
             inData = false;
         if (tok != QXmlStreamReader::StartElement)
@@ -457,7 +463,7 @@ bool XlsxWorkbook::readSheetPiece(const QByteArray& xml, GridSheet& sheet) const
             // The cell's children: <f> (formula, skipped), <v> (the value or the cached result),
             // <is> (an inline string).
             while (!r.atEnd()) {
-                const auto t = r.readNext();
+                const auto t = nextToken(r);
                 if (t == QXmlStreamReader::EndElement && r.name() == u"c")
                     break;
                 if (t != QXmlStreamReader::StartElement)
@@ -475,25 +481,39 @@ bool XlsxWorkbook::readSheetPiece(const QByteArray& xml, GridSheet& sheet) const
                 sheet.set(row, column, cellValue(type, style, value, inlineText, hasInline));
         }
     }
-    return !r.hasError();
 }
 
 std::unique_ptr<Sheet> XlsxWorkbook::sheet(int index, QString* error) {
-    if (index < 0 || index >= m_sheets.size()) {
+    auto fail = [&](const QString& message) -> std::unique_ptr<Sheet> {
         if (error)
-            *error = messages::missingSheet(index);
+            *error = message;
         return nullptr;
-    }
+    };
+    if (index < 0 || index >= m_sheets.size())
+        return fail(messages::missingSheet(index));
     const SheetPart& part = m_sheets.at(index);
     ZipPackage::Status st;
-    const QByteArray xml = m_zip->read(part.part, &st);
-    auto sheet = std::make_unique<GridSheet>(part.name);
-    if (st != ZipPackage::Status::Ok || !readSheet(xml, *sheet)) {
-        if (error)
-            *error = st == ZipPackage::Status::Encrypted ? messages::passwordProtected(m_path)
-                                                         : messages::unreadableSheet(part.name);
-        return nullptr;
+    const std::unique_ptr<ZipPackage::PartStream> stream = m_zip->openPart(part.part, &st);
+    if (!stream)
+        return fail(st == ZipPackage::Status::Encrypted ? messages::passwordProtected(m_path) : messages::unreadableSheet(part.name));
+    // The part is read as it inflates: never whole in memory.
+    auto sheet = std::make_unique<GridSheet>(part.name, m_columnLimit);
+    QXmlStreamReader r(stream.get());
+    readSheet(r, *sheet);
+    if (!r.hasError() && !sheet->full()) {
+        // to the part's end, where its checksum is compared
+        char rest[16384];
+        while (stream->read(rest, sizeof rest) > 0) {
+        }
     }
+    if (sheet->full())
+        return fail(messages::tooManyCells(part.name));
+    if (stream->status() == ZipPackage::Status::TooLarge)
+        return fail(messages::tooLarge(m_path));
+    if (refusedDeclarations(r))
+        return fail(messages::markupDeclarations(m_path));
+    if (r.hasError() || stream->status() != ZipPackage::Status::Ok)
+        return fail(messages::unreadableSheet(part.name));
     return sheet;
 }
 

@@ -1,6 +1,8 @@
 #include "ZipPackage.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <minizip/unzip.h>
 
 namespace sheets {
@@ -37,6 +39,7 @@ bool ZipPackage::open(const QString& path) {
         e.headerOffset = pos.pos_in_zip_directory;
         e.fileNumber = pos.num_of_file;
         e.size = info.uncompressed_size;
+        e.compressedSize = info.compressed_size;
         e.encrypted = (info.flag & 1) != 0;
         // Part names are ASCII in practice; bit 11 marks UTF-8 names.
         m_entries.insert(key((info.flag & (1 << 11)) ? QString::fromUtf8(name) : QString::fromLocal8Bit(name)), e);
@@ -49,17 +52,76 @@ bool ZipPackage::contains(const QString& name) const {
     return m_entries.contains(key(name));
 }
 
-QByteArray ZipPackage::read(const QString& name, Status* status) const {
+namespace {
+
+class MinizipPart : public ZipPackage::PartStream {
+public:
+    MinizipPart(unzFile zip, quint64 compressedSize, qint64 limit)
+        : m_zip(zip), m_compressed(compressedSize), m_limit(limit) {
+        open(QIODevice::ReadOnly);
+    }
+    ~MinizipPart() override {
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+    }
+    bool isSequential() const override { return true; }
+    ZipPackage::Status status() const override { return m_status; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (!m_open)
+            return m_status == ZipPackage::Status::Ok ? 0 : -1;
+        if (maxSize <= 0)
+            return 0;  // nothing asked: not the end
+        const unsigned want = static_cast<unsigned>(std::min<qint64>(maxSize, 1 << 20));
+        const int n = unzReadCurrentFile(m_zip, data, want);
+        if (n < 0)
+            return stop(ZipPackage::Status::Corrupt);
+        if (n == 0) {
+            // the end: the checksum is compared when the part is closed
+            m_open = false;
+            if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+                return stop(ZipPackage::Status::Corrupt);
+            m_status = ZipPackage::Status::Ok;
+            return 0;
+        }
+        m_inflated += n;
+        if (m_inflated > m_limit ||
+            (m_inflated > ZipPackage::kRatioFrom && quint64(m_inflated) > m_compressed * quint64(ZipPackage::kRatioLimit)))
+            return stop(ZipPackage::Status::TooLarge);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 stop(ZipPackage::Status why) {
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+        m_open = false;
+        m_status = why;
+        return -1;
+    }
+    unzFile m_zip;
+    quint64 m_compressed;
+    qint64 m_limit;
+    qint64 m_inflated = 0;
+    bool m_open = true;
+    ZipPackage::Status m_status = ZipPackage::Status::Corrupt;  // until the end is reached
+};
+
+}  // namespace
+
+std::unique_ptr<ZipPackage::PartStream> ZipPackage::openPart(const QString& name, Status* status) const {
     Status dummy;
     Status& st = status ? *status : dummy;
     const auto it = m_entries.constFind(key(name));
     if (it == m_entries.constEnd() || !m_zip) {
         st = Status::Missing;
-        return {};
+        return nullptr;
     }
     if (it->encrypted) {
         st = Status::Encrypted;
-        return {};
+        return nullptr;
     }
     st = Status::Corrupt;
     unzFile zip = static_cast<unzFile>(m_zip);
@@ -67,32 +129,32 @@ QByteArray ZipPackage::read(const QString& name, Status* status) const {
     pos.pos_in_zip_directory = it->headerOffset;
     pos.num_of_file = it->fileNumber;
     if (unzGoToFilePos64(zip, &pos) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
-        return {};
-    // Read into a buffer of the size the directory gives; a part that turns out longer is read
-    // to its end all the same.
-    QByteArray data(it->size > 0 && it->size < (quint64(1) << 30) ? static_cast<qsizetype>(it->size) : 0, Qt::Uninitialized);
-    qsizetype filled = 0;
-    int n = 0;
-    for (;;) {
-        if (filled < data.size()) {
-            n = unzReadCurrentFile(zip, data.data() + filled, static_cast<unsigned>(data.size() - filled));
-            if (n <= 0)
-                break;
-            filled += n;
-        } else {
-            char more[65536];
-            n = unzReadCurrentFile(zip, more, sizeof more);
-            if (n <= 0)
-                break;
-            data.append(more, n);
-            filled += n;
-        }
-    }
-    data.truncate(filled);
-    const int closeRc = unzCloseCurrentFile(zip);
-    if (n < 0 || closeRc != UNZ_OK)
-        return {};
+        return nullptr;
     st = Status::Ok;
+    return std::make_unique<MinizipPart>(zip, it->compressedSize, kPartLimit);
+}
+
+QByteArray ZipPackage::read(const QString& name, Status* status) const {
+    Status dummy;
+    Status& st = status ? *status : dummy;
+    const std::unique_ptr<PartStream> part = openPart(name, &st);
+    if (!part)
+        return {};
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = part->read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        if (data.size() + n > kWholePartLimit) {
+            st = Status::TooLarge;
+            return {};
+        }
+        data.append(buffer, n);
+    }
+    st = part->status();
+    if (st != Status::Ok)
+        return {};
     return data;
 }
 

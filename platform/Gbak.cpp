@@ -1,5 +1,7 @@
 #include "Gbak.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -48,6 +50,7 @@ Gbak::Result Gbak::run(const QString& tool, const QStringList& args, const QStri
     env.insert(QStringLiteral("ISC_PASSWORD"), password);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    privatefiles::forChild(p);  // a backup it writes is the whole database
     QEventLoop loop;
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&p, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {

@@ -30,6 +30,7 @@ struct FieldDef {
     bool unsignedOnly = false;  // Integer: digits only (no sign)
     QString tip;        // the field's hint (tool tip and, in an empty text field, its placeholder)
     bool noneWhenEmpty = false;  // Radio: an empty value checks no button (instead of the first)
+    bool negativeAllowed = false;  // Decimal: a negative number is saved (else refused on saving)
 
     static FieldDef text(const QString& column, const QString& label, const QString& name = QString()) {
         FieldDef f;
@@ -90,6 +91,12 @@ struct FieldDef {
     // A Radio field whose empty value shows no button checked (a choice still to be made).
     FieldDef& emptyShowsNone() {
         noneWhenEmpty = true;
+        return *this;
+    }
+    // A Decimal field that takes a negative number: a refund or a correction. Amounts,
+    // quantities, prices and readings are otherwise refused below zero when the record is saved.
+    FieldDef& signedValue() {
+        negativeAllowed = true;
         return *this;
     }
     FieldDef& spanning() {

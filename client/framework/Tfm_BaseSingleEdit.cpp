@@ -664,6 +664,22 @@ bool Tfm_BaseSingleEdit::checkRequired() {
     return true;
 }
 
+bool Tfm_BaseSingleEdit::checkSigns() {
+    for (const FieldDef& f : m_fields) {
+        if (f.kind != FieldDef::Decimal || f.negativeAllowed || f.readOnly || f.column.isEmpty())
+            continue;
+        const auto d = db::Decimal::parse(text(f.column));
+        if (!d || !(*d < db::Decimal()))
+            continue;
+        QString label = f.label;
+        label.remove(u'：').remove(u':').remove(u' ').remove(u'\n');
+        Msg::info(QStringLiteral("对不起,") + label + QStringLiteral("不能为负数!"));
+        focusField(f.column);
+        return false;
+    }
+    return true;
+}
+
 void Tfm_BaseSingleEdit::save(SaveCommand command) {
     if (EditMode == View)
         return;
@@ -686,6 +702,8 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
     if (!validate())
         return;
     if (!checkRequired())
+        return;
+    if (!checkSigns())
         return;
     SaveOK = true;
     SaveMessage.clear();

@@ -174,6 +174,8 @@ private:
     void navigate(int walk);
     static void makeReadOnly(QWidget* w);
     bool checkRequired();
+    // Decimal fields that do not take a negative number ("对不起,费用金额不能为负数!").
+    bool checkSigns();
     int gbkLimit(const QString& column) const;
     // A chosen or looked-up text as the column can hold it.
     QString fitted(const QString& column, const QString& text) const;

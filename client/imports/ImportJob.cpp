@@ -46,7 +46,7 @@ void ImportJob::work() {
     imp::RunResult result;
     QString error;
     std::unique_ptr<sheets::Workbook> book = opener()(m_file, &error);
-    std::unique_ptr<sheets::Sheet> sheet = book ? imp::schemeSheet(*book, m_scheme.sheet, &error) : nullptr;
+    std::unique_ptr<sheets::Sheet> sheet = book ? imp::schemeSheet(*book, m_kind, m_scheme, &error) : nullptr;
     if (!sheet) {
         result.outcome = imp::RunResult::Failed;
         result.message = error;

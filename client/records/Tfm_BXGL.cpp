@@ -57,7 +57,7 @@ QList<FieldDef> Tfm_BXGLEdit::fields() const {
                             QStringLiteral("edt_XZ"))
                 .must()
                 .spanning(),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("投保金额：")).decimals(4).must(),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("投保金额：")).decimals(4).signedValue().must(),
             partnerField(QStringLiteral("UNITNAME"), QStringLiteral("保险公司："), QStringLiteral("4")).must(),
             staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
             FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};

@@ -58,7 +58,7 @@ QList<FieldDef> Tfm_FeeEdit::fields() const {
             dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("费用名称："), QStringLiteral("011"), QStringLiteral("TYPEID"),
                             QStringLiteral("edt_Type"))
                 .must(),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("费用金额：")).decimals(4).must(),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("费用金额：")).decimals(4).signedValue().must(),
             FieldDef::of(FieldDef::FixedList, QStringLiteral("MODE"), QStringLiteral("交费方式："), QStringLiteral("cmb_Mode"))
                 .entries({kOnce, kPeriodic}),
             FieldDef::of(FieldDef::Integer, QStringLiteral("AMOUT"), QStringLiteral("周期[月]："), QStringLiteral("edt_ZH")).digitsOnly(),

@@ -90,7 +90,7 @@ QList<FieldDef> Tfm_SRGLEdit::fields() const {
             dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("收入项目："), QStringLiteral("016"), QStringLiteral("TYPEID"),
                             QStringLiteral("edt_Type"))
                 .must(),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("收款金额：")).decimals(4).must(),
+            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("收款金额：")).decimals(4).signedValue().must(),
             FieldDef::of(FieldDef::FixedList, QStringLiteral("MODE"), QStringLiteral("收费方式："), QStringLiteral("cmb_Mode"))
                 .entries({kOnce, kPeriodic}),
             FieldDef::of(FieldDef::Integer, QStringLiteral("AMOUT"), QStringLiteral("周期[月]："), QStringLiteral("edt_ZH")).digitsOnly(),

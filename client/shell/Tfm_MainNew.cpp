@@ -4,6 +4,7 @@
 #include "Gbak.h"
 #include "IniFile.h"
 #include "Msg.h"
+#include "PrivateFiles.h"
 #include "Sound.h"
 #include "Tfm_BaseForm.h"
 #include "Tfm_DM.h"
@@ -521,6 +522,7 @@ void Tfm_MainNew::backup() {
         // The embedded engine holds the open file exclusively, so a second process cannot read
         // it: the engine of this process writes the backup itself.
         try {
+            const privatefiles::CreationMask mask;  // the backup is the whole database
             m_dm.sql_Con.backupTo(file);
         } catch (const db::DbError&) {
             QFile::remove(file);
@@ -531,6 +533,8 @@ void Tfm_MainNew::backup() {
         if (!r.started || r.exitCode != 0)
             QFile::remove(file);
     }
+    if (QFile::exists(file))
+        privatefiles::restrict(file);
     QApplication::restoreOverrideCursor();
     Msg::info(QFile::exists(file) ? QStringLiteral("备份完成!") : QStringLiteral("备份失败!"));
 }

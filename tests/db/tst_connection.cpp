@@ -176,6 +176,73 @@ private slots:
         QVERIFY(back == big);
     }
 
+    // Text is bound whole or refused with the column's name; nothing shortened is ever stored
+    // or matched. NAME is VARCHAR(400) UTF8, FIXED CHAR(6); NOTE a text blob takes any length.
+    void longTextIsRefusedNotCut_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");  // the column the refusal names; empty: accepted
+        const QString plate = QStringLiteral("京A1");
+        // 65,536 bytes more than a plate: a 16-bit count would keep just the plate
+        const QString wrapped = QString(65536, u'x') + plate;
+        const QString insert = QStringLiteral("INSERT INTO T1 (AUTOID, NAME) VALUES (1, ?)");
+        QTest::newRow("400 characters of three bytes fit") << insert << QString(400, u'车') << QString();
+        QTest::newRow("401 characters") << insert << QString(401, u'车') << QStringLiteral("T1.NAME");
+        QTest::newRow("wraps a 16-bit count to a plate") << insert << wrapped << QStringLiteral("T1.NAME");
+        QTest::newRow("wraps a 16-bit count to nothing") << insert << QString(65536, u'x') << QStringLiteral("T1.NAME");
+        QTest::newRow("fifty megabytes") << insert << QString(50 * 1024 * 1024, u'y') << QStringLiteral("T1.NAME");
+        QTest::newRow("a fixed-width column") << QStringLiteral("INSERT INTO T1 (AUTOID, FIXED) VALUES (1, ?)") << QStringLiteral("1234567")
+                                              << QStringLiteral("T1.FIXED");
+        QTest::newRow("an update's column") << QStringLiteral("UPDATE T1 SET NAME = ? WHERE AUTOID = 1") << wrapped
+                                            << QStringLiteral("T1.NAME");
+        QTest::newRow("a condition's column") << QStringLiteral("SELECT AUTOID FROM T1 WHERE NAME = ?") << wrapped
+                                              << QStringLiteral("T1.NAME");
+        QTest::newRow("text for a number") << QStringLiteral("INSERT INTO T1 (AUTOID, INTV) VALUES (1, ?)") << QString(40000, u'7')
+                                           << QStringLiteral("T1.INTV");
+        QTest::newRow("a text blob takes it whole") << QStringLiteral("INSERT INTO T1 (AUTOID, NOTE) VALUES (1, ?)")
+                                                    << QString(3 * 1024 * 1024, u'备') + plate << QString();
+    }
+
+    void longTextIsRefusedNotCut() {
+        QFETCH(QString, statement);
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        m_db.execute(QStringLiteral("INSERT INTO T1 (AUTOID, NAME, NOTE) VALUES (2, ?, ?)"), {QStringLiteral("京A1"), QStringLiteral("旧")});
+        QString refusal;
+        try {
+            if (statement.startsWith(QLatin1String("SELECT")))
+                QCOMPARE(m_db.select(statement, {text}).rowCount(), 0);
+            else
+                m_db.execute(statement, {text});
+        } catch (const DbError& e) {
+            refusal = e.message();
+        }
+        if (named.isEmpty()) {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            const QString column = statement.contains(QLatin1String("NOTE")) ? QStringLiteral("NOTE") : QStringLiteral("NAME");
+            QCOMPARE(m_db.scalar(QStringLiteral("SELECT %1 FROM T1 WHERE AUTOID=1").arg(column)).toString(), text);
+            return;
+        }
+        QVERIFY2(refusal.contains(named), qPrintable(refusal.left(300)));
+        QVERIFY2(refusal.contains(QLatin1String("truncation")), qPrintable(refusal.left(300)));
+        // nothing written: no row 1, row 2 as it was
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1 WHERE AUTOID=1")).toInt(), 0);
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT NAME FROM T1 WHERE AUTOID=2")).toString(), QStringLiteral("京A1"));
+    }
+
+    // Reads of long text come back whole: a full VARCHAR and a long text blob.
+    void longTextReadsBackWhole() {
+        m_db.execute(QStringLiteral("CREATE TABLE LONGT (K INTEGER, V VARCHAR(8000), B BLOB SUB_TYPE 1)"));
+        // 8,000 characters, the last outside the basic plane (two UTF-16 units, four bytes)
+        const QString v = QString(7999, u'辕') + QString::fromUcs4(U"\U00020000");
+        const QString big = QString(200000, u'京');
+        m_db.execute(QStringLiteral("INSERT INTO LONGT (K, V, B) VALUES (1, ?, ?)"), {v, big});
+        const RowSet rs = m_db.select(QStringLiteral("SELECT V, B FROM LONGT"));
+        QCOMPARE(rs.text(0, QStringLiteral("V")), v);
+        QCOMPARE(rs.text(0, QStringLiteral("B")).size(), big.size());
+        QCOMPARE(rs.text(0, QStringLiteral("B")), big);
+    }
+
     void affectedRowsAndAutocommit() {
         for (int i = 0; i < 5; ++i)
             m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (?)"), {i});

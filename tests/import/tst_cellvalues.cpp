@@ -142,6 +142,45 @@ private slots:
         QVERIFY(s.cell(3, 1).isNull());
         QVERIFY(s.cell(99, 99).isNull());
     }
+
+    // A cell far to the right costs what a near one does, cells come back whatever order they
+    // were set in, and a sheet past its budget takes no more cells and says so.
+    void gridSheetIsSparseAndBounded() {
+        sheets::GridSheet s(QStringLiteral("表"));
+        s.setBudget(64LL * 1024 * 1024);
+        for (int r = 1; r <= 100000; ++r)
+            s.set(r, 16384, QStringLiteral("XFD"));  // dense rows would need 100,000 x 16,384 cells
+        QVERIFY(!s.full());
+        QCOMPARE(s.columnCount(), 16384);
+        QCOMPARE(s.cell(77777, 16384), QVariant(QStringLiteral("XFD")));
+        QVERIFY(s.cell(77777, 16383).isNull());
+        s.set(5, 3, QStringLiteral("c"));
+        s.set(5, 1, QStringLiteral("a"));
+        s.set(5, 3, QStringLiteral("c2"));  // replaces
+        QCOMPARE(s.cell(5, 1), QVariant(QStringLiteral("a")));
+        QCOMPARE(s.cell(5, 3), QVariant(QStringLiteral("c2")));
+        QCOMPARE(s.cell(5, 16384), QVariant(QStringLiteral("XFD")));
+
+        sheets::GridSheet small(QStringLiteral("小"));
+        small.setBudget(10000);
+        int kept = 0;
+        for (int r = 1; r <= 1000; ++r) {
+            small.set(r, 1, QStringLiteral("京A%1").arg(r));
+            if (!small.full())
+                ++kept;
+        }
+        QVERIFY(small.full());
+        QVERIFY2(kept > 10 && kept < 200, qPrintable(QString::number(kept)));
+        QVERIFY(small.cell(kept + 1, 1).isNull());
+
+        // columns past the limit are not kept
+        sheets::GridSheet limited(QStringLiteral("限"), 8);
+        limited.set(1, 8, QStringLiteral("h"));
+        limited.set(1, 9, QStringLiteral("i"));
+        QCOMPARE(limited.cell(1, 8), QVariant(QStringLiteral("h")));
+        QVERIFY(limited.cell(1, 9).isNull());
+        QCOMPARE(limited.columnCount(), 8);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCellValues)

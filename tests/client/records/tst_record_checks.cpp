@@ -80,6 +80,7 @@ private slots:
             QStringLiteral("对不起,驾驶员不能为空!"), "edt_DRIVER");
         row("violation: points only", "Tfm_WZGLEdit", {{"MONEY", none()}}, ok, "");
         row("violation: fine only", "Tfm_WZGLEdit", {{"KF", none()}}, ok, "");
+        row("violation: negative fine", "Tfm_WZGLEdit", {{"MONEY", -200}}, QStringLiteral("对不起,罚款不能为负数!"), "edt_MONEY");
         // Accidents.
         row("accident: no vehicle", "Tfm_SGCLEdit", noCar, carMsg, "edt_Code");
         row("accident: no date", "Tfm_SGCLEdit", {{"dt_JFDate", none()}}, QStringLiteral("对不起,事故日期不能为空!"), "dt_JFDate");
@@ -92,6 +93,7 @@ private slots:
         row("inspection: no vehicle", "Tfm_NJGLEdit", noCar, carMsg, "edt_Code");
         row("inspection: no date", "Tfm_NJGLEdit", {{"dt_JFDate", none()}}, QStringLiteral("对不起,年检日期不能为空!"), "dt_JFDate");
         row("inspection: no expiry", "Tfm_NJGLEdit", {{"dt_DQDate", none()}}, QStringLiteral("对不起,到期日期不能为空!"), "dt_DQDate");
+        row("inspection: negative fee", "Tfm_NJGLEdit", {{"MONEY", -80}}, QStringLiteral("对不起,年检费用不能为负数!"), "edt_MONEY");
         row("inspection: complete", "Tfm_NJGLEdit", {}, ok, "");
         // Insurance, in the order of its checks.
         row("insurance: no vehicle", "Tfm_BXGLEdit", noCar, carMsg, "edt_Code");
