@@ -2,6 +2,7 @@
 // area of the database server and runs gbak at the time set in Config.ini.
 #include "AppIcons.h"
 #include "Msg.h"
+#include "StandardTexts.h"
 #include "ShutdownSignals.h"
 #include "SingleInstance.h"
 #include "Tfm_Back.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    StandardTexts::install(app);  // Qt's own dialogs and buttons in Chinese
     app.setApplicationName(QStringLiteral("Back"));
     app.setWindowIcon(AppIcons::application());
     app.setDesktopFileName(QStringLiteral("jy-back"));

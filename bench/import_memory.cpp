@@ -1,6 +1,6 @@
 // Peak memory of `jy_dbadmin import` (fuel kind, a fresh copy of one empty database per file)
 // on hostile files and on a real sheet of 65,535 rows x 8 columns, each run in a child process
-// whose peak resident memory the kernel reports when it ends (wait4). Baseline: the same
+// whose peak resident memory the kernel reports when it ends (wait4, through a small launcher). Baseline: the same
 // program importing a one-row file, measured in the same run.
 // Goals: no input file up to 10 MB takes more than 300 MB; a zip part that inflates past its
 // limit is refused (the run ends with status 2), never read.
@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <minizip/zip.h>
+#include <fcntl.h>
+#include <QProcess>
+#include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,72 +27,58 @@ extern char** environ;
 
 namespace {
 
+constexpr rlim_t kAddressSpaceCap = rlim_t(6) << 30;
+
 struct Outcome {
     int status = -1;
     double peakMb = 0;
     double seconds = 0;
 };
 
-// Runs the tool in a child and takes its peak resident memory from the kernel.
-Outcome runChild(const QString& program, const QStringList& args) {
-    std::vector<QByteArray> bytes{program.toLocal8Bit()};
-    for (const QString& a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
+// Runs a program in a child and waits for it: its exit status and its peak resident memory as
+// the kernel counts it (wait4). The kernel starts a child's count at the size of the process it
+// came from, so the bench never starts the tool itself: a small launcher (this program with
+// --measure, holding nothing) does, and prints what it saw.
+int spawnAndWait(char** argv, long* peakKb) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Outcome o;
-    QElapsedTimer t;
-    t.start();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        return o;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
     int status = 0;
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    *peakKb = usage.ru_maxrss;  // kilobytes on Linux
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Outcome runChild(const QString& program, const QStringList& args) {
+    QProcess launcher;
+    QElapsedTimer t;
+    t.start();
+    launcher.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--measure"), program} + args);
+    Outcome o;
+    if (!launcher.waitForStarted() || !launcher.waitForFinished(-1))
         return o;
     o.seconds = t.elapsed() / 1000.0;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.peakMb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+    const QStringList said = QString::fromLatin1(launcher.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    if (said.size() == 2) {
+        o.status = said[0].toInt();
+        o.peakMb = said[1].toLong() / 1024.0;
+    }
     return o;
 }
 
-// A zip package whose sheet part inflates to `inflatedMb` megabytes of blanks between rows,
-// written as a stream so the bench itself stays small.
+// A zip package whose sheet part inflates to `inflatedMb` megabytes of blanks after its first row.
 bool writeBomb(const QString& path, int inflatedMb) {
     fixtures::Package p;
-    p.sheetData = QStringLiteral("@@@");
-    const auto parts = p.parts();
-    const QByteArray native = QFile::encodeName(path);
-    zipFile zf = zipOpen64(native.constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        return false;
-    bool ok = true;
-    for (const auto& part : parts) {
-        zip_fileinfo info{};
-        const QByteArray name = part.first.toUtf8();
-        ok = zipOpenNewFileInZip64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) == ZIP_OK && ok;
-        const qsizetype mark = part.second.indexOf("@@@");
-        if (mark < 0) {
-            ok = zipWriteInFileInZip(zf, part.second.constData(), unsigned(part.second.size())) == ZIP_OK && ok;
-        } else {
-            const QByteArray head = part.second.left(mark) + "<row r=\"1\"><c r=\"A1\"><v>0</v></c></row>";
-            ok = zipWriteInFileInZip(zf, head.constData(), unsigned(head.size())) == ZIP_OK && ok;
-            const QByteArray blanks(1 << 20, ' ');
-            for (int i = 0; i < inflatedMb; ++i)
-                ok = zipWriteInFileInZip(zf, blanks.constData(), unsigned(blanks.size())) == ZIP_OK && ok;
-            const QByteArray tail = part.second.mid(mark + 3);
-            ok = zipWriteInFileInZip(zf, tail.constData(), unsigned(tail.size())) == ZIP_OK && ok;
-        }
-        ok = zipCloseFileInZip(zf) == ZIP_OK && ok;
-    }
-    return zipClose(zf, nullptr) == ZIP_OK && ok;
+    p.sheetData = QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>0</v></c></row>@@@");
+    return fixtures::writeZip(path, p.parts(), "@@@", inflatedMb);
 }
 
 QString inlineRow(int row, const QStringList& cells, const QString& extra) {
@@ -103,8 +91,23 @@ QString inlineRow(int row, const QStringList& cells, const QString& extra) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--measure") == 0) {
+        // A run that wants more address space than this has failed its goal many times over; it
+        // ends there (status 134 or so) instead of taking the machine.
+        const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
+        setrlimit(RLIMIT_AS, &cap);
+        long peakKb = 0;
+        const int status = spawnAndWait(argv + 2, &peakKb);
+        std::printf("%d %ld\n", status, peakKb);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("jy_dbadmin"));
+    // --compare OTHER_JY_DBADMIN: the same files through another build of the tool (an older
+    // one, to see what a change did), in the same run.
+    const QStringList cli = QCoreApplication::arguments();
+    const qsizetype compareAt = cli.indexOf(QStringLiteral("--compare"));
+    const QString other = compareAt > 0 && compareAt + 1 < cli.size() ? cli.at(compareAt + 1) : QString();
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty.fdb"));
     qputenv("JY_DB_NO_FORCED_WRITES", "1");
@@ -174,6 +177,24 @@ int main(int argc, char** argv) {
     writeBomb(path(QStringLiteral("bomb300.xlsx")), 300);
     cases << Case{QStringLiteral("a sheet part inflating to 300 MB (.xlsx)"), path(QStringLiteral("bomb300.xlsx")), 2};
 
+    if (!other.isEmpty()) {
+        std::printf("the same files through %s:\n%-48s %10s %8s %10s %8s\n", qPrintable(other), "file", "size KB", "status", "peak MB",
+                    "seconds");
+        for (const Case& c : cases) {
+            const QString db = dir.filePath(QStringLiteral("other.fdb"));
+            QFile::remove(db);
+            QFile::copy(empty, db);
+            QStringList args{QStringLiteral("import"), db, QStringLiteral("--kind"), QStringLiteral("fuel")};
+            for (const QString& m : map)
+                args << QStringLiteral("--map") << m;
+            args << c.file;
+            const Outcome o = runChild(other, args);
+            std::printf("%-48s %10.0f %8d %10.1f %8.2f\n", qPrintable(c.name), QFileInfo(c.file).size() / 1024.0, o.status, o.peakMb,
+                        o.seconds);
+            std::fflush(stdout);
+        }
+        std::printf("this build:\n");
+    }
     std::printf("%-48s %10s %8s %10s %8s\n", "file", "size KB", "status", "peak MB", "seconds");
     double baseline = 0, worst = 0;
     int wrong = 0;

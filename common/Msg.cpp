@@ -1,7 +1,10 @@
 #include "Msg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,16 +39,29 @@ public:
         return v;
     }
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override {
-        return QFileDialog::getOpenFileName(activeParent(), caption, dir, filter);
+        return remembered(QFileDialog::getOpenFileName(activeParent(), caption, Msg::dialogStart(dir), filter));
     }
     QStringList openFiles(const QString& caption, const QString& dir, const QString& filter) override {
-        return QFileDialog::getOpenFileNames(activeParent(), caption, dir, filter);
+        const QStringList files = QFileDialog::getOpenFileNames(activeParent(), caption, Msg::dialogStart(dir), filter);
+        if (!files.isEmpty())
+            Msg::rememberChoice(files.first());
+        return files;
     }
     QString saveFile(const QString& caption, const QString& path, const QString& filter) override {
-        return QFileDialog::getSaveFileName(activeParent(), caption, path, filter);
+        return remembered(QFileDialog::getSaveFileName(activeParent(), caption, Msg::dialogStart(path), filter));
     }
     QString folder(const QString& caption, const QString& dir) override {
-        return QFileDialog::getExistingDirectory(activeParent(), caption, dir);
+        const QString chosen = QFileDialog::getExistingDirectory(activeParent(), caption, Msg::dialogStart(dir));
+        if (!chosen.isEmpty())
+            Msg::rememberChoice(QDir(chosen).filePath(QStringLiteral(".")));
+        return chosen;
+    }
+
+private:
+    static QString remembered(const QString& chosen) {
+        if (!chosen.isEmpty())
+            Msg::rememberChoice(chosen);
+        return chosen;
     }
 };
 
@@ -55,6 +71,30 @@ MessageService* g_service = nullptr;
 }  // namespace
 
 namespace Msg {
+
+namespace {
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString dialogStart(const QString& requested) {
+    const QFileInfo info(requested);
+    if (!requested.isEmpty() && (info.isAbsolute() || requested.contains(u'/')))
+        return requested;
+    QString base = lastFolder();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QDir::homePath();
+    return requested.isEmpty() ? base : QDir(base).filePath(requested);
+}
+
+void rememberChoice(const QString& chosen) {
+    if (!chosen.isEmpty())
+        lastFolder() = QFileInfo(chosen).absolutePath();
+}
 
 MessageService& service() {
     return g_service ? *g_service : g_dialogs;

@@ -38,6 +38,13 @@ QStringList openFiles(const QString& caption, const QString& dir = QString(), co
 QString saveFile(const QString& caption, const QString& path = QString(), const QString& filter = QString());
 QString folder(const QString& caption, const QString& dir = QString());
 
+// Where a file or folder dialog opens: the folder (or the file's folder) a window asks for; for
+// an empty one or a bare file name, the folder of the last file chosen in this program, else the
+// user's documents, never the program's working folder. A bare file name keeps its name there.
+QString dialogStart(const QString& requested);
+// The folder of a chosen file (or a chosen folder) becomes the one dialogs start in next.
+void rememberChoice(const QString& chosen);
+
 // Replaces the service (tests); nullptr restores the dialogs. Returns the previous one.
 MessageService* install(MessageService* service);
 MessageService& service();

@@ -190,6 +190,12 @@ private:
     QHash<QString, double> etcBalance;
     QString mainCard = QStringLiteral("ZK0001");
     int billNo = 0;
+    // The request made last: a trip that serves it takes its requester, cause and destination.
+    struct RequestMade {
+        int requester = 0;
+        int dest = 0;
+        int cause = 0;
+    } lastRequest;
     QSet<int> busyDrivers;  // drivers out on an open trip
 
     int rnd(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
@@ -513,6 +519,7 @@ qint64 Filler::newRequest(int requester, int status, int agreed, bool closed, co
     const Person& p = staff[requester];
     const int dest = rnd(0, 4);
     const int cause = rnd(0, 4);
+    lastRequest = {requester, dest, cause};
     const bool decided = status >= 1;
     const Person& leaderUser = users[1];
     ++billNo;
@@ -530,14 +537,16 @@ qint64 Filler::newRequest(int requester, int status, int agreed, bool closed, co
 }
 
 qint64 Filler::trip(Vehicle& v, const QDateTime& out, qint64 request, bool returned) {
-    const int dest = rnd(0, 4);
+    // A trip serving a request goes where the request says, for its requester and department.
+    const int dest = request ? lastRequest.dest : rnd(0, 4);
     const double km = kDestinationKm[dest] * 2 + rnd(0, 30);
     const int hours = km > 200 ? rnd(8, 12) : rnd(2, 6);
     const QDateTime back = out.addSecs(hours * 3600 + rnd(0, 59) * 60);
-    const int passenger = rnd(0, int(staff.size()) - 1);
+    const int passenger = request ? lastRequest.requester : rnd(0, int(staff.size()) - 1);
+    const int cause = request ? lastRequest.cause : rnd(0, 4);
     const double start = v.odometer;
     QVariantList p = {v.id, out, out.addSecs(hours * 3600), staff[v.driver].id, staff[passenger].dept, staff[passenger].name,
-                      QStringLiteral("职员"), dictNames[QStringLiteral("021")][rnd(0, 4)], dictNames[QStringLiteral("017")][dest],
+                      QStringLiteral("职员"), dictNames[QStringLiteral("021")][cause], dictNames[QStringLiteral("017")][dest],
                       request ? QVariant(request) : nullValue(), request ? QVariant(billNo) : nullValue(), dec(start, 4)};
     if (!returned) {
         const qint64 id = insert(QStringLiteral("INSERT INTO TCCGL (CARID,DTDATE,YJFH,DRIVERID,DEPTID,USENAME,YCTYPE,CAUSE,DESTINATION,"
@@ -572,6 +581,7 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
     const int trips = 8 * history;
     const int fuels = 6 * history;
     double lastFill = v.odometer;
+    const double firstKm = v.odometer;
     int fuelDone = 0;
     for (int t = 0; t < trips; ++t) {
         const QDate d = start.addDays((days - 3) * t / trips + rnd(0, 2));
@@ -581,9 +591,11 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
             ++fuelDone;
             const bool byCard = rnd(0, 4) != 0;
             const double price = electric ? 1.2 : rndf(7.6, 8.4);
-            const double money = electric ? rnd(60, 150) : rnd(250, 450);
-            const double quantity = money / price;
             const double distance = v.odometer - lastFill;
+            // What the distance since the last fill took, near the vehicle's rated consumption.
+            const double quantity = distance > 0 ? distance * v.kind->consumption / 100 * rndf(0.92, 1.08)
+                                                 : (electric ? rnd(50, 120) : rnd(30, 55));
+            const double money = std::round(quantity * price * 100) / 100;
             const QString grade = electric ? QStringLiteral("CD%1%2").arg(d.toString(QStringLiteral("yyyyMMdd"))).arg(index, 4, 10, QLatin1Char('0'))
                                            : dictNames[QStringLiteral("010")][v.kind->type == 3 || v.kind->type == 4 ? 3 : rnd(0, 1)];
             if (byCard)
@@ -624,10 +636,14 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
         }
         // The latest service falls due: by date within a week for some vehicles, by mileage for others.
         const bool last = m == 2 * history - 1;
+        // the reading on the day of the visit, between the first and the present one
+        const double visitKm = std::round(firstKm + (v.odometer - firstKm) * start.daysTo(sent) / std::max(1, days));
         QVariant nextKm = nullValue();
         QVariant nextDate = nullValue();
         if (service) {
-            nextKm = dec(last && index % 8 == 1 ? v.odometer - 100 : v.odometer + 5000, 4);
+            // due by mileage: the next service falls just below the present reading (never below
+            // the visit's own)
+            nextKm = dec(last && index % 8 == 1 ? std::max(visitKm + 500, v.odometer - 100) : visitKm + 5000, 4);
             nextDate = last && index % 8 == 2 ? today.addDays(rnd(1, 6)) : back.addDays(180);
         }
         exec(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,PCODE,FLAG,TYPEID,UNITNAME,HANDLER,CAUSE,SXMEMO,YJQCDATE,QCDATE,QCMEMO,"
@@ -636,7 +652,7 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
               service ? dict[QStringLiteral("012")][rnd(0, 2)] : dict[QStringLiteral("009")][rnd(0, 4)],
               QString::fromUtf8(kPartners[rnd(0, 1)].name), staff[v.driver].name,
               service ? QStringLiteral("定期保养") : QStringLiteral("行驶中有异响"), QString(), back, back,
-              QStringLiteral("已修好"), dec(total, 2), dec(v.odometer, 4), nextDate, nextKm, QString()});
+              QStringLiteral("已修好"), dec(total, 2), dec(visitKm, 4), nextDate, nextKm, QString()});
         ++counts.operatingRecords;
     }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <minizip/unzip.h>
 
 namespace sheets {
@@ -86,6 +87,10 @@ protected:
             return 0;
         }
         m_inflated += n;
+        const auto* lastOpen = static_cast<const char*>(memrchr(data, '<', static_cast<size_t>(n)));
+        m_run = lastOpen ? (data + n - lastOpen - 1) : m_run + n;
+        if (m_run > ZipPackage::kLongestRun)
+            return stop(ZipPackage::Status::TooLarge);
         if (m_inflated > m_limit ||
             (m_inflated > ZipPackage::kRatioFrom && quint64(m_inflated) > m_compressed * quint64(ZipPackage::kRatioLimit)))
             return stop(ZipPackage::Status::TooLarge);
@@ -105,6 +110,7 @@ private:
     quint64 m_compressed;
     qint64 m_limit;
     qint64 m_inflated = 0;
+    qint64 m_run = 0;  // bytes since the last '<'
     bool m_open = true;
     ZipPackage::Status m_status = ZipPackage::Status::Corrupt;  // until the end is reached
 };

@@ -4,7 +4,8 @@
 //
 // Parts are inflated as streams and never trusted for their size: a part stops with TooLarge
 // when it inflates past kPartLimit, or, once past kRatioFrom, to more than kRatioLimit times
-// its compressed size (a zip bomb). One part is read at a time.
+// its compressed size (a zip bomb), or when it holds a run of more than kLongestRun bytes
+// without markup. One part is read at a time.
 
 #include <QByteArray>
 #include <QHash>
@@ -23,6 +24,10 @@ public:
     static constexpr qint64 kRatioLimit = 200;
     // Parts read whole (relationships, the workbook part, styles) are smaller still.
     static constexpr qint64 kWholePartLimit = 32LL * 1024 * 1024;
+    // The longest run of bytes without a '<' (the text of one element, one tag): an XML reader
+    // keeps such a run whole in memory. Excel's longest cell text (32,767 characters, every one
+    // escaped) is far shorter.
+    static constexpr qint64 kLongestRun = 4LL * 1024 * 1024;
 
     // The inflated bytes of one part. A read error ends the stream early: status() then says
     // why (Corrupt, TooLarge); Ok once the part was read to its end and its checksum matched.

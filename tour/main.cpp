@@ -3,6 +3,7 @@
 // the client, never installed.
 
 #include "AppIcons.h"
+#include "StandardTexts.h"
 #include "ContactSheet.h"
 #include "MainCommands.h"
 #include "ReportPrinting.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     g_previousHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
+    StandardTexts::install(app);  // Qt's own dialogs and buttons in Chinese
     QApplication::setApplicationName(QStringLiteral("jy_tour"));
     QApplication::setWindowIcon(AppIcons::application());
     AppIcons::useIconTheme();

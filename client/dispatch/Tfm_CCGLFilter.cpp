@@ -3,6 +3,7 @@
 #include "DateBox.h"
 #include "TRefer.h"
 #include "Tfm_DM.h"
+#include "TimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,9 +32,8 @@ QList<Criterion> queryCriteria() {
 }
 
 QTimeEdit* timeBox(QWidget* parent, const char* name, const QTime& t) {
-    auto* e = new QTimeEdit(t, parent);
+    auto* e = new TimeBox(t, parent);
     e->setObjectName(QLatin1String(name));
-    e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return e;
 }
 

@@ -14,15 +14,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+
+#include "TimeBox.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 QTimeEdit* timeBox(QWidget* parent, const QString& name, const QTime& t) {
-    auto* e = new QTimeEdit(parent);
+    auto* e = new TimeBox(t, parent);
     e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    e->setTime(t);
     return e;
 }
 QDateTime at(const DateBox* d, const QTimeEdit* t) {

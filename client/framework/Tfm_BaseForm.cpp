@@ -113,6 +113,10 @@ bool Tfm_BaseForm::eventFilter(QObject* watched, QEvent* event) {
             owner = f;
             break;
         }
+        // A window of another kind opened from a form (a message box, a file or input dialog)
+        // keeps its keys: Enter presses its default button.
+        if (p->isWindow())
+            return false;
         p = p->parentWidget();
     }
     if (owner != this)

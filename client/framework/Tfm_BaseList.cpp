@@ -3,12 +3,15 @@
 #include "AppIcons.h"
 #include "GridLayoutStore.h"
 #include "Msg.h"
+#include "RecordGrid.h"
 #include "References.h"
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -114,7 +117,7 @@ Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
     connect(btn_Select, &QToolButton::clicked, this, &Tfm_BaseList::choose);
     connect(btn_Exit, &QToolButton::clicked, this, &QWidget::close);
 
-    gd_List = new QTableView(this);
+    gd_List = new RecordGrid(this);
     gd_List->setObjectName(QStringLiteral("gd_List"));
     gd_List->setModel(m_proxy);
     gd_List->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -260,8 +263,18 @@ db::SqlWhere Tfm_BaseList::listStatement(const db::SqlWhere& conditions) const {
 
 void Tfm_BaseList::showEvent(QShowEvent* e) {
     Tfm_BaseForm::showEvent(e);
-    if (m_shownOnce)
+    if (m_shownOnce) {
+        // back in view (its tab chosen again): rows changed elsewhere meanwhile are read again
+        reloadIfStale();
         return;
+    }
+    if (Tfm_DM::exists())
+        connect(&Tfm_DM::instance(), &Tfm_DM::recordsChanged, this, [this] {
+            // Seen now: read at once, unless a dialog is open over it (the window that saved
+            // reads its list itself when it closes); otherwise when it is next shown.
+            if (isVisible() && !QApplication::activeModalWidget())
+                QMetaObject::invokeMethod(this, &Tfm_BaseList::reloadIfStale, Qt::QueuedConnection);
+        });
     applyListMode();
     m_model->setColumns(listColumns());
     QStringList names;
@@ -280,7 +293,32 @@ void Tfm_BaseList::showEvent(QShowEvent* e) {
     LayoutChanged = false;
 }
 
+void Tfm_BaseList::reloadIfStale() {
+    if (!m_open || !Tfm_DM::exists() || m_seenChanges == Tfm_DM::instance().changeCount())
+        return;
+    reloadKeepingPlace();
+}
+
+void Tfm_BaseList::reloadKeepingPlace() {
+    const QVariant key = m_model->rowCount() > 0 ? keyOf(currentRow()) : QVariant();
+    const int scroll = gd_List->verticalScrollBar()->value();
+    const int hscroll = gd_List->horizontalScrollBar()->value();
+    LoadList();
+    if (key.isValid()) {
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            if (keyOf(r).toString() == key.toString()) {
+                const QModelIndex i = m_proxy->mapFromSource(m_model->index(r, 0));
+                gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                break;
+            }
+    }
+    gd_List->verticalScrollBar()->setValue(scroll);
+    gd_List->horizontalScrollBar()->setValue(hscroll);
+}
+
 void Tfm_BaseList::LoadList() {
+    if (Tfm_DM::exists())
+        m_seenChanges = Tfm_DM::instance().changeCount();
     gd_List->setUpdatesEnabled(false);
     try {
         const db::SqlWhere sql = listStatement(conditions());
@@ -462,7 +500,7 @@ void Tfm_BaseList::deleteRecords() {
     const QVariant current = keyOf(currentRow());
     if (CheckBeforeDelete(rows))
         return;
-    if (!Msg::ask(QStringLiteral("请确认是否删除当前选中的［") + QString::number(rows.size()) + QStringLiteral("］条记录")))
+    if (!Msg::ask(deleteQuestion(rows)))
         return;
     const DatasetDef& def = Datasets::get(datasetName());
     db::Connection& con = Tfm_DM::instance().sql_Con;
@@ -480,12 +518,47 @@ void Tfm_BaseList::deleteRecords() {
     }
     m_model->removeRowsAt(deleted);
     updateFooter();
+    if (!deleted.isEmpty()) {
+        m_seenChanges = Tfm_DM::instance().changeCount() + 1;  // this list already shows it
+        Tfm_DM::instance().noteChange();
+    }
     if (error.isEmpty()) {
         Msg::info(QStringLiteral("删除记录成功!"));
     } else {
         Msg::info(QStringLiteral("删除记录失败,\r") + error);
         selectKey(current);
     }
+}
+
+QString Tfm_BaseList::identityOf(int row) const {
+    // The first few texts the row shows, in the grid's column order.
+    const QHeaderView* header = gd_List->horizontalHeader();
+    const int viewRow = m_proxy->mapFromSource(m_model->index(row, 0)).row();
+    QStringList texts;
+    for (int v = 0; v < header->count() && texts.size() < 3; ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        const QString t = m_proxy->index(viewRow, logical).data(Qt::DisplayRole).toString().simplified();
+        if (!t.isEmpty())
+            texts << t;
+    }
+    return texts.join(QStringLiteral("  "));
+}
+
+QString Tfm_BaseList::deleteQuestion(const QList<int>& rows) const {
+    QString text = QStringLiteral("请确认是否删除当前选中的［") + QString::number(rows.size()) + QStringLiteral("］条记录");
+    QStringList named;
+    for (int i = 0; i < rows.size() && i < 3; ++i) {
+        const QString identity = identityOf(rows.at(i));
+        if (!identity.isEmpty())
+            named << identity;
+    }
+    if (named.isEmpty())
+        return text;
+    if (rows.size() > 3)
+        named << QStringLiteral("……");
+    return text + QStringLiteral("：\n") + named.join(u'\n');
 }
 
 void Tfm_BaseList::printList() {
@@ -524,7 +597,7 @@ void Tfm_BaseList::downloadReport() {
 void Tfm_BaseList::refresh() {
     m_proxy->sort(-1);
     gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    LoadList();
+    reloadKeepingPlace();  // the same record stays current, the view where it was
 }
 
 void Tfm_BaseList::unsort() {

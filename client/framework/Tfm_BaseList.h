@@ -49,6 +49,14 @@ public:
     bool selectKey(const QVariant& key);
     void selectModelRow(int row);
     QList<int> selectedRows() const;  // model rows, focused row when nothing is selected
+    // What a row shows first (its code and name, a plate and a date): the confirmation of a
+    // deletion names the records that go.
+    QString identityOf(int row) const;
+    QString deleteQuestion(const QList<int>& rows) const;
+    // Reads the rows again with the same record current and the view scrolled where it was.
+    void reloadKeepingPlace();
+    // Reads them again when a record was saved or deleted elsewhere since they were read.
+    void reloadIfStale();
     QVariant currentValue(const QString& field) const;
     QVariant keyOf(int row) const;
     // Rows in grid (sorted) order.
@@ -158,5 +166,6 @@ private:
     QList<QWidget*> m_chooserButtons;
     bool m_open = false;
     bool m_shownOnce = false;
+    quint64 m_seenChanges = 0;  // the data module's change count when the rows were read
     bool m_stateSaved = false;
 };

@@ -29,6 +29,8 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+
+#include "TimeBox.h"
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -202,8 +204,7 @@ void Tfm_BaseSingleEdit::buildFields() {
             break;
         }
         case FieldDef::Time: {
-            auto* t = new QTimeEdit(this);
-            t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+            auto* t = new TimeBox(this);
             connect(t, &QTimeEdit::timeChanged, this, [this, f] { readField(f); });
             w = t;
             break;
@@ -734,6 +735,7 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
             done(SavedOnce ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
+    Tfm_DM::instance().noteChange();
     Msg::info(QStringLiteral("操作成功!"));
     afterSave();
     if (command == SaveAndClose) {

@@ -141,3 +141,8 @@ void Tfm_DM::timerReadFailed() {
     m_timerReadsFailing = true;
     Msg::info(QStringLiteral("对不起,读取数据表失败!"));
 }
+
+void Tfm_DM::noteChange() {
+    ++m_changes;
+    emit recordsChanged();
+}

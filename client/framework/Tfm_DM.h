@@ -83,7 +83,16 @@ public:
     // The folder of the program (Config.ini, report, GridStorage, dashboard …).
     static QString programDir();
 
+    // A record was saved or deleted somewhere in the client (an editor, a list, a top-up, a
+    // return from the status board): open lists read their rows again when they are next seen.
+    void noteChange();
+    quint64 changeCount() const { return m_changes; }
+
+signals:
+    void recordsChanged();
+
 private:
+    quint64 m_changes = 0;
     Clock m_clock;
     bool m_timerReadsFailing = false;
 };

@@ -242,6 +242,7 @@ db::Decimal Tfm_TopUpEdit::amount() const {
 }
 
 void Tfm_TopUpEdit::finishTopUp(const QString& code) {
+    Tfm_DM::instance().noteChange();  // the card lists show the new balance when next seen
     QVariant balance;
     try {
         balance = Tfm_DM::instance().sql_Con.scalar(QStringLiteral("SELECT YE FROM ") + m_table + QStringLiteral(" WHERE CODE=?"),

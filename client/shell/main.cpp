@@ -2,6 +2,7 @@
 #include "CleanExit.h"
 #include "IniFile.h"
 #include "Msg.h"
+#include "StandardTexts.h"
 #include "ReportPrinting.h"
 #include "ShellWindows.h"
 #include "SingleInstance.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     // The home page's charts run in Qt WebEngine, which shares the OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    StandardTexts::install(app);  // Qt's own dialogs and buttons in Chinese
     SingleInstance lock(QStringLiteral("景辕车辆管理系统客户端"));
     if (!lock.isFirst()) {
         Msg::info(QStringLiteral("景辕车辆管理系统客户端已运行......"), QStringLiteral("提醒"));

@@ -55,7 +55,7 @@ done
 
 # --- dependencies --------------------------------------------------------------------------
 depends=$(dpkg-deb -f "$client" Depends)
-for pkg in firebird3.0-server-core libqt6svg6 qt6-qpa-plugins; do
+for pkg in firebird3.0-server-core libqt6svg6 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qE "(^|, )$pkg( |,|$)" <<<"$depends" && pass "client depends on $pkg" || fail "client does not depend on $pkg"
 done
 # Every library the installed programs link directly is named by its Debian package.

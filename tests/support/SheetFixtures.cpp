@@ -171,12 +171,15 @@ bool writeXlsxGrid(const QString& path, const QString& sheetName, int rows, int 
     return workbook_close(book) == LXW_NO_ERROR && ok;
 }
 
-bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& parts) {
+bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& parts, const QByteArray& marker, int paddingMb) {
     const QByteArray native = QFile::encodeName(path);
     zipFile zf = zipOpen64(native.constData(), APPEND_STATUS_CREATE);
     if (!zf)
         return false;
     bool ok = true;
+    auto write = [&](const char* data, qsizetype size) {
+        ok = zipWriteInFileInZip(zf, data, static_cast<unsigned>(size)) == ZIP_OK && ok;
+    };
     for (const auto& part : parts) {
         zip_fileinfo info{};
         const QByteArray name = part.first.toUtf8();
@@ -185,7 +188,17 @@ bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& part
             ok = false;
             break;
         }
-        ok = zipWriteInFileInZip(zf, part.second.constData(), static_cast<unsigned>(part.second.size())) == ZIP_OK && ok;
+        const qsizetype at = marker.isEmpty() ? -1 : part.second.indexOf(marker);
+        if (at < 0) {
+            write(part.second.constData(), part.second.size());
+        } else {
+            // the marker stands for that many megabytes of blanks, written a megabyte at a time
+            write(part.second.constData(), at);
+            const QByteArray blanks(1 << 20, ' ');
+            for (int i = 0; i < paddingMb; ++i)
+                write(blanks.constData(), blanks.size());
+            write(part.second.constData() + at + marker.size(), part.second.size() - at - marker.size());
+        }
         ok = zipCloseFileInZip(zf) == ZIP_OK && ok;
     }
     return zipClose(zf, nullptr) == ZIP_OK && ok;

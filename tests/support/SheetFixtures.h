@@ -74,7 +74,10 @@ bool writeXlsx(const QString& path, const QList<SheetSpec>& sheets, bool constan
 bool writeXlsxGrid(const QString& path, const QString& sheetName, int rows, int columns, const CellMaker& make);
 
 // A zip package from the given parts (name, content), for layouts libxlsxwriter never writes.
-bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& parts);
+// A `marker` in a part stands for `paddingMb` megabytes of blanks, written as a stream (a part
+// that inflates far beyond what the fixture holds in memory: a zip bomb).
+bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& parts, const QByteArray& marker = {},
+              int paddingMb = 0);
 
 // Excel 97-2003: a BIFF8 Workbook stream in a compound document. Texts go to the shared
 // string table; numbers that fit an RK value are written as RK, others as NUMBER; dates carry

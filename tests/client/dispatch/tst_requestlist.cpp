@@ -290,7 +290,7 @@ private slots:
         w.selectKey(m_agreed);
         msgs.answer(true);
         w.btn_Delete->click();
-        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录"), QStringLiteral("删除记录成功!")}));
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录：\n3  办公室  R0"), QStringLiteral("删除记录成功!")}));
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TUSEQUESTION WHERE AUTOID=?", {m_agreed}).toInt(), 0);
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCCGL WHERE AUTOID=?", {trip}).toInt(), 1);
     }
@@ -311,7 +311,7 @@ private slots:
         con().execute("DROP TRIGGER T_TEST_KEEP");
         con().execute("DROP EXCEPTION E_TEST_KEEP");
         QCOMPARE(msgs.texts().size(), 2);
-        QCOMPARE(msgs.texts().first(), QStringLiteral("请确认是否删除当前选中的［4］条记录"));
+        QCOMPARE(msgs.texts().first(), QStringLiteral("请确认是否删除当前选中的［4］条记录：\n1  办公室  R0\n2  办公室  R0\n3  办公室  R0\n……"));
         QVERIFY2(msgs.texts().last().startsWith(QStringLiteral("删除记录失败,\r")), qPrintable(msgs.texts().last()));
         QVERIFY2(msgs.texts().last().contains(QStringLiteral("this request is kept")), qPrintable(msgs.texts().last()));
         QCOMPARE(numbers(w), QList<qint64>{2});

@@ -145,8 +145,13 @@ private slots:
         const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AUTOID=?").arg(k.table);
         if (refusal.isEmpty()) {
             msgs.answer(true);
+            const QString code = con().scalar(QStringLiteral("SELECT CODE FROM %1 WHERE AUTOID=?").arg(k.table), {key}).toString();
             list->deleteRecords();
-            QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录"), QStringLiteral("删除记录成功!")}));
+            QCOMPARE(msgs.texts().size(), 2);
+            // the question names the record that goes
+            QVERIFY2(msgs.texts().first().startsWith(QStringLiteral("请确认是否删除当前选中的［1］条记录：\n")), qPrintable(msgs.texts().first()));
+            QVERIFY2(msgs.texts().first().section(u'\n', 1).split(QStringLiteral("  ")).contains(code), qPrintable(msgs.texts().first()));
+            QCOMPARE(msgs.texts().last(), QStringLiteral("删除记录成功!"));
             QCOMPARE(con().scalar(count, {key}).toInt(), 0);
         } else {
             list->deleteRecords();

@@ -367,7 +367,7 @@ private slots:
         msgs.clear();
         msgs.answer(true);
         w.deleteRecords();
-        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录"), QStringLiteral("删除记录成功!")}));
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录：\nF3  可用"), QStringLiteral("删除记录成功!")}));
         QCOMPARE(plates(w), (QStringList{"F1", "F2"}));
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TCARIMAGE WHERE CARID=?", {free}).toInt(), 1);
     }

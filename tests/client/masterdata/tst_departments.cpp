@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -226,6 +227,91 @@ private slots:
         other.close();
     }
 
+    // Every command acts on the rows the user sees highlighted: moving with Ctrl+End selects the
+    // row it reaches, so 编辑 and 删除 both take department 009, and the question names it; a
+    // Ctrl+click that takes a row out of a selection moves the focus to a row still in it.
+    void commandsActOnTheHighlightedRows() {
+        con().execute("DELETE FROM TDEPARTMENT");
+        for (int i = 1; i <= 9; ++i)
+            addDept(QStringLiteral("00%1").arg(i), i == 2 ? QStringLiteral("财务部") : i == 9 ? QStringLiteral("调度室") : QStringLiteral("部门%1").arg(i));
+        ScriptedMessages msgs;
+        Tfm_Department w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto rowCentre = [&](int viewRow) {
+            return w.gd_List->visualRect(w.gd_List->model()->index(viewRow, 1)).center();
+        };
+        QTest::mouseClick(w.gd_List->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+        QCOMPARE(w.currentValue("CODE").toString(), QStringLiteral("002"));
+        QTest::keyClick(w.gd_List, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.currentValue("CODE").toString(), QStringLiteral("009"));
+        QCOMPARE(w.selectedRows().size(), 1);
+        QCOMPARE(w.model()->value(w.selectedRows().first(), "CODE").toString(), QStringLiteral("009"));
+        ExpectDialog editor([&](QDialog* d) {
+            auto* e = checkedCast<Tfm_DepartmentEdit>(d);
+            QCOMPARE(checkedCast<QLineEdit>(e->field("edt_Code"))->text(), QStringLiteral("009"));
+            e->btn_Exit->click();
+        }, &w);
+        w.editRecord();
+        msgs.answer(false);
+        w.deleteRecords();
+        QCOMPARE(msgs.texts().size(), 1);
+        QVERIFY2(msgs.texts().first().startsWith(QStringLiteral("请确认是否删除当前选中的［1］条记录：\n009")), qPrintable(msgs.texts().first()));
+        QVERIFY2(msgs.texts().first().contains(QStringLiteral("调度室")), qPrintable(msgs.texts().first()));
+        QVERIFY(!msgs.texts().first().contains(QStringLiteral("财务部")));
+        // Ctrl+Home the same way
+        QTest::keyClick(w.gd_List, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(w.selectedRows(), QList<int>{w.model()->rows().rowCount() > 0 ? w.selectedRows().first() : -1});
+        QCOMPARE(w.model()->value(w.selectedRows().first(), "CODE").toString(), QStringLiteral("001"));
+        // rows 001-003 by Shift+click, then Ctrl+click takes 003 out: the focus goes to 001
+        QTest::mouseClick(w.gd_List->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+        QCOMPARE(w.selectedRows().size(), 3);
+        QTest::mouseClick(w.gd_List->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
+        QCOMPARE(w.selectedRows().size(), 2);
+        QCOMPARE(w.currentValue("CODE").toString(), QStringLiteral("001"));
+        msgs.clear();
+        msgs.answer(false);
+        w.deleteRecords();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("请确认是否删除当前选中的［2］条记录：\n001  部门1\n002  财务部")});
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDEPARTMENT").toInt(), 9);
+    }
+
+    // A list out of view reads its rows again when it comes back after a save elsewhere in the
+    // client, and 刷新 reads them again: either way the same record stays current and the view
+    // stays where it was.
+    void listsStayCurrentAndKeepTheirPlace() {
+        con().execute("DELETE FROM TDEPARTMENT");
+        for (int i = 1; i <= 80; ++i)
+            addDept(QStringLiteral("D%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("部门%1").arg(i));
+        ScriptedMessages msgs;
+        Tfm_Department w;
+        w.resize(600, 300);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.selectKey(con().scalar("SELECT AUTOID FROM TDEPARTMENT WHERE CODE='D060'")));
+        const int scroll = w.gd_List->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        w.hide();  // its tab left for another
+        addDept("D081", QStringLiteral("新部门"));
+        m_dm->noteChange();  // as an editor does after saving
+        QCOMPARE(w.rowCount(), 80);
+        w.show();
+        QCOMPARE(w.rowCount(), 81);
+        QCOMPARE(w.currentValue("CODE").toString(), QStringLiteral("D060"));
+        QCOMPARE(w.gd_List->verticalScrollBar()->value(), scroll);
+        // nothing changed: coming back reads nothing
+        con().execute("UPDATE TDEPARTMENT SET NAME='改名' WHERE CODE='D001'");
+        w.hide();
+        w.show();
+        QCOMPARE(w.model()->value(0, "NAME").toString(), QStringLiteral("部门1"));
+        // 刷新
+        w.refresh();
+        QCOMPARE(w.model()->value(0, "NAME").toString(), QStringLiteral("改名"));
+        QCOMPARE(w.currentValue("CODE").toString(), QStringLiteral("D060"));
+        QCOMPARE(w.gd_List->verticalScrollBar()->value(), scroll);
+        QVERIFY(msgs.texts().isEmpty());
+    }
+
     // A selection holding a department still in use deletes nothing (each place of use is checked
     // in tst_usagechecks); the whole selection, or the focused row alone, is deleted after asking.
     void deleteSelectionOrFocusedRow() {
@@ -243,7 +329,7 @@ private slots:
         msgs.answer(true);
         w.gd_List->selectAll();
         w.deleteRecords();
-        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［3］条记录"), QStringLiteral("删除记录成功!")}));
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［3］条记录：\nX1  A\nX2  B\nX3  C"), QStringLiteral("删除记录成功!")}));
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDEPARTMENT").toInt(), 0);
         QCOMPARE(w.rowCount(), 0);
         Q_UNUSED(a);
@@ -256,7 +342,7 @@ private slots:
         msgs.clear();
         msgs.answer(false);
         w.deleteRecords();
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录")});
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录：\nY1  A")});
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDEPARTMENT").toInt(), 2);
         msgs.clear();
         w.LoadList();

@@ -176,7 +176,7 @@ private slots:
         Tfm_Units w;
         w.show();
         w.deleteRecords();
-        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录"), QStringLiteral("删除记录成功!")}));
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录：\nD1  某4S店  4S商家"), QStringLiteral("删除记录成功!")}));
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TUNIT").toInt(), 0);
         QCOMPARE(con().scalar("SELECT UNITNAME FROM TCAR WHERE CODE='京A1'").toString(), QStringLiteral("某4S店"));
     }
