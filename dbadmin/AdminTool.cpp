@@ -81,6 +81,8 @@ Options parse(const QStringList& args) {
             o.import.endColumn = value(i);
         else if (o.command == QLatin1String("import") && a == QLatin1String("--operator"))
             o.import.operatorName = value(i);
+        else if (o.command == QLatin1String("import") && a == QLatin1String("--check"))
+            o.import.check = true;
         else if (o.command == QLatin1String("import") &&
                  (a == QLatin1String("--first-row") || a == QLatin1String("--last-row"))) {
             bool ok = false;
@@ -258,10 +260,11 @@ QString usage() {
         "  demo    [--server HOST] DATABASE [--scale N] [--user-password P]\n"
         "          fill an empty database with demo data (N multiplies it)\n"
         "  import  [--server HOST] DATABASE --kind KIND (--scheme NAME | --map LABEL=EXPR ...)\n"
-        "          [--sheet N|NAME] [--first-row N] [--last-row N] [--end-column C] [--operator NAME] FILE\n"
+        "          [--sheet N|NAME] [--first-row N] [--last-row N] [--end-column C] [--operator NAME] [--check] FILE\n"
         "          import the rows of a workbook (.xls, .xlsx, .csv) as the import windows do; KIND is one of\n"
         "          vehicle staff dictionary request fuel fee inspection insurance maintenance income;\n"
-        "          exit 0 when the file was read to its end, 1 when a row failed (earlier rows are kept)\n"
+        "          exit 0 when the file was read to its end, 1 when a row failed (earlier rows are kept);\n"
+        "          --check reads and checks every row, lists every row that would fail, writes nothing\n"
         "  cipher  encrypt TEXT | decrypt LETTERS\n"
         "          the settings cipher of Config.ini\n"
         "DATABASE is a file (embedded engine), or HOST:PATH or HOST/PORT:PATH on a Firebird server.\n"

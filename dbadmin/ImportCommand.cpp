@@ -84,6 +84,7 @@ int runImport(const db::ConnectionParams& params, const ImportOptions& o, QTextS
     options.now = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     options.today = now.date();
     options.operatorName = o.operatorName.isEmpty() ? params.user : o.operatorName;
+    options.checkOnly = o.check;
     imp::ImportRun run(con, *kind, s, options);
     run.onLog = [&out](const QStringList& lines, int) {
         for (const QString& l : lines)
@@ -91,7 +92,8 @@ int runImport(const db::ConnectionParams& params, const ImportOptions& o, QTextS
         out.flush();
     };
     const imp::RunResult r = run.run(*sheet);
-    out << QStringLiteral("共导入") << r.imported << QStringLiteral("条") << Qt::endl;
+    if (!o.check)
+        out << QStringLiteral("共导入") << r.imported << QStringLiteral("条") << Qt::endl;
     if (r.outcome == imp::RunResult::Completed) {
         out << r.message << Qt::endl;
         return kOk;

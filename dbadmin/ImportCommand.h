@@ -19,12 +19,14 @@ struct ImportOptions {
     std::optional<int> firstRow, lastRow;
     QString endColumn;
     QString operatorName;  // the operator of request rows (default: the database user)
+    bool check = false;    // check the whole file without writing anything
     QString file;
 };
 
 // 0 when the file was read to its end (rows refused by checks are logged, not fatal), 1 when a
-// row failed and the run stopped (earlier rows are kept), 2 for bad usage, an unknown kind or
-// scheme, refused settings, or a file that cannot be read.
+// row failed and the run stopped (earlier rows are kept; with --check: some rows would fail,
+// nothing is written), 2 for bad usage, an unknown kind or scheme, refused settings, or a file
+// that cannot be read.
 int runImport(const db::ConnectionParams& params, const ImportOptions& options, QTextStream& out, QTextStream& err);
 
 }  // namespace admintool

@@ -55,6 +55,8 @@ public:
     // Puts a value; a null value or an empty text leaves the cell empty, and so does a column
     // past the column limit (the last column a reader was asked for; 0: no limit).
     void set(int row, int column, QVariant value);
+    // A column the sheet does not keep (past its column limit): a reader need not work it out.
+    bool beyondLimit(int column) const { return m_columnLimit > 0 && column > m_columnLimit; }
     // The memory budget is spent; cells set afterwards are dropped.
     bool full() const { return m_full; }
     void setBudget(qint64 bytes) { m_budget = bytes; }

@@ -151,6 +151,7 @@ struct ImportRun::Impl {
     // batching
     QStringList pending;
     int pendingImported = 0;
+    int pendingFirst = 0, pendingLast = 0;  // rows of the records since the last commit
     RunResult result;
 
     Impl(db::Connection& c, const KindDef& k, const Scheme& s, const RunOptions& o) : con(c), kind(k), scheme(s), opt(o) {}
@@ -230,11 +231,18 @@ struct ImportRun::Impl {
             con.rollback();
             pending.clear();
             pendingImported = 0;
+            pendingFirst = pendingLast = 0;
             if (error)
                 *error = writeFailed(e.message());
             return false;
         }
         result.imported += pendingImported;
+        if (pendingImported > 0) {
+            if (!result.firstKept)
+                result.firstKept = pendingFirst;
+            result.lastKept = pendingLast;
+        }
+        pendingFirst = pendingLast = 0;
         result.log += pending;
         if (owner->onLog && !pending.isEmpty())
             owner->onLog(pending, result.imported);
@@ -345,6 +353,8 @@ struct ImportRun::Impl {
         }
         if (kind.fuelRules)
             fuelRules();
+        if (opt.checkOnly)
+            warnOfStoredTwin();
         // the insert
         try {
             insertStatement.execute(value.all());
@@ -352,10 +362,14 @@ struct ImportRun::Impl {
             throw RowFailure{writeFailed(e.message())};
         }
         ++pendingImported;
+        if (!pendingFirst)
+            pendingFirst = row;
+        pendingLast = row;
+        const QString done = opt.checkOnly ? QStringLiteral("可以导入") : QStringLiteral("已导入");
         if (kind.hasKey)
-            addLine(QStringLiteral("第〖%1〗行%2〖%3〗已导入").arg(row).arg(kind.key.word, value.value(kind.key.column).toString()));
+            addLine(QStringLiteral("第〖%1〗行%2〖%3〗").arg(row).arg(kind.key.word, value.value(kind.key.column).toString()) + done);
         else
-            addLine(QStringLiteral("第〖%1〗行%2〖车牌号：%3〗已导入").arg(row).arg(kind.recordWord, text(QStringLiteral("CARID"))));
+            addLine(QStringLiteral("第〖%1〗行%2〖车牌号：%3〗").arg(row).arg(kind.recordWord, text(QStringLiteral("CARID"))) + done);
         return true;
     }
 
@@ -378,6 +392,31 @@ struct ImportRun::Impl {
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
             return v.toLongLong() < 0;
         return false;
+    }
+
+    // A check warns of a row like a record already stored: the same vehicle, date and amount
+    // (and card, for fuel), as a file imported before would have.
+    void warnOfStoredTwin() {
+        for (const char* c : {"CARID", "DTDATE", "MONEY"})
+            if (!index.contains(QLatin1String(c)) || value.value(QLatin1String(c)).isNull())
+                return;
+        QString sql = QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE CARID=? AND DTDATE=? AND MONEY=?").arg(kind.table);
+        QVariantList params{value.value(QStringLiteral("CARID")), value.value(QStringLiteral("DTDATE")),
+                            value.value(QStringLiteral("MONEY"))};
+        if (index.contains(QStringLiteral("YCODE"))) {
+            sql += QStringLiteral(" AND coalesce(YCODE,'')=?");
+            params << text(QStringLiteral("YCODE"));
+        }
+        try {
+            if (con.scalar(sql, params).isNull())
+                return;
+        } catch (const db::DbError& e) {
+            throw RowFailure{readFailed(e.message())};
+        }
+        ++result.duplicates;
+        addLine(QStringLiteral("第〖%1〗行与已有记录相同(车牌号、日期、金额%2),可能已经导入过")
+                    .arg(row)
+                    .arg(index.contains(QStringLiteral("YCODE")) ? QStringLiteral("、卡号") : QString()));
     }
 
     // --- the row's savepoint ---------------------------------------------------------------
@@ -625,6 +664,8 @@ struct ImportRun::Impl {
         }
         for (row = qMax(1, scheme.firstRow);; ++row) {
             if (cellText(sheet.cell(row, endColumn)).isEmpty() || (scheme.lastRow != 0 && row > scheme.lastRow)) {
+                if (opt.checkOnly)
+                    return endCheck(row - 1);
                 QString error;
                 if (!commit(&error))
                     return fail(error, 0);
@@ -638,19 +679,29 @@ struct ImportRun::Impl {
                 owner->onProgress(row, qMax(expectedLast, row));
             rowSavepoint = false;
             try {
+                if (opt.checkOnly)
+                    markRow();  // every row is undone on its own when it fails
                 if (!importRow(sheet))
                     ++result.skipped;
             } catch (const RowFailure& f) {
                 undoRow();
+                if (opt.checkOnly) {
+                    noteProblem(f.message);
+                    continue;
+                }
                 return fail(f.message, row);
             } catch (const db::DbError& e) {
                 undoRow();
+                if (opt.checkOnly && con.inTransaction()) {
+                    noteProblem(writeFailed(e.message()));
+                    continue;
+                }
                 return fail(writeFailed(e.message()), row);
             } catch (const std::exception& e) {
                 undoRow();
                 return fail(QString::fromLocal8Bit(e.what()), row);
             }
-            if (pendingImported >= opt.batchSize) {
+            if (pendingImported >= opt.batchSize && !opt.checkOnly) {
                 QString error;
                 try {
                     if (!commit(&error))
@@ -663,9 +714,44 @@ struct ImportRun::Impl {
         }
     }
 
+    void noteProblem(const QString& message) {
+        ++result.problems;
+        if (!result.failedRow)
+            result.failedRow = row;
+        QString line = message;
+        line.replace(QStringLiteral("\n\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+        addLine(QStringLiteral("第〖%1〗行不能导入:").arg(row) + line);
+    }
+
+    // The end of a check: nothing it did stays.
+    RunResult endCheck(int lastRow) {
+        con.rollback();
+        result.imported = 0;
+        result.log += pending;
+        if (owner->onLog && !pending.isEmpty())
+            owner->onLog(pending, 0);
+        pending.clear();
+        pendingImported = 0;
+        if (owner->onProgress)
+            owner->onProgress(lastRow, lastRow);
+        const int checked = lastRow - qMax(1, scheme.firstRow) + 1;
+        result.outcome = result.problems == 0 ? RunResult::Completed : RunResult::Failed;
+        result.message = QStringLiteral("检查完成:共检查%1行,").arg(qMax(0, checked)) +
+                         (result.problems == 0 ? QStringLiteral("未发现不能导入的行")
+                                               : QStringLiteral("有%1行不能导入(见日志),请修改后再导入").arg(result.problems)) +
+                         (result.duplicates > 0 ? QStringLiteral(";有%1行与已有记录相同,可能已经导入过").arg(result.duplicates) : QString()) +
+                         QStringLiteral("。数据库未作任何修改。");
+        return result;
+    }
+
     // Ends the run at `failedRow`: the rows before it are committed and kept.
     RunResult fail(const QString& message, int failedRow) {
         QString message2 = message;
+        if (opt.checkOnly) {
+            con.rollback();  // a check never keeps anything
+            pending.clear();
+            pendingImported = 0;
+        }
         if (con.inTransaction()) {
             QString error;
             if (!commit(&error))
@@ -675,10 +761,19 @@ struct ImportRun::Impl {
         result.failedRow = failedRow;
         result.message = message2;
         if (failedRow > 0) {
-            const QString line = QStringLiteral("第〖%1〗行导入失败").arg(failedRow);
-            result.log << line;
+            // Say plainly what stays, so that the file is not imported twice once it is mended.
+            const QStringList lines{
+                QStringLiteral("第〖%1〗行导入失败").arg(failedRow),
+                result.imported > 0
+                    ? QStringLiteral("第〖%1〗行之前的%2条记录(第〖%3〗至第〖%4〗行)已经导入并保留;修改文件后请从第〖%1〗行开始导入,以免重复。")
+                          .arg(failedRow)
+                          .arg(result.imported)
+                          .arg(result.firstKept)
+                          .arg(result.lastKept)
+                    : QStringLiteral("没有导入任何记录。")};
+            result.log << lines;
             if (owner->onLog)
-                owner->onLog({line}, result.imported);
+                owner->onLog(lines, result.imported);
         }
         return result;
     }

@@ -40,6 +40,11 @@ struct RunOptions {
     QDateTime now;
     QString operatorName;
     int batchSize = 500;
+    // Check the whole sheet without writing: every row is converted, looked up and inserted as
+    // the import would, then undone; a failing row is listed and the check goes on; rows like a
+    // record already stored (same vehicle, date and amount, and card for fuel) are warned of. At
+    // the end everything is rolled back: the database is as it was.
+    bool checkOnly = false;
 };
 
 struct RunResult {
@@ -47,7 +52,11 @@ struct RunResult {
     Outcome outcome = Completed;
     int imported = 0;    // rows committed
     int skipped = 0;     // rows refused by a check or as duplicates
-    int failedRow = 0;   // the row that ended the run (Failed)
+    int failedRow = 0;   // the row that ended the run (Failed); a check: the first failing row
+    int firstKept = 0;   // the first and last row of the records kept (0 when none)
+    int lastKept = 0;
+    int problems = 0;    // a check: rows that would fail
+    int duplicates = 0;  // a check: rows like records already stored
     QString message;     // "导入完成!" or the failure's message
     QStringList log;     // every log line, in order
 };

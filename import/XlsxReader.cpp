@@ -6,6 +6,12 @@
 
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace sheets {
@@ -168,8 +174,20 @@ private:
     // Streams the shared strings; the reason when they cannot be read.
     enum class StringsRead { Ok, Damaged, TooLarge, Declarations };
     StringsRead readSharedStrings(ZipPackage::PartStream& part);
-    void readSheet(QXmlStreamReader& r, GridSheet& sheet) const;
-    QVariant cellValue(QStringView type, int style, const QString& value, const QString& inlineText, bool hasInline) const;
+    // Reads the sheet part's cells (on a thread of its own) and hands them on in batches.
+    struct RawCell {
+        int row = 0;
+        int column = 0;
+        int style = 0;
+        char16_t type[12] = {};
+        qsizetype typeLength = 0;
+        bool hasInline = false;
+        QString value;
+        QString inlineText;
+    };
+    class CellQueue;
+    void readCells(QXmlStreamReader& r, CellQueue& queue) const;
+    QVariant cellValue(QStringView type, int style, QStringView value, const QString& inlineText, bool hasInline) const;
 
     QString m_path;
     std::unique_ptr<ZipPackage> m_zip;
@@ -387,7 +405,7 @@ void parseCellRef(QStringView ref, int* row, int* column) {
     *column = c;
 }
 
-QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString& value, const QString& inlineText,
+QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value, const QString& inlineText,
                                  bool hasInline) const {
     if (type == u"s") {
         bool ok = false;
@@ -397,37 +415,102 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, const QString& val
         return m_strings.at(index);
     }
     if (type == u"inlineStr")
-        return hasInline ? inlineText : unescapeOoxml(value);
+        return hasInline ? inlineText : unescapeOoxml(value.toString());
     if (type == u"str" || type == u"e")
-        return unescapeOoxml(value);
+        return unescapeOoxml(value.toString());
     if (type == u"b") {
-        const QString v = value.trimmed();
+        const QStringView v = value.trimmed();
         if (v.isEmpty())
             return {};
         return (v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0) ? QStringLiteral("TRUE")
                                                                             : QStringLiteral("FALSE");
     }
     if (type == u"d") {
-        const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+        const QString t = value.trimmed().toString();
+        const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
         if (dt.isValid())
             return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
-        const QDate d = QDate::fromString(value.trimmed(), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant(value);
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant(value.toString());
     }
     if (value.isEmpty())
         return hasInline ? QVariant(inlineText) : QVariant();
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok)
-        return value;
+        return value.toString();
     const Shown shown = style >= 0 && style < static_cast<int>(m_styles.size()) ? m_styles[style] : Shown::Number;
     return numberValue(number, shown, m_date1904);
 }
 
-void XlsxWorkbook::readSheet(QXmlStreamReader& r, GridSheet& sheet) const {
+// The text of the element the reader stands on, into `into` (its room kept from cell to cell,
+// so a sheet's many values cost no allocation each); nested elements are skipped.
+void readTextInto(QXmlStreamReader& r, QString& into) {
+    into.truncate(0);
+    while (!r.atEnd()) {
+        const auto t = nextToken(r);
+        if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference)
+            into.append(r.text());
+        else if (t == QXmlStreamReader::StartElement)
+            r.skipCurrentElement();
+        else if (t == QXmlStreamReader::EndElement)
+            return;
+    }
+}
+
+// Batches of cells from the reading thread to the keeping one: at most kDepth batches wait, so
+// memory stays bounded whichever side is faster.
+class XlsxWorkbook::CellQueue {
+public:
+    static constexpr size_t kBatch = 4096;
+    static constexpr size_t kDepth = 4;
+    void push(std::vector<RawCell>&& batch) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_batches.size() < kDepth || m_stopped; });
+        if (m_stopped)
+            return;
+        m_batches.push_back(std::move(batch));
+        m_ready.notify_one();
+    }
+    // False once the reader is done and every batch was taken.
+    bool pop(std::vector<RawCell>* batch) {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_batches.empty() || m_closed; });
+        if (m_batches.empty())
+            return false;
+        *batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_room.notify_one();
+        return true;
+    }
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_ready.notify_all();
+    }
+    // The keeper wants no more (the sheet is full): the reader ends early.
+    void stop() {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_batches.clear();
+        m_room.notify_all();
+    }
+    bool stopped() const { return m_stopped.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<std::vector<RawCell>> m_batches;
+    bool m_closed = false;
+    std::atomic<bool> m_stopped{false};
+};
+
+void XlsxWorkbook::readCells(QXmlStreamReader& r, CellQueue& queue) const {
+    std::vector<RawCell> batch;
+    batch.reserve(CellQueue::kBatch);
     int row = 0, column = 0;
     bool inData = false;
-    while (!r.atEnd() && !sheet.full()) {
+    while (!r.atEnd() && !queue.stopped()) {
         const auto tok = nextToken(r);
         if (tok == QXmlStreamReader::EndElement && r.name() == u"sheetData")
             inData = false;
@@ -443,23 +526,33 @@ void XlsxWorkbook::readSheet(QXmlStreamReader& r, GridSheet& sheet) const {
             column = 0;
         } else if (inData && name == u"c") {
             int refRow = 0, refColumn = 0, style = 0;
-            QString type;
-            for (const QXmlStreamAttribute& a : r.attributes()) {
+            QStringView typeAttr;
+            const QXmlStreamAttributes attributes = r.attributes();
+            for (const QXmlStreamAttribute& a : attributes) {
                 const QStringView n = a.name();
                 if (n == u"r")
                     parseCellRef(a.value(), &refRow, &refColumn);
                 else if (n == u"s")
                     style = a.value().toInt();
                 else if (n == u"t")
-                    type = a.value().toString();
+                    typeAttr = a.value();
             }
             if (row == 0)
                 row = 1;  // a cell outside any row element
             if (refRow > 0 && refRow != row)
                 row = refRow;
             column = refColumn > 0 ? refColumn : column + 1;
-            QString value, inlineText;
-            bool hasInline = false;
+            if ((m_columnLimit > 0 && column > m_columnLimit) || column > 16384 || row > 1048576) {
+                r.skipCurrentElement();  // a column the run does not read
+                continue;
+            }
+            RawCell& cell = batch.emplace_back();
+            cell.row = row;
+            cell.column = column;
+            cell.style = style;
+            // the type's few letters, kept past the attributes' life
+            cell.typeLength = std::min<qsizetype>(typeAttr.size(), 11);
+            std::copy_n(typeAttr.utf16(), cell.typeLength, cell.type);
             // The cell's children: <f> (formula, skipped), <v> (the value or the cached result),
             // <is> (an inline string).
             while (!r.atEnd()) {
@@ -469,18 +562,23 @@ void XlsxWorkbook::readSheet(QXmlStreamReader& r, GridSheet& sheet) const {
                 if (t != QXmlStreamReader::StartElement)
                     continue;
                 if (r.name() == u"v") {
-                    value = r.readElementText();
+                    readTextInto(r, cell.value);
                 } else if (r.name() == u"is") {
-                    inlineText = readStringItem(r);
-                    hasInline = true;
+                    cell.inlineText = readStringItem(r);
+                    cell.hasInline = true;
                 } else {
                     r.skipCurrentElement();
                 }
             }
-            if (column <= 16384 && row <= 1048576)
-                sheet.set(row, column, cellValue(type, style, value, inlineText, hasInline));
+            if (batch.size() >= CellQueue::kBatch) {
+                queue.push(std::move(batch));
+                batch = std::vector<RawCell>();
+                batch.reserve(CellQueue::kBatch);
+            }
         }
     }
+    if (!batch.empty())
+        queue.push(std::move(batch));
 }
 
 std::unique_ptr<Sheet> XlsxWorkbook::sheet(int index, QString* error) {
@@ -496,23 +594,40 @@ std::unique_ptr<Sheet> XlsxWorkbook::sheet(int index, QString* error) {
     const std::unique_ptr<ZipPackage::PartStream> stream = m_zip->openPart(part.part, &st);
     if (!stream)
         return fail(st == ZipPackage::Status::Encrypted ? messages::passwordProtected(m_path) : messages::unreadableSheet(part.name));
-    // The part is read as it inflates: never whole in memory.
+    // The part is read as it inflates (never whole in memory) by a thread of its own, which
+    // hands the cells on in batches; this thread works out their values and keeps them.
     auto sheet = std::make_unique<GridSheet>(part.name, m_columnLimit);
-    QXmlStreamReader r(stream.get());
-    readSheet(r, *sheet);
-    if (!r.hasError() && !sheet->full()) {
-        // to the part's end, where its checksum is compared
-        char rest[16384];
-        while (stream->read(rest, sizeof rest) > 0) {
+    CellQueue queue;
+    bool readError = false, declarations = false;
+    std::thread reader([&] {
+        QXmlStreamReader r(stream.get());
+        readCells(r, queue);
+        if (!r.hasError() && !queue.stopped()) {
+            // to the part's end, where its checksum is compared
+            char rest[16384];
+            while (stream->read(rest, sizeof rest) > 0) {
+            }
         }
+        readError = r.hasError();
+        declarations = refusedDeclarations(r);
+        queue.close();
+    });
+    std::vector<RawCell> batch;
+    while (queue.pop(&batch)) {
+        for (RawCell& c : batch)
+            sheet->set(c.row, c.column,
+                       cellValue(QStringView(c.type, c.typeLength), c.style, c.value, c.inlineText, c.hasInline));
+        if (sheet->full())
+            queue.stop();
     }
+    reader.join();
     if (sheet->full())
         return fail(messages::tooManyCells(part.name));
     if (stream->status() == ZipPackage::Status::TooLarge)
         return fail(messages::tooLarge(m_path));
-    if (refusedDeclarations(r))
+    if (declarations)
         return fail(messages::markupDeclarations(m_path));
-    if (r.hasError() || stream->status() != ZipPackage::Status::Ok)
+    if (readError || stream->status() != ZipPackage::Status::Ok)
         return fail(messages::unreadableSheet(part.name));
     return sheet;
 }

@@ -59,7 +59,7 @@ class MinizipPart : public ZipPackage::PartStream {
 public:
     MinizipPart(unzFile zip, quint64 compressedSize, qint64 limit)
         : m_zip(zip), m_compressed(compressedSize), m_limit(limit) {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);  // read straight into the reader's buffer
     }
     ~MinizipPart() override {
         if (m_open)

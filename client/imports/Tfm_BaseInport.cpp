@@ -108,8 +108,13 @@ void Tfm_BaseInport::buildUi() {
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(browse);
     middle->addLayout(fileRow, 0, 1);
+    m_check = button(QStringLiteral("检查"), QStringLiteral("btn_Check"), this);
+    m_check->setToolTip(QStringLiteral("检查整个工作表能否导入(不写入数据库),一次列出所有不能导入的行和可能重复的行"));
     m_in = button(QStringLiteral("导入数据"), QStringLiteral("btn_In"), this);
-    middle->addWidget(m_in, 0, 2);
+    auto* runButtons = new QHBoxLayout;
+    runButtons->addWidget(m_check);
+    runButtons->addWidget(m_in);
+    middle->addLayout(runButtons, 0, 2);
     middle->addWidget(new QLabel(QStringLiteral("导入状态："), this), 1, 0);
     auto* stateRow = new QHBoxLayout;
     m_count = new QLabel(this);
@@ -203,6 +208,7 @@ void Tfm_BaseInport::buildUi() {
     connect(m_exit, &QPushButton::clicked, this, [this] { reject(); });
     connect(browse, &QPushButton::clicked, this, [this] { chooseFile(); });
     connect(m_in, &QPushButton::clicked, this, [this] { importData(); });
+    connect(m_check, &QPushButton::clicked, this, [this] { checkData(); });
     connect(m_save, &QPushButton::clicked, this, [this] { saveScheme(); });
     resize(860, 640);
 }
@@ -381,12 +387,20 @@ void Tfm_BaseInport::saveScheme() {
 
 void Tfm_BaseInport::chooseFile() {
     const QString file = Msg::openFile(QStringLiteral("选择数据源文件"), QString(),
-                                       QStringLiteral("Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv);;所有文件 (*)"));
+                                       QStringLiteral("数据文件 (*.xls *.xlsx *.csv);;Excel 文件 (*.xls *.xlsx);;CSV 文件 (*.csv);;所有文件 (*)"));
     if (!file.isEmpty())
         m_file->setText(file);
 }
 
 void Tfm_BaseInport::importData() {
+    startRun(false);
+}
+
+void Tfm_BaseInport::checkData() {
+    startRun(true);
+}
+
+void Tfm_BaseInport::startRun(bool check) {
     if (isRunning() || !checkRight(m_kind.rightImport))
         return;
     imp::Scheme s;
@@ -399,8 +413,9 @@ void Tfm_BaseInport::importData() {
         Msg::info(QStringLiteral("对不起,请先选择数据源文件!"));
         return;
     }
-    if (!Msg::ask(QStringLiteral("请确认是否导入数据")))
+    if (!check && !Msg::ask(QStringLiteral("请确认是否导入数据")))
         return;
+    m_checking = check;
     m_log->clear();
     m_count->clear();
     Tfm_DM& dm = Tfm_DM::instance();
@@ -408,11 +423,13 @@ void Tfm_BaseInport::importData() {
     options.today = dm.today();
     options.now = dm.now();
     options.operatorName = dm.UserName;
+    options.checkOnly = check;
     m_job = std::make_unique<ImportJob>(dm.sql_Con.params(), m_kind, s, options, m_file->text());
     connect(m_job.get(), &ImportJob::logLines, this, [this](const QStringList& lines, int imported) {
         for (const QString& l : lines)
             m_log->appendPlainText(l);
-        m_count->setText(QStringLiteral("共导入") + QString::number(imported) + QStringLiteral("条"));
+        if (!m_checking)
+            m_count->setText(QStringLiteral("共导入") + QString::number(imported) + QStringLiteral("条"));
     });
     connect(m_job.get(), &ImportJob::progress, this, [this](int row, int last) {
         m_progress->setRange(0, qMax(1, last));
@@ -426,7 +443,7 @@ void Tfm_BaseInport::importData() {
 void Tfm_BaseInport::runFinished(const imp::RunResult& result) {
     if (m_job)
         m_job->wait();
-    m_count->setText(QStringLiteral("共导入") + QString::number(result.imported) + QStringLiteral("条"));
+    m_count->setText(m_checking ? QStringLiteral("检查完成") : QStringLiteral("共导入") + QString::number(result.imported) + QStringLiteral("条"));
     m_progress->setValue(m_progress->maximum());
     setRunning(false);
     Msg::info(result.message);
@@ -434,7 +451,7 @@ void Tfm_BaseInport::runFinished(const imp::RunResult& result) {
 
 void Tfm_BaseInport::setRunning(bool running) {
     m_running = running;
-    for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_del), static_cast<QWidget*>(m_in),
+    for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_del), static_cast<QWidget*>(m_in), static_cast<QWidget*>(m_check),
                        static_cast<QWidget*>(m_save), static_cast<QWidget*>(m_exit)})
         w->setEnabled(!running);
 }

@@ -43,6 +43,9 @@ public:
     void deleteScheme();
     void saveScheme();
     void importData();
+    // 检查: the whole sheet through the import's conversions and look-ups, nothing written;
+    // every row that would fail is listed at once.
+    void checkData();
     void chooseFile();
 
 public slots:
@@ -70,6 +73,9 @@ private:
     QPushButton* m_exit = nullptr;
     QLineEdit* m_file = nullptr;
     QPushButton* m_in = nullptr;
+    QPushButton* m_check = nullptr;
+    bool m_checking = false;
+    void startRun(bool check);
     QLabel* m_count = nullptr;
     QProgressBar* m_progress = nullptr;
     QPlainTextEdit* m_log = nullptr;

@@ -101,6 +101,9 @@ private slots:
         const QString log = backupOnce(programDir, dir.filePath(QStringLiteral("autostart")));
         QCOMPARE(log, backup + QStringLiteral("备份成功!.......2024-06-02 00:00:20"));
         QVERIFY(QFileInfo(backup).size() > 0);
+        // the backup is the whole database: nothing for others to read, whatever the umask
+        QVERIFY(!(QFile::permissions(backup) & (QFileDevice::ReadOther | QFileDevice::WriteOther)));
+        QVERIFY(!(QFile::permissions(QDir(programDir).filePath(QStringLiteral("Config.ini"))) & QFileDevice::ReadOther));
 
         db::ConnectionParams restored = p;
         restored.database = dir.filePath(QStringLiteral("restored.fdb"));

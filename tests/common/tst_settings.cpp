@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Config.ini and the settings cipher.
 class TestSettings : public QObject {
     Q_OBJECT
@@ -233,6 +235,25 @@ private slots:
         QVERIFY(!ini.valueExists("Connect", "DBAlias"));
         QVERIFY(ini.eraseSection("other"));
         QCOMPARE(ini.sections(), (QStringList{"Connect", "SysSet", "ShowStop"}));
+    }
+
+    // Config.ini holds the database password: whatever the umask, a settings file written or
+    // rewritten gives nothing to others (a file 0644 before becomes 0640).
+    void settingsFilesArePrivate() {
+        const mode_t previous = ::umask(022);
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh.ini"));
+        const QString older = writeFile(QStringLiteral("older.ini"), QByteArray("[Connect]\r\nPWD=x\r\n"));
+        QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const bool wrote = IniFile(fresh).writeString("Connect", "PWD", QStringLiteral("y")) &&
+                           IniFile(older).writeString("Connect", "PWD", QStringLiteral("z"));
+        ::umask(previous);
+        QVERIFY(wrote);
+        const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString& path : {fresh, older}) {
+            QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
+            QVERIFY2(QFile::permissions(path) & QFileDevice::ReadGroup, qPrintable(path));
+        }
+        QCOMPARE(IniFile(older).readString("Connect", "PWD"), QStringLiteral("z"));
     }
 
     void connectSettingsSaveTrimsAndEnciphers() {

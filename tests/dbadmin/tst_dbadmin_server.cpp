@@ -56,12 +56,25 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {car}).toString(), QStringLiteral("维修"));
     }
 
+    // The server and the database as one argument, in both of Firebird's forms, or the server
+    // (with or without its port) as --server.
+    void upgradeOverTheNetworkChangesNothing_data() {
+        QTest::addColumn<QStringList>("target");
+        const QString host = m_params.server;
+        QTest::newRow("--server HOST") << QStringList{QStringLiteral("--server"), host, m_params.database};
+        QTest::newRow("--server HOST/PORT") << QStringList{QStringLiteral("--server"), host + QStringLiteral("/3050"), m_params.database};
+        QTest::newRow("HOST:PATH") << QStringList{host + u':' + m_params.database};
+        QTest::newRow("HOST/PORT:PATH") << QStringList{host + QStringLiteral("/3050:") + m_params.database};
+    }
+
     void upgradeOverTheNetworkChangesNothing() {
+        QFETCH(QStringList, target);
         QString out, err;
         QTextStream o(&out), e(&err);
-        QCOMPARE(admintool::run({QStringLiteral("upgrade"), QStringLiteral("--server"), m_params.server, m_params.database}, o, e),
-                 int(admintool::Ok));
+        const int rc = admintool::run(QStringList{QStringLiteral("upgrade")} + target, o, e);
         o.flush();
+        e.flush();
+        QVERIFY2(rc == int(admintool::Ok), qPrintable(out + err));
         QVERIFY(out.contains(QStringLiteral("up to date")));
     }
 

@@ -40,6 +40,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void failedRowKeepsEarlierRows();
+    void checkListsEveryProblemAndWritesNothing();
     void storedSchemeAndWorkbooks_data();
     void storedSchemeAndWorkbooks();
 };
@@ -102,8 +103,44 @@ void TestImportCommand::failedRowKeepsEarlierRows() {
     const QString file = csv(QStringLiteral("fuel.csv"), rows);
     QCOMPARE(tool({"import", "--kind", "fuel", "--map", "YDFLAG=A", "--map", "CARID=B", "--map", "HANDLER=C", file}), 1);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 7);
-    QVERIFY2(m_out.contains(QStringLiteral("第〖8〗行加油充电记录〖车牌号：京B8〗已导入\n第〖9〗行导入失败\n共导入7条")), qPrintable(m_out));
+    // the log ends by saying plainly which rows stay and where to start again
+    QVERIFY2(m_out.contains(QStringLiteral("第〖8〗行加油充电记录〖车牌号：京B8〗已导入\n第〖9〗行导入失败\n"
+                                           "第〖9〗行之前的7条记录(第〖2〗至第〖8〗行)已经导入并保留;修改文件后请从第〖9〗行开始导入,以免重复。\n共导入7条")),
+             qPrintable(m_out));
     QVERIFY2(m_err.startsWith(QStringLiteral("对不起,写数据表失败")), qPrintable(m_err));
+}
+
+// 检查 (--check): every row through the conversions and look-ups, every failing row listed at
+// once, rows like stored records warned of, and nothing written; the import after it runs as before.
+void TestImportCommand::checkListsEveryProblemAndWritesNothing() {
+    QList<QStringList> rows{{"标识", "车牌", "经手人", "金额", "日期"}};
+    rows << QStringList{"0", "京C1", "李", "100", "2024-01-02"}        // row 2: like the stored record
+         << QStringList{"0", "京C2", QString(250, u'张'), "100", "2024-01-02"}  // row 3: handler too long
+         << QStringList{"0", "京C3", "王", "-5", "2024-01-02"}          // row 4: negative amount
+         << QStringList{"0", "京C4", "赵", "80", "2024-02-30"}          // row 5: no such date
+         << QStringList{"0", "京C5", "钱", "90", "2024-01-03"};         // row 6: fine
+    const QString file = csv(QStringLiteral("check.csv"), rows);
+    db::Connection& con = m_db->connection();
+    const qint64 car = con.select(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京C1','可用',0) RETURNING AUTOID")).int64(0, "AUTOID");
+    con.execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,MONEY) VALUES (?,'2024-01-02',0,100)"), {car});
+    const qint64 carsBefore = count(QStringLiteral("SELECT COUNT(*) FROM TCAR"));
+    const QStringList map{"--map", "YDFLAG=A", "--map", "CARID=B", "--map", "HANDLER=C", "--map", "MONEY=D", "--map", "DTDATE=E"};
+    QCOMPARE(tool(QStringList{"import", "--kind", "fuel", "--check"} + map + QStringList{file}), 1);
+    QVERIFY2(m_out.contains(QStringLiteral("第〖2〗行与已有记录相同(车牌号、日期、金额),可能已经导入过")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("第〖6〗行加油充电记录〖车牌号：京C5〗可以导入")), qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QStringLiteral("已导入")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("第〖3〗行不能导入:")) && m_out.contains(QStringLiteral("TJYGL.HANDLER")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("第〖4〗行不能导入:对不起,第〖4〗行\"金额（数字）\"的值〖-5〗不能为负数!")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("第〖5〗行不能导入:")), qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QStringLiteral("第〖6〗行不能导入")), qPrintable(m_out));
+    QCOMPARE(m_err.trimmed(), QStringLiteral("检查完成:共检查5行,有3行不能导入(见日志),请修改后再导入;有1行与已有记录相同,可能已经导入过。数据库未作任何修改。"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR")), carsBefore);  // no vehicle made either
+    // a clean file checks clean
+    const QString clean = csv(QStringLiteral("clean.csv"), {rows.at(0), rows.at(5)});
+    QCOMPARE(tool(QStringList{"import", "--kind", "fuel", "--check"} + map + QStringList{clean}), 0);
+    QCOMPARE(m_out.trimmed().section(u'\n', -1), QStringLiteral("检查完成:共检查1行,未发现不能导入的行。数据库未作任何修改。"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 1);
 }
 
 void TestImportCommand::storedSchemeAndWorkbooks_data() {

@@ -142,10 +142,11 @@ void TestImportRun::failureKeepsEarlierRows() {
     QCOMPARE(reportedCount, 38);
     QVERIFY2(res.message.startsWith(QStringLiteral("对不起,写数据表失败\n\n")), qPrintable(res.message));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 38);
-    QCOMPARE(res.log.size(), 39);
+    QCOMPARE(res.log.size(), 40);
     QCOMPARE(res.log.first(), QStringLiteral("第〖2〗行加油充电记录〖车牌号：京A2〗已导入"));
     QCOMPARE(res.log.at(37), QStringLiteral("第〖39〗行加油充电记录〖车牌号：京A4〗已导入"));
-    QCOMPARE(res.log.last(), QStringLiteral("第〖40〗行导入失败"));
+    QCOMPARE(res.log.at(38), QStringLiteral("第〖40〗行导入失败"));
+    QCOMPARE(res.log.last(), QStringLiteral("第〖40〗行之前的38条记录(第〖2〗至第〖39〗行)已经导入并保留;修改文件后请从第〖40〗行开始导入,以免重复。"));
     QCOMPARE(lines, res.log);
     QVERIFY(!con().inTransaction());
     // five plates, each created once
@@ -237,7 +238,9 @@ void TestImportRun::unconvertibleValueFailsItsRow() {
     QCOMPARE(res.failedRow, 3);
     QCOMPARE(res.imported, 1);
     QCOMPARE(res.message, QStringLiteral("对不起,第〖3〗行\"到期日期（日期）\"的值〖明年〗不是有效的日期!"));
-    QCOMPARE(res.log.last(), QStringLiteral("第〖3〗行导入失败"));
+    QCOMPARE(res.log.mid(res.log.size() - 2),
+             (QStringList{QStringLiteral("第〖3〗行导入失败"),
+                          QStringLiteral("第〖3〗行之前的1条记录(第〖2〗至第〖2〗行)已经导入并保留;修改文件后请从第〖3〗行开始导入,以免重复。")}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TNJGL")), 1);
 
     const RunResult money = run(QStringLiteral("inspection"), QStringLiteral("CARID=A|DTDATE=B|YXQX=C|MONEY=D"),
@@ -437,7 +440,8 @@ void TestImportRun::dictionaryCategories() {
     QCOMPARE(res.failedRow, 5);
     QCOMPARE(res.message, QStringLiteral("对不起,\"所属分类\"值错误,只能为规定值"));
     QCOMPARE(res.log, (QStringList{QStringLiteral("第〖2〗行编码〖0004〗已导入"), QStringLiteral("第〖3〗行编码〖0001〗已导入"),
-                                   QStringLiteral("第〖4〗行编码〖0005〗已导入"), QStringLiteral("第〖5〗行导入失败")}));
+                                   QStringLiteral("第〖4〗行编码〖0005〗已导入"), QStringLiteral("第〖5〗行导入失败"),
+                                   QStringLiteral("第〖5〗行之前的3条记录(第〖2〗至第〖4〗行)已经导入并保留;修改文件后请从第〖5〗行开始导入,以免重复。")}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TDICTIONARY WHERE CCODE='017'")), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TDICTIONARY WHERE CCODE='001' AND NAME='汉族' AND STOP=0")), 1);
 }
@@ -458,7 +462,8 @@ void TestImportRun::requestsFillTheirValues() {
     QCOMPARE(res.outcome, RunResult::Failed);
     QCOMPARE(res.message, QStringLiteral("对不起,用车人不能为空!"));
     QCOMPARE(res.log, (QStringList{QStringLiteral("第〖2〗行编码〖42〗已导入"), QStringLiteral("第〖3〗行编码〖43〗已导入"),
-                                   QStringLiteral("第〖4〗行导入失败")}));
+                                   QStringLiteral("第〖4〗行导入失败"),
+                                   QStringLiteral("第〖4〗行之前的2条记录(第〖2〗至第〖3〗行)已经导入并保留;修改文件后请从第〖4〗行开始导入,以免重复。")}));
     const db::RowSet rs = con().select(QStringLiteral(
         "SELECT BILLNO, DEPTID, DEPTNAME, USERCODE, USENAME, DTDATE, MKDATE, OPTNAME, STATUS, DDCHECK, STOP, CARID FROM TUSEQUESTION "
         "WHERE BILLNO > 41 ORDER BY BILLNO"));

@@ -66,13 +66,16 @@ QStringList ScriptedMessages::nextFiles(const QString& kind, const QString& capt
     return m_files.dequeue();
 }
 
-QString ScriptedMessages::openFile(const QString& caption, const QString&, const QString&) {
+QString ScriptedMessages::openFile(const QString& caption, const QString&, const QString& filter) {
+    m_filters << filter;
     return nextFiles(QStringLiteral("openFile"), caption).value(0);
 }
-QStringList ScriptedMessages::openFiles(const QString& caption, const QString&, const QString&) {
+QStringList ScriptedMessages::openFiles(const QString& caption, const QString&, const QString& filter) {
+    m_filters << filter;
     return nextFiles(QStringLiteral("openFiles"), caption);
 }
-QString ScriptedMessages::saveFile(const QString& caption, const QString&, const QString&) {
+QString ScriptedMessages::saveFile(const QString& caption, const QString&, const QString& filter) {
+    m_filters << filter;
     return nextFiles(QStringLiteral("saveFile"), caption).value(0);
 }
 QString ScriptedMessages::folder(const QString& caption, const QString&) {

@@ -30,6 +30,8 @@ public:
     QStringList texts() const;        // every text, in order
     QString last() const;             // the last text, or empty
     const QStringList& unexpected() const { return m_unexpected; }
+    // The file type filters the file dialogs offered, in order.
+    const QStringList& filters() const { return m_filters; }
     bool allAnswersUsed() const { return m_answers.isEmpty() && m_inputs.isEmpty() && m_files.isEmpty(); }
     void clear();
 
@@ -47,6 +49,7 @@ private:
     MessageService* m_previous;
     QList<Shown> m_shown;
     QStringList m_unexpected;
+    QStringList m_filters;
     QQueue<bool> m_answers;
     QQueue<std::optional<QString>> m_inputs;
     QQueue<QStringList> m_files;

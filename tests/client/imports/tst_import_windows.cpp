@@ -126,6 +126,7 @@ private slots:
     void unreadableFileEndsTheRun();
     void readsWorkbookFiles_data();
     void readsWorkbookFiles();
+    void checkBeforeImporting();
 };
 
 void TestImportWindows::initTestCase() {
@@ -506,6 +507,48 @@ void TestImportWindows::readsWorkbookFiles() {
     QCOMPARE(rs.value(0, "YXQX").toDate(), QDate(2025, 3, 5));
     QCOMPARE(rs.text(0, "XZNAME"), QStringLiteral("交强险"));
     QCOMPARE(rs.value(0, "MONEY").value<db::Decimal>(), db::Decimal(9505, 1));
+}
+
+// 检查, clicked: every row that would fail is listed at once, the file dialog offers .csv among
+// the data files, and nothing is written; 导入数据 afterwards stops at the first bad row and says
+// which rows stay.
+void TestImportWindows::checkBeforeImporting() {
+    ScriptedMessages msgs;
+    imp::SchemeStore(con()).create(QStringLiteral("油检"), QStringLiteral("加油"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("加油.csv"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("标识,车牌,金额\r\n0,京K1,100\r\n0,京K2,-3\r\n0,京K3,abc\r\n0,京K4,50\r\n").toUtf8());
+    f.close();
+    auto w = open(QStringLiteral("Tfm_JYInport"));
+    choose(w.get(), QStringLiteral("油检"));
+    setExpr(w.get(), QStringLiteral("YDFLAG"), QStringLiteral("A"));
+    setExpr(w.get(), QStringLiteral("CARID"), QStringLiteral("B"));
+    setExpr(w.get(), QStringLiteral("MONEY"), QStringLiteral("C"));
+    msgs.answerFile(file);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btn_File"), Qt::LeftButton);
+    QVERIFY2(msgs.filters().last().startsWith(QStringLiteral("数据文件 (*.xls *.xlsx *.csv)")), qPrintable(msgs.filters().last()));
+    msgs.clear();
+    QTest::mouseClick(child<QPushButton>(w.get(), "btn_Check"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isRunning(); }, 30000));
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("检查完成:共检查4行,有2行不能导入(见日志),请修改后再导入。数据库未作任何修改。")});
+    const QString log = child<QPlainTextEdit>(w.get(), "edt_log")->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("第〖3〗行不能导入:对不起,第〖3〗行\"金额（数字）\"的值〖-3〗不能为负数!")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("第〖4〗行不能导入:对不起,第〖4〗行\"金额（数字）\"的值〖abc〗不是有效的数字!")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("第〖5〗行加油充电记录〖车牌号：京K4〗可以导入")), qPrintable(log));
+    QCOMPARE(child<QLabel>(w.get(), "lbl_Count")->text(), QStringLiteral("检查完成"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE CODE STARTING WITH '京K'")), 0);
+    // the import itself stops at row 3 and says which rows stay
+    msgs.clear();
+    msgs.answer(true);
+    QTest::mouseClick(child<QPushButton>(w.get(), "btn_In"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !w->isRunning(); }, 30000));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 1);
+    QVERIFY2(child<QPlainTextEdit>(w.get(), "edt_log")->toPlainText().endsWith(
+                 QStringLiteral("第〖3〗行导入失败\n第〖3〗行之前的1条记录(第〖2〗至第〖2〗行)已经导入并保留;修改文件后请从第〖3〗行开始导入,以免重复。")),
+             qPrintable(child<QPlainTextEdit>(w.get(), "edt_log")->toPlainText()));
 }
 
 QTEST_MAIN(TestImportWindows)
