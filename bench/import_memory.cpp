@@ -177,28 +177,8 @@ int main(int argc, char** argv) {
     writeBomb(path(QStringLiteral("bomb300.xlsx")), 300);
     cases << Case{QStringLiteral("a sheet part inflating to 300 MB (.xlsx)"), path(QStringLiteral("bomb300.xlsx")), 2};
 
-    if (!other.isEmpty()) {
-        std::printf("the same files through %s:\n%-48s %10s %8s %10s %8s\n", qPrintable(other), "file", "size KB", "status", "peak MB",
-                    "seconds");
-        for (const Case& c : cases) {
-            const QString db = dir.filePath(QStringLiteral("other.fdb"));
-            QFile::remove(db);
-            QFile::copy(empty, db);
-            QStringList args{QStringLiteral("import"), db, QStringLiteral("--kind"), QStringLiteral("fuel")};
-            for (const QString& m : map)
-                args << QStringLiteral("--map") << m;
-            args << c.file;
-            const Outcome o = runChild(other, args);
-            std::printf("%-48s %10.0f %8d %10.1f %8.2f\n", qPrintable(c.name), QFileInfo(c.file).size() / 1024.0, o.status, o.peakMb,
-                        o.seconds);
-            std::fflush(stdout);
-        }
-        std::printf("this build:\n");
-    }
-    std::printf("%-48s %10s %8s %10s %8s\n", "file", "size KB", "status", "peak MB", "seconds");
-    double baseline = 0, worst = 0;
-    int wrong = 0;
-    for (const Case& c : cases) {
+    // One file through one build of the tool, on a fresh copy of the empty database.
+    auto importWith = [&](const QString& program, const Case& c) {
         const QString db = dir.filePath(QStringLiteral("run.fdb"));
         QFile::remove(db);
         QFile::copy(empty, db);
@@ -206,15 +186,30 @@ int main(int argc, char** argv) {
         for (const QString& m : map)
             args << QStringLiteral("--map") << m;
         args << c.file;
-        const Outcome o = runChild(tool, args);
-        const double sizeKb = QFileInfo(c.file).size() / 1024.0;
-        std::printf("%-48s %10.0f %8d %10.1f %8.2f%s\n", qPrintable(c.name), sizeKb, o.status, o.peakMb, o.seconds,
-                    o.status == c.expected ? "" : "  (unexpected status)");
+        const Outcome o = runChild(program, args);
+        std::printf("%-48s %10.0f %8d %10.1f %8.2f%s\n", qPrintable(c.name), QFileInfo(c.file).size() / 1024.0, o.status, o.peakMb,
+                    o.seconds, o.status == c.expected || program != tool ? "" : "  (unexpected status)");
+        std::fflush(stdout);
+        return o;
+    };
+    const char* header = "%-48s %10s %8s %10s %8s\n";
+    if (!other.isEmpty()) {
+        std::printf("the same files through %s:\n", qPrintable(other));
+        std::printf(header, "file", "size KB", "status", "peak MB", "seconds");
+        for (const Case& c : cases)
+            importWith(other, c);
+        std::printf("this build:\n");
+    }
+    std::printf(header, "file", "size KB", "status", "peak MB", "seconds");
+    double baseline = 0, worst = 0;
+    int wrong = 0;
+    for (const Case& c : cases) {
+        const Outcome o = importWith(tool, c);
         if (o.status != c.expected)
             ++wrong;
         if (c.file.endsWith(QLatin1String("one.xlsx")))
             baseline = o.peakMb;
-        else if (sizeKb <= 10 * 1024)
+        else if (QFileInfo(c.file).size() <= 10 * 1024 * 1024)
             worst = std::max(worst, o.peakMb);
     }
     std::printf("part limits: %lld MB inflated, past %lld MB at most %lld times the compressed size\n",

@@ -175,6 +175,7 @@ private:
     enum class StringsRead { Ok, Damaged, TooLarge, Declarations };
     StringsRead readSharedStrings(ZipPackage::PartStream& part);
     // Reads the sheet part's cells (on a thread of its own) and hands them on in batches.
+    // A cell as read, its texts kept in its batch's text (no allocation of its own).
     struct RawCell {
         int row = 0;
         int column = 0;
@@ -182,12 +183,16 @@ private:
         char16_t type[12] = {};
         qsizetype typeLength = 0;
         bool hasInline = false;
-        QString value;
-        QString inlineText;
+        qsizetype valueAt = 0, valueLength = 0;
+        qsizetype inlineAt = 0, inlineLength = 0;
+    };
+    struct CellBatch {
+        std::vector<RawCell> cells;
+        QString text;
     };
     class CellQueue;
     void readCells(QXmlStreamReader& r, CellQueue& queue) const;
-    QVariant cellValue(QStringView type, int style, QStringView value, const QString& inlineText, bool hasInline) const;
+    QVariant cellValue(QStringView type, int style, QStringView value, QStringView inlineText, bool hasInline) const;
 
     QString m_path;
     std::unique_ptr<ZipPackage> m_zip;
@@ -405,7 +410,7 @@ void parseCellRef(QStringView ref, int* row, int* column) {
     *column = c;
 }
 
-QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value, const QString& inlineText,
+QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value, QStringView inlineText,
                                  bool hasInline) const {
     if (type == u"s") {
         bool ok = false;
@@ -415,7 +420,7 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value,
         return m_strings.at(index);
     }
     if (type == u"inlineStr")
-        return hasInline ? inlineText : unescapeOoxml(value.toString());
+        return hasInline ? inlineText.toString() : unescapeOoxml(value.toString());
     if (type == u"str" || type == u"e")
         return unescapeOoxml(value.toString());
     if (type == u"b") {
@@ -434,7 +439,7 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value,
         return d.isValid() ? QVariant(d) : QVariant(value.toString());
     }
     if (value.isEmpty())
-        return hasInline ? QVariant(inlineText) : QVariant();
+        return hasInline ? QVariant(inlineText.toString()) : QVariant();
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok)
@@ -443,10 +448,9 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value,
     return numberValue(number, shown, m_date1904);
 }
 
-// The text of the element the reader stands on, into `into` (its room kept from cell to cell,
-// so a sheet's many values cost no allocation each); nested elements are skipped.
-void readTextInto(QXmlStreamReader& r, QString& into) {
-    into.truncate(0);
+// Appends the text of the element the reader stands on to `into` (a batch's text, so the many
+// values of a sheet cost no allocation each); nested elements are skipped.
+void appendElementText(QXmlStreamReader& r, QString& into) {
     while (!r.atEnd()) {
         const auto t = nextToken(r);
         if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference)
@@ -464,7 +468,7 @@ class XlsxWorkbook::CellQueue {
 public:
     static constexpr size_t kBatch = 4096;
     static constexpr size_t kDepth = 4;
-    void push(std::vector<RawCell>&& batch) {
+    void push(CellBatch&& batch) {
         std::unique_lock lock(m_mutex);
         m_room.wait(lock, [this] { return m_batches.size() < kDepth || m_stopped; });
         if (m_stopped)
@@ -473,7 +477,7 @@ public:
         m_ready.notify_one();
     }
     // False once the reader is done and every batch was taken.
-    bool pop(std::vector<RawCell>* batch) {
+    bool pop(CellBatch* batch) {
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [this] { return !m_batches.empty() || m_closed; });
         if (m_batches.empty())
@@ -500,14 +504,14 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_ready, m_room;
-    std::deque<std::vector<RawCell>> m_batches;
+    std::deque<CellBatch> m_batches;
     bool m_closed = false;
     std::atomic<bool> m_stopped{false};
 };
 
 void XlsxWorkbook::readCells(QXmlStreamReader& r, CellQueue& queue) const {
-    std::vector<RawCell> batch;
-    batch.reserve(CellQueue::kBatch);
+    CellBatch batch;
+    batch.cells.reserve(CellQueue::kBatch);
     int row = 0, column = 0;
     bool inData = false;
     while (!r.atEnd() && !queue.stopped()) {
@@ -546,7 +550,7 @@ void XlsxWorkbook::readCells(QXmlStreamReader& r, CellQueue& queue) const {
                 r.skipCurrentElement();  // a column the run does not read
                 continue;
             }
-            RawCell& cell = batch.emplace_back();
+            RawCell& cell = batch.cells.emplace_back();
             cell.row = row;
             cell.column = column;
             cell.style = style;
@@ -562,22 +566,26 @@ void XlsxWorkbook::readCells(QXmlStreamReader& r, CellQueue& queue) const {
                 if (t != QXmlStreamReader::StartElement)
                     continue;
                 if (r.name() == u"v") {
-                    readTextInto(r, cell.value);
+                    cell.valueAt = batch.text.size();
+                    appendElementText(r, batch.text);
+                    cell.valueLength = batch.text.size() - cell.valueAt;
                 } else if (r.name() == u"is") {
-                    cell.inlineText = readStringItem(r);
+                    cell.inlineAt = batch.text.size();
+                    batch.text += readStringItem(r);
+                    cell.inlineLength = batch.text.size() - cell.inlineAt;
                     cell.hasInline = true;
                 } else {
                     r.skipCurrentElement();
                 }
             }
-            if (batch.size() >= CellQueue::kBatch) {
+            if (batch.cells.size() >= CellQueue::kBatch) {
                 queue.push(std::move(batch));
-                batch = std::vector<RawCell>();
-                batch.reserve(CellQueue::kBatch);
+                batch = CellBatch();
+                batch.cells.reserve(CellQueue::kBatch);
             }
         }
     }
-    if (!batch.empty())
+    if (!batch.cells.empty())
         queue.push(std::move(batch));
 }
 
@@ -612,11 +620,13 @@ std::unique_ptr<Sheet> XlsxWorkbook::sheet(int index, QString* error) {
         declarations = refusedDeclarations(r);
         queue.close();
     });
-    std::vector<RawCell> batch;
+    CellBatch batch;
     while (queue.pop(&batch)) {
-        for (RawCell& c : batch)
+        const QStringView text(batch.text);
+        for (const RawCell& c : batch.cells)
             sheet->set(c.row, c.column,
-                       cellValue(QStringView(c.type, c.typeLength), c.style, c.value, c.inlineText, c.hasInline));
+                       cellValue(QStringView(c.type, c.typeLength), c.style, text.sliced(c.valueAt, c.valueLength),
+                                 text.sliced(c.inlineAt, c.inlineLength), c.hasInline));
         if (sheet->full())
             queue.stop();
     }
