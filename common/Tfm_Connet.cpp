@@ -3,6 +3,7 @@
 #include "ConnectSettings.h"
 #include "Msg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,13 @@ Tfm_Connet::Tfm_Connet(Mode mode, const QString& iniPath, QWidget* parent)
     edt_PWD = addRow(2, QStringLiteral("用 户 密 码："), QStringLiteral("edt_PWD"));
     edt_PWD->setEchoMode(QLineEdit::Password);
     edt_DBAlias = addRow(3, QStringLiteral("数据库.别名："), QStringLiteral("edt_DBAlias"));
+    btn_DBFile = new QPushButton(QStringLiteral("…"), this);
+    btn_DBFile->setObjectName(QStringLiteral("btn_DBFile"));
+    btn_DBFile->setFixedWidth(32);
+    grid->addWidget(btn_DBFile, 3, 2);
+    chk_Embedded = new QCheckBox(QStringLiteral("本机数据库文件(不经服务器)"), this);
+    chk_Embedded->setObjectName(QStringLiteral("chk_Embedded"));
+    grid->addWidget(chk_Embedded, 4, 1);
     auto* note = new QLabel(QStringLiteral("提示：用户密码区别大小写，请注意！"), this);
     note->setStyleSheet(QStringLiteral("color: #b00000;"));
 
@@ -52,6 +60,20 @@ Tfm_Connet::Tfm_Connet(Mode mode, const QString& iniPath, QWidget* parent)
     edt_UserName->setText(s.userName);
     edt_PWD->setText(s.password);
     edt_DBAlias->setText(s.dbAlias);
+    chk_Embedded->setChecked(s.serverName.trimmed().isEmpty() && !s.dbAlias.trimmed().isEmpty());
+    auto showMode = [this] {
+        const bool embedded = chk_Embedded->isChecked();
+        edt_ServerName->setEnabled(!embedded);
+        btn_DBFile->setVisible(embedded);
+    };
+    showMode();
+    connect(chk_Embedded, &QCheckBox::toggled, this, showMode);
+    connect(btn_DBFile, &QPushButton::clicked, this, [this] {
+        const QString file = Msg::openFile(QStringLiteral("选择数据库文件"), edt_DBAlias->text().trimmed(),
+                                           QStringLiteral("FB数据库文件 (*.fdb);;所有文件 (*)"));
+        if (!file.isEmpty())
+            edt_DBAlias->setText(file);
+    });
 
     connect(save, &QPushButton::clicked, this, &Tfm_Connet::save);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -63,7 +85,9 @@ void Tfm_Connet::save() {
     s.userName = edt_UserName->text().trimmed();
     s.password = edt_PWD->text().trimmed();
     s.dbAlias = edt_DBAlias->text().trimmed();
-    if (s.serverName.isEmpty()) {
+    if (chk_Embedded->isChecked()) {
+        s.serverName.clear();  // the embedded engine opens the file itself
+    } else if (s.serverName.isEmpty()) {
         Msg::info(QStringLiteral("对不起,服务器IP不能为空!"));
         return;
     }

@@ -577,10 +577,26 @@ void Tfm_MainNew::restore() {
     const Gbak::Result r = Gbak::run(tool, Gbak::restoreArgs(source, dest), p.user, p.password);
     QApplication::restoreOverrideCursor();
     if (r.started && r.exitCode == 0)
-        Msg::info(QStringLiteral("数据恢复成功!新的数据库文件为:\r") + target +
-                  QStringLiteral("\r请在连接参数中改用该文件后重新登录。"));
+        offerRestored(target);
     else
         Msg::info(QStringLiteral("对不起,数据恢复失败!\r") + r.output.trimmed().section(u'\n', -3));
+}
+
+// After a restore the office usually wants to work on the restored file: the connection is
+// switched to it (the server stays) and the program ends, to be started and signed in again.
+void Tfm_MainNew::offerRestored(const QString& target) {
+    if (!Msg::ask(QStringLiteral("数据恢复成功!新的数据库文件为:\r") + target +
+                  QStringLiteral("\r是否改用该数据库?改用后请重新运行软件并登录。")))
+        return;
+    IniFile ini(m_iniPath);
+    ConnectSettings s = ConnectSettings::load(ini);
+    s.dbAlias = target;
+    if (!s.save(ini)) {
+        Msg::info(QStringLiteral("对不起,写配置文件失败!"));
+        return;
+    }
+    Msg::info(QStringLiteral("已改用恢复后的数据库,请重新运行软件并登录。"));
+    endWithoutAsking();
 }
 
 void Tfm_MainNew::chooseThemePicture() {

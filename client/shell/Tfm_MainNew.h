@@ -65,6 +65,7 @@ private:
     void openDialog(const QString& className);
     void backup();
     void restore();
+    void offerRestored(const QString& target);
     void chooseThemePicture();
     void openGps();
     void openHelp();

@@ -4,6 +4,7 @@
 #include "TSecurity.h"
 #include "Tfm_Connet.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,6 +71,35 @@ private slots:
         QCOMPARE(again.edt_PWD->text(), QStringLiteral("pw"));
         QCOMPARE(again.edt_PWD->echoMode(), QLineEdit::Password);
         QCOMPARE(again.edt_ServerName->text(), QStringLiteral("10.1.1.1"));
+    }
+
+    // A single workstation chooses its embedded database file: no server, the file picked with
+    // "…"; shown again the choice stays. Without the choice an empty server is still refused.
+    void embeddedDatabaseFile() {
+        ScriptedMessages msgs;
+        const QString path = ini(QStringLiteral("embedded.ini"));
+        Tfm_Connet d(Tfm_Connet::Mode::Client, path);
+        fill(d, QStringLiteral("old-server"), QStringLiteral("SYSDBA"), QString(), QStringLiteral("fleet"));
+        QVERIFY(!d.chk_Embedded->isChecked());
+        d.chk_Embedded->click();
+        QVERIFY(!d.edt_ServerName->isEnabled());
+        msgs.answerFile(QStringLiteral("/srv/fleet/restored_20261218.fdb"));
+        d.btn_DBFile->click();
+        QCOMPARE(d.edt_DBAlias->text(), QStringLiteral("/srv/fleet/restored_20261218.fdb"));
+        save(d);
+        QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("选择数据库文件"), QStringLiteral("设置成功!")}));
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        IniFile f(path);
+        QCOMPARE(f.readString("Connect", "ServerName"), QString());
+        QCOMPARE(f.readString("Connect", "DBAlias"), QStringLiteral("/srv/fleet/restored_20261218.fdb"));
+        Tfm_Connet again(Tfm_Connet::Mode::Client, path);
+        QVERIFY(again.chk_Embedded->isChecked());
+        // unchecked, the server is needed again
+        msgs.clear();
+        again.chk_Embedded->click();
+        again.edt_ServerName->clear();
+        save(again);
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,服务器IP不能为空!")});
     }
 
     void backupFormRefusesAnUnreachableDatabase() {

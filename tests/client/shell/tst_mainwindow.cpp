@@ -21,6 +21,19 @@
 
 // The main window: rights on commands, tabs, the new-request notice, leave clean-up, backup
 // and the way out.
+namespace {
+// Counts the close events a window gets.
+struct CloseCounter : QObject {
+    explicit CloseCounter(QObject* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+}  // namespace
+
 class TestMainWindow : public QObject {
     Q_OBJECT
     TestDb m_db;
@@ -350,14 +363,33 @@ private slots:
         msgs.answerFile(file);
         msgs.answerFile(restored);
         msgs.answer(true);
+        msgs.answer(false);  // keep working on the open database
+        CloseCounter closes(&w);
         w.runCommand("act_Restore");
         QVERIFY2(msgs.last().startsWith(QStringLiteral("数据恢复成功!")), qPrintable(msgs.last()));
+        QVERIFY(msgs.unexpected().isEmpty());
+        QCOMPARE(closes.count, 0);
         db::Connection check;
         db::ConnectionParams p;
         p.database = restored;
         p.user = "SYSDBA";
         check.open(p);
         QCOMPARE(check.scalar("SELECT COUNT(*) FROM TUSER").toInt(), con().scalar("SELECT COUNT(*) FROM TUSER").toInt());
+        check.close();
+
+        // Yes: the connection is switched to the restored file and the program ends for a new sign-in.
+        msgs.clear();
+        const QString second = m_dir.filePath("restored2.fdb");
+        msgs.answerFile(file);
+        msgs.answerFile(second);
+        msgs.answer(true);
+        msgs.answer(true);
+        const QString aliasBefore = IniFile(m_ini).readString("Connect", "DBAlias");
+        w.runCommand("act_Restore");
+        QCOMPARE(msgs.last(), QStringLiteral("已改用恢复后的数据库,请重新运行软件并登录。"));
+        QCOMPARE(IniFile(m_ini).readString("Connect", "DBAlias"), second);
+        QCOMPARE(closes.count, 1);  // the program ends, without asking
+        IniFile(m_ini).writeString("Connect", "DBAlias", aliasBefore);
     }
 
     void exitAsks() {
