@@ -51,10 +51,7 @@ public:
         return remembered(QFileDialog::getSaveFileName(activeParent(), caption, Msg::dialogStart(path), filter));
     }
     QString folder(const QString& caption, const QString& dir) override {
-        const QString chosen = QFileDialog::getExistingDirectory(activeParent(), caption, Msg::dialogStart(dir));
-        if (!chosen.isEmpty())
-            Msg::rememberChoice(QDir(chosen).filePath(QStringLiteral(".")));
-        return chosen;
+        return remembered(QFileDialog::getExistingDirectory(activeParent(), caption, Msg::dialogStart(dir)));
     }
 
 private:
@@ -92,8 +89,10 @@ QString dialogStart(const QString& requested) {
 }
 
 void rememberChoice(const QString& chosen) {
-    if (!chosen.isEmpty())
-        lastFolder() = QFileInfo(chosen).absolutePath();
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    lastFolder() = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
 }
 
 MessageService& service() {

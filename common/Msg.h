@@ -42,7 +42,7 @@ QString folder(const QString& caption, const QString& dir = QString());
 // an empty one or a bare file name, the folder of the last file chosen in this program, else the
 // user's documents, never the program's working folder. A bare file name keeps its name there.
 QString dialogStart(const QString& requested);
-// The folder of a chosen file (or a chosen folder) becomes the one dialogs start in next.
+// The folder of a chosen file, or a chosen folder itself, becomes the one dialogs start in next.
 void rememberChoice(const QString& chosen);
 
 // Replaces the service (tests); nullptr restores the dialogs. Returns the previous one.

@@ -228,7 +228,15 @@ struct Statement::Impl {
     bool returnsRows() const { return outMeta && !columns.isEmpty(); }
     // Builds the input message for the values; creates blobs in `tra`.
     IMessageMetadata* bind(Status& st, ITransaction* tra, const QVariantList& values, std::vector<unsigned char>& buf);
-    void checkTextLength(Status& st, unsigned i, const QByteArray& bytes, unsigned charset);
+    void checkTextLength(unsigned i, const QByteArray& bytes, unsigned charset);
+    // What each parameter takes as text, read once when the statement is prepared: a text
+    // column's length in bytes and whether it counts UTF8 characters (0 for other types, which
+    // take text up to the engine's limit).
+    struct TextTarget {
+        qsizetype bytes;
+        bool utf8;
+    };
+    std::vector<TextTarget> textTargets;
     // Ready to run: attached again after a loss and prepared again when needed.
     void ensureOpen() {
         if (!conn)
@@ -674,6 +682,14 @@ void Statement::Impl::prepare(ITransaction* tra) {
         stmt.reset(conn->att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
         kind = stmt->getType(&st);
         inMeta.reset(stmt->getInputMetadata(&st));
+        textTargets.clear();
+        for (unsigned i = 0, n = inMeta ? inMeta->getCount(&st) : 0; i < n; ++i) {
+            const unsigned type = inMeta->getType(&st, i) & ~1u;
+            if (type == SQL_TEXT || type == SQL_VARYING)
+                textTargets.push_back({qsizetype(inMeta->getLength(&st, i)), inMeta->getCharSet(&st, i) == kCharsetUtf8});
+            else
+                textTargets.push_back({0, false});
+        }
         outMeta.reset(stmt->getOutputMetadata(&st));
         const unsigned n = outMeta ? outMeta->getCount(&st) : 0;
         outLength = outMeta ? outMeta->getMessageLength(&st) : 0;
@@ -757,16 +773,12 @@ QString Statement::Impl::parameterName(unsigned i) {
 // Text is bound whole or refused: never longer than the column it goes to (counted in characters
 // for UTF8 columns, in bytes otherwise), and never longer than the engine takes for a text value
 // at all, whatever the target's type. The message names the column.
-void Statement::Impl::checkTextLength(Status& st, unsigned i, const QByteArray& bytes, unsigned charset) {
-    const unsigned targetType = inMeta->getType(&st, i) & ~1u;
+void Statement::Impl::checkTextLength(unsigned i, const QByteArray& bytes, unsigned charset) {
+    const TextTarget& target = textTargets[i];
+    const bool inCharacters = target.utf8 && charset == kCharsetUtf8;
     qsizetype limit = kMaxTextBytes;
-    bool inCharacters = false;
-    if (targetType == SQL_TEXT || targetType == SQL_VARYING) {
-        const unsigned length = inMeta->getLength(&st, i);
-        const unsigned targetCharset = inMeta->getCharSet(&st, i);
-        inCharacters = targetCharset == kCharsetUtf8 && charset == kCharsetUtf8;
-        limit = std::min<qsizetype>(limit, inCharacters ? length / 4 : length);
-    }
+    if (target.bytes > 0)
+        limit = std::min<qsizetype>(limit, inCharacters ? target.bytes / 4 : target.bytes);
     if (bytes.size() <= limit)
         return;
     qsizetype given = bytes.size();
@@ -801,7 +813,7 @@ IMessageMetadata* Statement::Impl::bind(Status& st, ITransaction* tra, const QVa
         if (!v.isValid() || v.isNull() || target == SQL_BLOB)
             continue;  // keep the declared type
         auto setText = [&](const QByteArray& bytes, unsigned charset) {
-            checkTextLength(st, i, bytes, charset);
+            checkTextLength(i, bytes, charset);
             b->setType(&st, i, SQL_VARYING);
             b->setSubType(&st, i, 0);
             b->setScale(&st, i, 0);

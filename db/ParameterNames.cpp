@@ -52,17 +52,9 @@ QList<Token> tokenize(const QString& sql) {
                 ++j;
             out.append({Token::Word, sql.mid(i, j - i).toUpper()});
             i = j;
-        } else if (c == u'?') {
-            out.append({Token::Mark, QStringLiteral("?")});
-            ++i;
-        } else if (c == u'(') {
-            out.append({Token::Open, QStringLiteral("(")});
-            ++i;
-        } else if (c == u')') {
-            out.append({Token::Close, QStringLiteral(")")});
-            ++i;
-        } else if (c == u',') {
-            out.append({Token::Comma, QStringLiteral(",")});
+        } else if (const qsizetype k = QStringView(u"?(),").indexOf(c); k >= 0) {
+            static constexpr Token::Kind kinds[] = {Token::Mark, Token::Open, Token::Close, Token::Comma};
+            out.append({kinds[k], QString(c)});
             ++i;
         } else {
             // operators of one or two characters

@@ -423,6 +423,7 @@ struct ImportRun::Impl {
     // Set before the row's first write of a record of its own (a look-up's new record, a card);
     // a failing row goes back to it, so nothing it made is kept with the rows before it.
     bool rowSavepoint = false;
+    QString undoFailure;  // the server's message when going back to the savepoint failed
     void markRow() {
         if (rowSavepoint)
             return;
@@ -435,10 +436,13 @@ struct ImportRun::Impl {
         rowSavepoint = false;
         try {
             con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT JY_IMPORT_ROW"));
-        } catch (const db::DbError&) {
-            con.rollback();  // nothing of the batch is kept rather than half a row
+        } catch (const db::DbError& e) {
+            // nothing of the batch is kept rather than half a row; the run's message says why
+            con.rollback();
             pending.clear();
             pendingImported = 0;
+            pendingFirst = pendingLast = 0;
+            undoFailure = writeFailed(e.message());
         }
     }
 
@@ -726,7 +730,6 @@ struct ImportRun::Impl {
     // The end of a check: nothing it did stays.
     RunResult endCheck(int lastRow) {
         con.rollback();
-        result.imported = 0;
         result.log += pending;
         if (owner->onLog && !pending.isEmpty())
             owner->onLog(pending, 0);
@@ -747,6 +750,8 @@ struct ImportRun::Impl {
     // Ends the run at `failedRow`: the rows before it are committed and kept.
     RunResult fail(const QString& message, int failedRow) {
         QString message2 = message;
+        if (!undoFailure.isEmpty())
+            message2 += QStringLiteral("\n\n") + undoFailure;
         if (opt.checkOnly) {
             con.rollback();  // a check never keeps anything
             pending.clear();

@@ -201,6 +201,7 @@ private:
     std::vector<Shown> m_styles;
     bool m_date1904 = false;
     bool m_declarations = false;  // a part had a DTD or an entity reference
+    qint64 m_stringBytes = 0;     // what the shared strings take of the memory budget
 };
 
 bool XlsxWorkbook::load(QString* error) {
@@ -365,8 +366,9 @@ void XlsxWorkbook::readStyles(const QByteArray& xml) {
 }
 
 XlsxWorkbook::StringsRead XlsxWorkbook::readSharedStrings(ZipPackage::PartStream& part) {
-    // The strings are kept for the whole import: bounded like a sheet's cells.
-    qint64 bytes = 0;
+    // The strings are kept for the whole import: they take their part of the budget a sheet's
+    // cells have, so strings and cells together stay within it.
+    qint64& bytes = m_stringBytes;
     QXmlStreamReader r(&part);
     while (!r.atEnd()) {
         if (nextToken(r) != QXmlStreamReader::StartElement)
@@ -453,7 +455,7 @@ QVariant XlsxWorkbook::cellValue(QStringView type, int style, QStringView value,
 void appendElementText(QXmlStreamReader& r, QString& into) {
     while (!r.atEnd()) {
         const auto t = nextToken(r);
-        if (t == QXmlStreamReader::Characters || t == QXmlStreamReader::EntityReference)
+        if (t == QXmlStreamReader::Characters)
             into.append(r.text());
         else if (t == QXmlStreamReader::StartElement)
             r.skipCurrentElement();
@@ -605,6 +607,7 @@ std::unique_ptr<Sheet> XlsxWorkbook::sheet(int index, QString* error) {
     // The part is read as it inflates (never whole in memory) by a thread of its own, which
     // hands the cells on in batches; this thread works out their values and keeps them.
     auto sheet = std::make_unique<GridSheet>(part.name, m_columnLimit);
+    sheet->setBudget(GridSheet::kBudgetBytes - m_stringBytes);
     CellQueue queue;
     bool readError = false, declarations = false;
     std::thread reader([&] {

@@ -304,14 +304,7 @@ void Tfm_BaseList::reloadKeepingPlace() {
     const int scroll = gd_List->verticalScrollBar()->value();
     const int hscroll = gd_List->horizontalScrollBar()->value();
     LoadList();
-    if (key.isValid()) {
-        for (int r = 0; r < m_model->rowCount(); ++r)
-            if (keyOf(r).toString() == key.toString()) {
-                const QModelIndex i = m_proxy->mapFromSource(m_model->index(r, 0));
-                gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                break;
-            }
-    }
+    selectKey(key);
     gd_List->verticalScrollBar()->setValue(scroll);
     gd_List->horizontalScrollBar()->setValue(hscroll);
 }

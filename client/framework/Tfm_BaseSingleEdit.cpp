@@ -647,6 +647,13 @@ void Tfm_BaseSingleEdit::showRecord() {
         showField(f);
 }
 
+namespace {
+// A field's label as a message names it: "罚    款：" → "罚款".
+QString plainLabel(QString label) {
+    return label.remove(u'：').remove(u':').remove(u' ').remove(u'\n');
+}
+}  // namespace
+
 bool Tfm_BaseSingleEdit::checkRequired() {
     const DatasetDef& def = m_record.definition();
     for (const QString& col : def.required) {
@@ -656,8 +663,7 @@ bool Tfm_BaseSingleEdit::checkRequired() {
             for (const FieldDef& f : m_fields)
                 if (f.column.compare(col, Qt::CaseInsensitive) == 0)
                     label = f.label;
-            label.remove(u'：').remove(u':').remove(u' ');
-            Msg::info(QStringLiteral("对不起,") + label + QStringLiteral("不能为空!"));
+            Msg::info(QStringLiteral("对不起,") + plainLabel(label) + QStringLiteral("不能为空!"));
             focusField(col);
             return false;
         }
@@ -672,9 +678,7 @@ bool Tfm_BaseSingleEdit::checkSigns() {
         const auto d = db::Decimal::parse(text(f.column));
         if (!d || !(*d < db::Decimal()))
             continue;
-        QString label = f.label;
-        label.remove(u'：').remove(u':').remove(u' ').remove(u'\n');
-        Msg::info(QStringLiteral("对不起,") + label + QStringLiteral("不能为负数!"));
+        Msg::info(QStringLiteral("对不起,") + plainLabel(f.label) + QStringLiteral("不能为负数!"));
         focusField(f.column);
         return false;
     }
