@@ -27,6 +27,7 @@ struct FieldDef {
     QString keyColumn;
     QString partnerType;
     bool wide = false;  // spans both columns of the form
+    bool besideAllowed = false;  // Chooser: may take the right-hand column
     bool unsignedOnly = false;  // Integer: digits only (no sign)
     QString tip;        // the field's hint (tool tip and, in an empty text field, its placeholder)
     bool noneWhenEmpty = false;  // Radio: an empty value checks no button (instead of the first)
@@ -101,6 +102,11 @@ struct FieldDef {
     }
     FieldDef& spanning() {
         wide = true;
+        return *this;
+    }
+    // A chooser that may stand in the right-hand column; by default a chooser starts a row.
+    FieldDef& beside() {
+        besideAllowed = true;
         return *this;
     }
     QString objectName() const { return name.isEmpty() ? QStringLiteral("edt_") + column : name; }

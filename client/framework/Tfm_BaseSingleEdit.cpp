@@ -241,11 +241,9 @@ void Tfm_BaseSingleEdit::buildFields() {
                 e->setFocusPolicy(Qt::ClickFocus);
             holder->setVisible(!f.hidden);
             label->setVisible(!f.hidden);
-            if (f.wide || col == 1) {
-                if (col == 1) {
-                    ++row;
-                    col = 0;
-                }
+            if (col == 1 && (f.wide || !f.besideAllowed)) {
+                ++row;
+                col = 0;
             }
             m_grid->addWidget(label, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
             m_grid->addWidget(holder, row, col * 2 + 1, 1, f.wide ? 3 : 1);

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 
 namespace {
@@ -85,7 +86,7 @@ Tfm_JYGLFilter::Tfm_JYGLFilter(QWidget* parent)
     : Tfm_BaseFilter(QStringLiteral("加油充电记录"),
                      {Criterion::plate(),
                       Criterion::contains(QStringLiteral("油气电站："), QStringLiteral("A.UNITNAME"), QStringLiteral("edt_Unit"))
-                          .from(QStringLiteral("fm_Units")),
+                          .from(QStringLiteral("fm_Units"), QStringLiteral("2")),
                       Criterion::contains(QStringLiteral("油料/订单"), QStringLiteral("A.YLNAME"), QStringLiteral("edt_YL"))
                           .from(QStringLiteral("fm_Dictionary"), QStringLiteral("010")),
                       Criterion::contains(QStringLiteral("经手人："), QStringLiteral("A.HANDLER"), QStringLiteral("edt_Handler"))
@@ -125,23 +126,24 @@ QList<FieldDef> Tfm_JYGLEdit::fields() const {
                          .must();
     FieldDef card = FieldDef::chooserField(QStringLiteral("YCODE"), QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true,
                                            QString(), kFuelCard, QStringLiteral("edt_YCode"));
-    // Amount, price and quantity stand one under the other; each chooser starts a row.
+    // The order of entry: kind, vehicle and date; where and what was bought; the readings; how
+    // it was paid; who handled it.
     return {flag,
             vehicleField(),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("加油日期："), kDate).must(),
             partnerField(QStringLiteral("UNITNAME"), QStringLiteral("油 气 站："), QStringLiteral("2")),
-            FieldDef::of(FieldDef::FixedList, QStringLiteral("JYFS"), QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
-                .entries(payments(kFuelCard)),
-            card,
-            number(QStringLiteral("MONEY"), QStringLiteral("实付金额："), 2),
-            grade,
+            grade.beside(),
             number(QStringLiteral("PRICE"), QStringLiteral("单    价："), 2),
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
+            number(QStringLiteral("MONEY"), QStringLiteral("实付金额："), 2),
             number(QStringLiteral("ACOUNT"), QStringLiteral("加 油 量："), 4),
             number(QStringLiteral("JYLC"), QStringLiteral("本次里程："), 4),
             number(QStringLiteral("SCLC"), QStringLiteral("上次里程："), 4).noTab(),
             number(QStringLiteral("BCXC"), QStringLiteral("上次行程："), 4),
             number(QStringLiteral("YH"), QStringLiteral("上次油耗："), 4).readonly().noTab(),
+            FieldDef::of(FieldDef::FixedList, QStringLiteral("JYFS"), QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
+                .entries(payments(kFuelCard)),
+            card,
+            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")).beside(),
             FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
 }
 
@@ -195,7 +197,22 @@ void Tfm_JYGLEdit::afterWalk() {
     showKind();
 }
 
+void Tfm_JYGLEdit::showKey() {
+    auto* key = findChild<QLabel*>(QStringLiteral("lbl_ID"));
+    if (!key) {
+        QWidget* kindRow = field(QStringLiteral("rg_Flag"));
+        if (!kindRow || !kindRow->layout())
+            return;
+        key = new QLabel(kindRow);
+        key->setObjectName(QStringLiteral("lbl_ID"));
+        kindRow->layout()->addWidget(key);
+    }
+    const qint64 id = value(QStringLiteral("AUTOID")).toLongLong();
+    key->setText(id > 0 ? QStringLiteral("ID：") + QString::number(id) : QString());
+}
+
 void Tfm_JYGLEdit::showKind() {
+    showKey();
     const bool charging = kind() == 1;
     setLabelText(QStringLiteral("UNITNAME"), charging ? QStringLiteral("充电站点：") : QStringLiteral("油 气 站："));
     setLabelText(kDate, charging ? QStringLiteral("充电日期：") : QStringLiteral("加油日期："));
@@ -322,6 +339,8 @@ void Tfm_JYGLEdit::defaultPrice() {
         setValue(QStringLiteral("PRICE"), QVariant());
     else
         setNumber(QStringLiteral("PRICE"), Tfm_DM::RoundTo(2, price));
+    // The default price counts as a price set: the quantity follows from the amount.
+    priceSet();
 }
 
 // ---- number rules (a rule writes other fields with setValue, which runs no rule of theirs)
@@ -349,10 +368,9 @@ void Tfm_JYGLEdit::consumption() {
 
 void Tfm_JYGLEdit::priceSet() {
     const db::Decimal price = number(QStringLiteral("PRICE"), 2);
-    const db::Decimal money = number(QStringLiteral("MONEY"), 2);
-    if (price.isZero() || money.isZero())
+    if (price.isZero())
         return;
-    if (const auto q = money.dividedBy(price, 4))
+    if (const auto q = number(QStringLiteral("MONEY"), 2).dividedBy(price, 4))
         setNumber(QStringLiteral("ACOUNT"), *q);
     consumption();
 }
@@ -360,17 +378,15 @@ void Tfm_JYGLEdit::priceSet() {
 void Tfm_JYGLEdit::quantitySet() {
     setValue(QStringLiteral("YH"), QVariant());
     const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
-    const db::Decimal money = number(QStringLiteral("MONEY"), 2);
-    if (!quantity.isZero() && !money.isZero())
-        if (const auto p = money.dividedBy(quantity, 2))
+    if (!quantity.isZero())
+        if (const auto p = number(QStringLiteral("MONEY"), 2).dividedBy(quantity, 2))
             setNumber(QStringLiteral("PRICE"), *p);
     consumption();
 }
 
 void Tfm_JYGLEdit::amountSet() {
+    // An empty amount counts as 0: with a quantity the price becomes 0 as well.
     const db::Decimal money = number(QStringLiteral("MONEY"), 2);
-    if (money.isZero())
-        return;  // an amount of 0 leaves the typed price and quantity as they are
     const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
     const db::Decimal price = number(QStringLiteral("PRICE"), 2);
     if (!quantity.isZero()) {

@@ -52,6 +52,8 @@ protected:
 private:
     // Labels, payment entry and grade chooser of the kind shown.
     void showKind();
+    // "ID：" and the key of a stored record, beside the kind.
+    void showKey();
     // A kind chosen while adding or editing: station and grade emptied, a card payment turned
     // into the card of the new kind, then the vehicle step.
     void kindChosen();

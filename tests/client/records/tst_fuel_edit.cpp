@@ -144,12 +144,17 @@ private slots:
             << M{{"PRICE", "8"}, {"BCXC", "500"}} << "MONEY" << "200" << M{{"ACOUNT", "25"}, {"YH", "5"}} << "";
         QTest::newRow("amount without price or quantity changes nothing")
             << M{} << "MONEY" << "50" << M{{"PRICE", ""}, {"ACOUNT", ""}, {"MONEY", "50"}} << "";
-        QTest::newRow("amount 0 keeps price and quantity")
-            << M{{"PRICE", "8"}, {"ACOUNT", "5"}} << "MONEY" << "0" << M{{"PRICE", "8"}, {"ACOUNT", "5"}} << "";
-        QTest::newRow("no amount: typed price keeps the quantity")
-            << M{{"ACOUNT", "5"}} << "PRICE" << "8" << M{{"PRICE", "8"}, {"ACOUNT", "5"}} << "";
-        QTest::newRow("no amount: typed quantity keeps the price")
-            << M{{"PRICE", "8"}} << "ACOUNT" << "5" << M{{"PRICE", "8"}, {"ACOUNT", "5"}} << "";
+        // An empty amount counts as 0 in every rule.
+        QTest::newRow("amount 0 with a quantity: price 0")
+            << M{{"PRICE", "8"}, {"ACOUNT", "5"}} << "MONEY" << "0" << M{{"PRICE", "0"}, {"ACOUNT", "5"}} << "";
+        QTest::newRow("amount 0 with a price only: quantity 0")
+            << M{{"PRICE", "8"}, {"BCXC", "100"}} << "MONEY" << "0" << M{{"PRICE", "8"}, {"ACOUNT", "0"}, {"YH", ""}} << "";
+        QTest::newRow("no amount: typed price gives quantity 0")
+            << M{{"ACOUNT", "5"}} << "PRICE" << "8" << M{{"PRICE", "8"}, {"ACOUNT", "0"}} << "";
+        QTest::newRow("no amount: typed quantity gives price 0")
+            << M{{"PRICE", "8"}} << "ACOUNT" << "5" << M{{"PRICE", "0"}, {"ACOUNT", "5"}} << "";
+        QTest::newRow("price 0 changes nothing")
+            << M{{"MONEY", "40"}, {"ACOUNT", "5"}} << "PRICE" << "0" << M{{"PRICE", "0"}, {"ACOUNT", "5"}} << "";
         QTest::newRow("quantity with a distance: consumption")
             << M{{"MONEY", "100"}, {"BCXC", "400"}} << "ACOUNT" << "25" << M{{"PRICE", "4"}, {"YH", "6.25"}} << "";
         QTest::newRow("consumption rounded to 4 places")
@@ -240,16 +245,19 @@ private slots:
         QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
     }
 
+    // The default price counts as a typed price: with an amount it gives the quantity.
     void defaultPrice_data() {
         QTest::addColumn<QString>("grade");
         QTest::addColumn<QString>("price");
-        QTest::newRow("latest record of the grade") << QStringLiteral("95#") << QStringLiteral("8.12");
-        QTest::newRow("price 0 is no price") << QStringLiteral("0#") << QString();
-        QTest::newRow("unknown grade keeps the price") << QStringLiteral("98#") << QStringLiteral("1.5");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("latest record of the grade") << QStringLiteral("95#") << QStringLiteral("8.12") << QStringLiteral("2");
+        QTest::newRow("price 0 is no price") << QStringLiteral("0#") << QString() << QString();
+        QTest::newRow("unknown grade keeps the price") << QStringLiteral("98#") << QStringLiteral("1.5") << QString();
     }
     void defaultPrice() {
         QFETCH(QString, grade);
         QFETCH(QString, price);
+        QFETCH(QString, quantity);
         QString plate;
         const qint64 car = freshVehicle(&plate);
         f.insert("TJYGL", {{"CARID", car}, {"DTDATE", QDate(2024, 5, 1)}, {"YLNAME", "95#"}, {"PRICE", "7.99"}});
@@ -260,11 +268,69 @@ private slots:
         QVERIFY(e);
         clickKind(e.get(), 0);
         e->setValue("PRICE", QVariant::fromValue(db::Decimal(15, 1)));
+        e->setValue("MONEY", QVariant::fromValue(db::Decimal(1624, 2)));
         e->setValue("YLNAME", QVariant());
         // A typed grade is the chooser's look-up; a grade without a dictionary row is free text.
         typing::typeAndLeave(edit(e.get(), "edt_YLName"), grade);
         QCOMPARE(e->value("YLNAME").toString(), grade);
         QCOMPARE(shown(e.get(), "PRICE"), price);
+        QCOMPARE(shown(e.get(), "ACOUNT"), quantity);
+    }
+
+    // Tab walks the fields in the order a fuel slip is read: kind, vehicle, date, station,
+    // grade, price, amount, quantity, readings, payment, card, handler, memo.
+    void entryOrder() {
+        QString plate;
+        freshVehicle(&plate, 10, QStringLiteral("YK-T1"));
+        ScriptedMessages msgs;
+        auto e = adding();
+        QVERIFY(e);
+        clickKind(e.get(), 0);
+        typing::typeAndLeave(edit(e.get(), "edt_Code"), plate);
+        pay(e.get(), QStringLiteral("油卡"));  // the card field takes the cursor only for a card
+        e->findChild<QRadioButton*>(QStringLiteral("rg_Flag0"))->setFocus();
+        QStringList order;
+        for (int i = 0; i < 16; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            QVERIFY(w);
+            if (qobject_cast<QPushButton*>(w))
+                break;
+            const QString name = focusName(w).isEmpty() ? w->objectName() : focusName(w);
+            order << name;
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        const QStringList expected = {"rg_Flag0", "edt_Code", "dt_JYDate", "edt_UNITNAME", "edt_YLName", "edt_PRICE", "edt_MONEY",
+                                      "edt_ACOUNT", "edt_JYLC", "edt_BCXC",      "cmb_JYFS",     "edt_YCode",  "edt_HANDLER", "edt_MEMO"};
+        QCOMPARE(order, expected);
+        // Left to right, top to bottom the same order.
+        auto top = [&](const QString& n) {
+            QWidget* w = e->field(n) ? e->field(n) : e->findChild<QWidget*>(n);
+            return w ? w->mapTo(e.get(), QPoint(0, 0)) : QPoint(-1, -1);
+        };
+        for (int i = 1; i < expected.size(); ++i) {
+            const QPoint a = top(expected[i - 1]), b = top(expected[i]);
+            QVERIFY2(a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()), qPrintable(expected[i - 1] + " before " + expected[i]));
+        }
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+    }
+
+    // A stored record shows its key as "ID：n"; a new one shows none.
+    void keyShown() {
+        QString plate;
+        const qint64 car = freshVehicle(&plate);
+        const qint64 key = f.insert("TJYGL", {{"CARID", car}, {"DTDATE", QDate(2024, 5, 2)}, {"YDFLAG", 0}, {"YLNAME", "92#"}});
+        ScriptedMessages msgs;
+        {
+            auto e = adding();
+            QVERIFY(e);
+            QCOMPARE(label(e.get(), "lbl_ID"), QString());
+        }
+        std::unique_ptr<Tfm_BaseSingleEdit> e(qobject_cast<Tfm_BaseSingleEdit*>(Windows::create("Tfm_JYGLEdit")));
+        e->EditMode = Tfm_BaseSingleEdit::View;
+        e->RecordKey = QString::number(key);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.get()));
+        QCOMPARE(label(e.get(), "lbl_ID"), QStringLiteral("ID：") + QString::number(key));
     }
 
     // The checks before a save, in their order; card checks in add mode only.

@@ -3,6 +3,7 @@
 #include "ShellWindows.h"
 #include "Tfm_BaseFilter.h"
 #include "Tfm_BaseList.h"
+#include "Tfm_JYGL.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +89,24 @@ private slots:
         dlg.btn_OK->click();
         const qint64 key = f.con().scalar("SELECT AUTOID FROM TDICTIONARY WHERE NAME=?", {pick}).toLongLong();
         QCOMPARE(dlg.FilterConditions.params, QVariantList{key});
+    }
+
+    // The query dialog's station chooser lists fuel and charging stations, not garages.
+    void queryStations() {
+        f.insert("TUNIT", {{"CODE", "QS-2"}, {"NAME", QStringLiteral("测试加油站")}, {"CCODE", 2}, {"STOP", 0}});
+        f.insert("TUNIT", {{"CODE", "QS-1"}, {"NAME", QStringLiteral("测试修理厂")}, {"CCODE", 1}, {"STOP", 0}});
+        ScriptedMessages msgs;
+        Tfm_JYGLFilter dlg;
+        QStringList names;
+        DialogWatch watch(&dlg, [&](QDialog* d) {
+            auto* list = qobject_cast<Tfm_BaseList*>(d);
+            for (int r = 0; list && r < list->rowCount(); ++r)
+                names << list->model()->value(r, "NAME").toString();
+            d->reject();
+        });
+        dlg.findChild<QToolButton*>("btn_Unit")->click();
+        QVERIFY2(names.contains(QStringLiteral("测试加油站")), qPrintable(names.join(",")));
+        QVERIFY(!names.contains(QStringLiteral("测试修理厂")));
     }
 };
 
