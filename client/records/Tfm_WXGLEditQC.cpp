@@ -226,7 +226,9 @@ bool Tfm_WXGLEditQC::validate() {
         }
     }
     setValue(QStringLiteral("QCDATE"), boxDate(kQCDate));
-    const QDate next = maintenance ? boxDate(kXCBY) : QDate();
+    // The date box holds the stored date also while it is hidden (a repair visit), so a
+    // date stored with the visit is kept.
+    const QDate next = boxDate(kXCBY);
     setValue(QStringLiteral("DQDATE"), next.isValid() ? QVariant(next) : QVariant());
     gd_PJMX->commitEditing();
     db::Decimal total;

@@ -489,6 +489,24 @@ private slots:
         QCOMPARE(lineCount(visit), 0);
     }
 
+    // A repair visit shows no next-service fields, and saving its collection keeps a date
+    // that was stored with it (by an import or an earlier program).
+    void repairVisitKeepsNextDate() {
+        QString plate;
+        const qint64 car = freshVehicle(&plate);
+        const qint64 visit = openVisit(car, 0);
+        f.con().execute("UPDATE TWXGL SET DQDATE=?, XCBYLC=? WHERE AUTOID=?", {QDate(2024, 11, 30), 9000, visit});
+        setStatus(car, QStringLiteral("维修"));
+        ScriptedMessages msgs;
+        auto e = collecting(visit);
+        QVERIFY(!e->field("dt_XCBY")->isVisibleTo(e.get()));
+        typing::typeAndLeave(edit(e.get(), "edt_Type"), QStringLiteral("发动机维修"));
+        e->btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
+        QCOMPARE(column(visit, "DQDATE").toDate(), QDate(2024, 11, 30));
+        QCOMPARE(Formats::toDecimal(column(visit, "XCBYLC")), db::Decimal::fromInt(9000));
+    }
+
     // A collection the database refuses writes neither the visit nor any line.
     void refusedCollectionWritesNothing() {
         QString plate;
