@@ -202,8 +202,15 @@ void Tfm_CCGLEdit::afterShow() {
     for (QPushButton* b : {btn_ResendYCR, btn_RepushYCR, btn_ResendSJ, btn_RepushSJ})
         b->setEnabled(m_mayNotify);
     m_companions = text(QStringLiteral("SXRY"));
+    // What the user types or erases is what a picked companion joins.
+    if (auto* e = qobject_cast<QLineEdit*>(field(QStringLiteral("edt_SXRY"))))
+        connect(e, &QLineEdit::textEdited, this, &Tfm_CCGLEdit::companionsTyped, Qt::UniqueConnection);
     if (EditMode == Add)
         focusField(QStringLiteral("CARNO"));
+}
+
+void Tfm_CCGLEdit::companionsTyped(const QString& shown) {
+    m_companions = shown.trimmed();
 }
 
 void Tfm_CCGLEdit::showTimes() {
@@ -223,8 +230,9 @@ void Tfm_CCGLEdit::showTimes() {
 }
 
 void Tfm_CCGLEdit::clearVehicle() {
-    setValue(QStringLiteral("CARID"), QVariant());
-    setValue(QStringLiteral("CARNO"), QVariant());
+    // An emptied vehicle takes the driver it brought with it.
+    for (const char* c : {"CARID", "CARNO", "DRIVERID", "DRIVERNAME"})
+        setValue(QLatin1String(c), QVariant());
 }
 
 void Tfm_CCGLEdit::vehicleChosen() {
@@ -326,7 +334,8 @@ void Tfm_CCGLEdit::fieldEdited(const QString& column) {
             Msg::info(QStringLiteral("对不起,读取数据表失败!"));
         }
     } else if (column == QStringLiteral("SXRY")) {
-        // A chosen person joins the companions; typed text stands as typed.
+        // A person picked with the chooser joins the companions shown; typed text stands as
+        // typed (the field is not looked up).
         if (isSet(value(kCompanionKey))) {
             setValue(kCompanionKey, QVariant());
             const QString chosen = text(QStringLiteral("SXRY"));

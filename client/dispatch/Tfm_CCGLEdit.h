@@ -51,6 +51,7 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_CCGLEdit"); }
     QList<FieldDef> fields() const override;
     FieldDef chooserOf(const FieldDef& declared) const override;
+    bool looksUp(const QString& column) const override { return column != QStringLiteral("SXRY"); }
     void onNewRecord() override;
     void afterShow() override;
     void afterWalk() override { showTimes(); }
@@ -66,7 +67,9 @@ private:
     void showTimes();
     // The vehicle field was set: availability, default driver and reading (while adding).
     void vehicleChosen();
+    // The vehicle and the driver it filled are emptied.
     void clearVehicle();
+    void companionsTyped(const QString& shown);
     void takeRequest();
     // The four notices of a new dispatch, read before the transaction.
     bool prepareNotices();

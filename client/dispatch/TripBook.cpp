@@ -127,7 +127,7 @@ db::Decimal subsidy(const db::Decimal& rate, const db::Decimal& distance) {
 }
 
 QString passengerText(const QString& templ, const Trip& t, const QString& driverMobile, const QString& company) {
-    QString s = QString(templ).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString s = templ;  // decoded once, when it was read from the settings
     s = SmsQueue::fillOnce(s, QStringLiteral("[cph]"), t.plate);
     s = SmsQueue::fillOnce(s, QStringLiteral("[sqdh]"), t.billNo);
     s = SmsQueue::fillOnce(s, QStringLiteral("[dept]"), t.department);
@@ -144,7 +144,7 @@ QString passengerText(const QString& templ, const Trip& t, const QString& driver
 }
 
 QString driverText(const QString& templ, const Trip& t, const QString& passengerMobile, const QString& company) {
-    QString s = QString(templ).replace(QStringLiteral("''"), QStringLiteral("'"));
+    QString s = templ;  // decoded once, when it was read from the settings
     s = SmsQueue::fillOnce(s, QStringLiteral("[cph]"), t.plate);
     s = SmsQueue::fillOnce(s, QStringLiteral("[sqdh]"), t.billNo);
     s = SmsQueue::fillOnce(s, QStringLiteral("[dept]"), t.department);

@@ -72,7 +72,8 @@ struct Trip {
     QString cause;
     QDateTime when;  // DTDATE; invalid when unset
 };
-// A filled template: "''" becomes "'", each placeholder replaced at its first occurrence.
+// A filled template (as read from the settings, decoded once): each placeholder replaced at its
+// first occurrence.
 QString passengerText(const QString& templ, const Trip& t, const QString& driverMobile, const QString& company);
 QString driverText(const QString& templ, const Trip& t, const QString& passengerMobile, const QString& company);
 QString pushTitle();  // "出车提示"

@@ -2,6 +2,7 @@
 #include "DateBox.h"
 #include "DialogDriver.h"
 #include "DispatchWindows.h"
+#include "FleetWindows.h"
 #include "EditRecord.h"
 #include "IniFile.h"
 #include "ListPrinting.h"
@@ -11,6 +12,7 @@
 #include "StateGuards.h"
 #include "SmsQueue.h"
 #include "TestDb.h"
+#include "Tfm_BaseList.h"
 #include "Tfm_CCGLEdit.h"
 #include "Tfm_DM.h"
 #include "TripBook.h"
@@ -95,6 +97,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerDispatchWindows();
+        registerFleetWindows();  // the staff chooser
         m_dm = signInAdmin(m_db.params());
         m_dm->CompanyName = QStringLiteral("景辕公司");
     }
@@ -168,7 +171,8 @@ private slots:
                                                    << QStringLiteral("京A1/12/车队办/张三/王五,赵六/138/市政府/开会/2026-03-31 "
                                                                      "10:20/景辕公司");
         QTest::newRow("only the first occurrence") << "[cph] [CPH] [Mdd] [mdd]" << false << QStringLiteral("京A1 [CPH] 市政府 [mdd]");
-        QTest::newRow("doubled quotes become one") << "it''s [cph]" << true << QStringLiteral("it's 京A1");
+        // The template comes decoded from the settings: quotes stand as they are.
+        QTest::newRow("quotes stand as given") << "it's ''[cph]''" << true << QStringLiteral("it's ''京A1''");
         QTest::newRow("passenger placeholders mean nothing to the driver") << "[jsy][jsydh]" << true << "[jsy][jsydh]";
     }
     void templates() {
@@ -689,6 +693,23 @@ private slots:
         QCOMPARE(fx().count("TAPPTS"), 0);
     }
 
+    // A vehicle refused after another was accepted takes the driver the first one filled.
+    void refusedVehicleClearsItsDriver() {
+        const qint64 driver = staff("D1", QStringLiteral("李四"), "13900000001", true);
+        car(QStringLiteral("京A1"), QStringLiteral("可用"), 100, driver);
+        car(QStringLiteral("京A2"), QStringLiteral("维修"), 100, driver);
+        ScriptedMessages msgs;
+        Tfm_CCGLEdit w;
+        w.show();
+        chooseVehicle(w, QStringLiteral("京A1"));
+        QCOMPARE(edit(w, "edt_DriverName")->text(), QStringLiteral("李四"));
+        chooseVehicle(w, QStringLiteral("京A2"));
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,该车辆当前处于〖维修〗状态,不能出车!")});
+        QCOMPARE(edit(w, "edt_CarNo")->text(), QString());
+        QCOMPARE(edit(w, "edt_DriverName")->text(), QString());
+        QVERIFY(w.value("DRIVERID").isNull());
+    }
+
     // Opened for one vehicle (the status board): the vehicle is fixed and its defaults are filled.
     void openedForAVehicle() {
         const qint64 driver = staff("D1", QStringLiteral("李四"), "13900000001", true);
@@ -713,18 +734,43 @@ private slots:
         QCOMPARE(con().scalar("SELECT DRIVERID FROM TCCGL").toLongLong(), driver);
     }
 
-    // Companions chosen one after the other are joined by ","; the kind clears the passenger.
+    // Companions picked one after the other join what the field shows, by ","; typed text
+    // stands as typed, and what was erased stays erased. The kind clears the passenger.
     void companionsAndKind() {
         staff("S1", QStringLiteral("王五"), QVariant());
         staff("S2", QStringLiteral("赵六"), QVariant());
         ScriptedMessages msgs;
         Tfm_CCGLEdit w;
         w.show();
-        typing::typeAndLeave(edit(w, "edt_SXRY"), QStringLiteral("王五"));
-        typing::typeAndLeave(edit(w, "edt_SXRY"), QStringLiteral("赵六"));
+        auto pick = [&](const QString& name) {
+            DialogWatch watch(&w, [&](QDialog* d) {
+                auto* list = qobject_cast<Tfm_BaseList*>(d);
+                for (int r = 0; list && r < list->rowCount(); ++r)
+                    if (list->model()->value(r, "NAME").toString() == name) {
+                        list->selectModelRow(r);
+                        list->choose();
+                    }
+            });
+            w.findChild<QToolButton*>("btn_SXRY")->click();
+        };
+        pick(QStringLiteral("王五"));
+        pick(QStringLiteral("赵六"));
         QCOMPARE(edit(w, "edt_SXRY")->text(), QStringLiteral("王五,赵六"));
+        // Erased with the keyboard, then a pick without leaving the field: only the pick.
+        QLineEdit* companions = edit(w, "edt_SXRY");
+        companions->setFocus();
+        companions->selectAll();
+        QTest::keyClick(companions, Qt::Key_Backspace);
+        pick(QStringLiteral("赵六"));
+        QCOMPARE(edit(w, "edt_SXRY")->text(), QStringLiteral("赵六"));
+        // A typed name replaces the field; it is not looked up and brings nothing back.
+        typing::typeAndLeave(edit(w, "edt_SXRY"), QStringLiteral("王五"));
+        QCOMPARE(edit(w, "edt_SXRY")->text(), QStringLiteral("王五"));
+        QCOMPARE(w.value("SXRY").toString(), QStringLiteral("王五"));
         typing::typeAndLeave(edit(w, "edt_SXRY"), QStringLiteral("外单位两人"));
         QCOMPARE(edit(w, "edt_SXRY")->text(), QStringLiteral("外单位两人"));
+        pick(QStringLiteral("王五"));
+        QCOMPARE(w.value("SXRY").toString(), QStringLiteral("外单位两人,王五"));
         typing::typeAndLeave(edit(w, "edt_UseName"), QStringLiteral("某某"));
         QCOMPARE(w.value("USENAME").toString(), QStringLiteral("某某"));
         checkedCast<QComboBox>(w.field("cmb_YCType"))->setCurrentIndex(0);

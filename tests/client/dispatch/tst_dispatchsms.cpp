@@ -147,8 +147,8 @@ private slots:
         Tfm_CCSMSYCR again;
         again.show();
         QCOMPARE(again.edt_Memo->toPlainText(), templ);
-        // The text went out with "''" turned into "'".
-        QCOMPARE(queued(), QStringList{QStringLiteral("13800000001|It's 京A1, '出车' 'ok'\n第二行")});
+        // The text went out as it was typed: the storage form is undone once, on reading.
+        QCOMPARE(queued(), QStringList{QStringLiteral("13800000001|It's 京A1, '出车' ''ok''\n第二行")});
     }
 
     void emptyOrDeclined() {
