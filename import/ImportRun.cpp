@@ -6,6 +6,7 @@
 #include "Pinyin.h"
 #include "Workbook.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 namespace imp {
@@ -151,6 +152,8 @@ struct ImportRun::Impl {
     // batching
     QStringList pending;
     int pendingImported = 0;
+    int pendingShown = 0;    // lines of `pending` handed to onLog already
+    QElapsedTimer sinceShown;
     int pendingFirst = 0, pendingLast = 0;  // rows of the records since the last commit
     RunResult result;
 
@@ -231,6 +234,7 @@ struct ImportRun::Impl {
             con.rollback();
             pending.clear();
             pendingImported = 0;
+            pendingShown = 0;
             pendingFirst = pendingLast = 0;
             if (error)
                 *error = writeFailed(e.message());
@@ -244,14 +248,28 @@ struct ImportRun::Impl {
         }
         pendingFirst = pendingLast = 0;
         result.log += pending;
-        if (owner->onLog && !pending.isEmpty())
-            owner->onLog(pending, result.imported);
+        showPending(result.imported);
         pending.clear();
         pendingImported = 0;
+        pendingShown = 0;
         return true;
     }
     void addLine(const QString& line) {
         pending << line;
+    }
+    // Hands the lines not shown yet to onLog with the count so far. The lines of rows not
+    // committed yet are shown as they are done; a batch whose commit fails is taken back by
+    // the result (its log and count).
+    void showPending(int imported) {
+        if (owner->onLog && pendingShown < pending.size())
+            owner->onLog(pending.mid(pendingShown), imported);
+        pendingShown = pending.size();
+        sinceShown.restart();
+    }
+    // After each row: the window follows the rows, at most every showEveryMs.
+    void showProgress() {
+        if (!sinceShown.isValid() || sinceShown.elapsed() >= opt.showEveryMs)
+            showPending(opt.checkOnly ? 0 : result.imported + pendingImported);
     }
 
     // --- one row -------------------------------------------------------------------------
@@ -705,6 +723,7 @@ struct ImportRun::Impl {
                 undoRow();
                 return fail(QString::fromLocal8Bit(e.what()), row);
             }
+            showProgress();
             if (pendingImported >= opt.batchSize && !opt.checkOnly) {
                 QString error;
                 try {
@@ -731,10 +750,10 @@ struct ImportRun::Impl {
     RunResult endCheck(int lastRow) {
         con.rollback();
         result.log += pending;
-        if (owner->onLog && !pending.isEmpty())
-            owner->onLog(pending, 0);
+        showPending(0);
         pending.clear();
         pendingImported = 0;
+        pendingShown = 0;
         if (owner->onProgress)
             owner->onProgress(lastRow, lastRow);
         const int checked = lastRow - qMax(1, scheme.firstRow) + 1;
@@ -756,6 +775,7 @@ struct ImportRun::Impl {
             con.rollback();  // a check never keeps anything
             pending.clear();
             pendingImported = 0;
+            pendingShown = 0;
         }
         if (con.inTransaction()) {
             QString error;

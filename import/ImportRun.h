@@ -45,6 +45,8 @@ struct RunOptions {
     // record already stored (same vehicle, date and amount, and card for fuel) are warned of. At
     // the end everything is rolled back: the database is as it was.
     bool checkOnly = false;
+    // The window is told of done rows at most this often (milliseconds).
+    int showEveryMs = 100;
 };
 
 struct RunResult {
@@ -66,7 +68,9 @@ public:
     ImportRun(db::Connection& con, const KindDef& kind, const Scheme& scheme, const RunOptions& options);
     ~ImportRun();
 
-    // Lines as they become final (after their rows are committed), with the committed count.
+    // Lines as rows are done (at most every 100 ms, and at each commit), with the count of
+    // rows imported so far. Lines of a batch whose commit then fails are not in the result's
+    // log, and its rows not in the result's count: the result has the last word.
     std::function<void(const QStringList& lines, int imported)> onLog;
     // The row being read and the last row expected (an estimate when the end is detected).
     std::function<void(int row, int lastRow)> onProgress;

@@ -425,9 +425,10 @@ void Tfm_BaseInport::startRun(bool check) {
     options.operatorName = dm.UserName;
     options.checkOnly = check;
     m_job = std::make_unique<ImportJob>(dm.sql_Con.params(), m_kind, s, options, m_file->text());
+    m_linesShown = 0;
     connect(m_job.get(), &ImportJob::logLines, this, [this](const QStringList& lines, int imported) {
-        for (const QString& l : lines)
-            m_log->appendPlainText(l);
+        m_log->appendPlainText(lines.join(u'\n'));
+        m_linesShown += lines.size();
         if (!m_checking)
             m_count->setText(QStringLiteral("共导入") + QString::number(imported) + QStringLiteral("条"));
     });
@@ -443,6 +444,9 @@ void Tfm_BaseInport::startRun(bool check) {
 void Tfm_BaseInport::runFinished(const imp::RunResult& result) {
     if (m_job)
         m_job->wait();
+    // Lines shown of a batch whose commit failed are taken back: the log is what was kept.
+    if (result.outcome != imp::RunResult::Completed || m_linesShown != result.log.size())
+        m_log->setPlainText(result.log.join(u'\n'));
     m_count->setText(m_checking ? QStringLiteral("检查完成") : QStringLiteral("共导入") + QString::number(result.imported) + QStringLiteral("条"));
     m_progress->setValue(m_progress->maximum());
     setRunning(false);

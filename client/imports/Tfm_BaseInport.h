@@ -89,5 +89,6 @@ private:
     QGroupBox* m_cfBox = nullptr;
     QButtonGroup* m_cf = nullptr;
     std::unique_ptr<ImportJob> m_job;
+    int m_linesShown = 0;  // lines of the run in the log box
     bool m_running = false;
 };

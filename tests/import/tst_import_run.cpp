@@ -8,6 +8,7 @@
 #include "Pinyin.h"
 #include "TestDb.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace imp;
@@ -80,6 +81,8 @@ private slots:
     void cleanup();
     void failureKeepsEarlierRows_data();
     void failureKeepsEarlierRows();
+    void logFollowsTheRows();
+    void commitFailingAtABatch();
     void quotesInNamesAreValues();
     void emptyNumericCellsAreNull();
     void datesConvertedByTheClient_data();
@@ -151,6 +154,86 @@ void TestImportRun::failureKeepsEarlierRows() {
     QVERIFY(!con().inTransaction());
     // five plates, each created once
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TCAR")), 5);
+}
+
+// Lines and the count follow the rows as they are done, before their batch is committed;
+// with the default interval the window is told at most every 100 ms (and at each commit).
+void TestImportRun::logFollowsTheRows() {
+    QList<QStringList> rows;
+    for (int r = 2; r <= 31; ++r)
+        rows << QStringList{QStringLiteral("0"), QStringLiteral("京B%1").arg(r % 3), QStringLiteral("2024-05-01")};
+    const KindDef* kind = kindByName(QStringLiteral("fuel"));
+    const Scheme s = schemeFor(*kind, QStringLiteral("YDFLAG=A|CARID=B|DTDATE=C"));
+    RunOptions o{kToday, kNow, QStringLiteral("管理员"), 500};
+    o.showEveryMs = 0;
+    ImportRun r(con(), *kind, s, o);
+    db::Connection other;
+    other.open(m_db->params());
+    QList<int> counts;
+    QList<int> stored;
+    QStringList lines;
+    r.onLog = [&](const QStringList& l, int imported) {
+        lines += l;
+        counts << imported;
+        stored << other.scalar(QStringLiteral("SELECT COUNT(*) FROM TJYGL")).toInt();  // sees only commits
+    };
+    const RunResult res = r.run(sheetOf(rows));
+    QCOMPARE(res.outcome, RunResult::Completed);
+    QCOMPARE(res.imported, 30);
+    QCOMPARE(lines, res.log);
+    QCOMPARE(counts.size(), 30);
+    for (int i = 0; i < counts.size(); ++i)
+        QCOMPARE(counts[i], i + 1);
+    QCOMPARE(stored.first(), 0);  // shown before it was committed: one commit at the end
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 30);
+
+    // The default: calls bounded by the time taken, whatever the number of rows.
+    QList<QStringList> many;
+    for (int r = 2; r <= 2001; ++r)
+        many << QStringList{QStringLiteral("0"), QStringLiteral("京B%1").arg(r % 3), QStringLiteral("2024-05-02")};
+    RunOptions d{kToday, kNow, QStringLiteral("管理员"), 500};
+    ImportRun r2(con(), *kind, s, d);
+    int calls = 0;
+    QStringList all;
+    r2.onLog = [&](const QStringList& l, int) {
+        ++calls;
+        all += l;
+    };
+    QElapsedTimer took;
+    took.start();
+    const RunResult res2 = r2.run(sheetOf(many));
+    QCOMPARE(res2.imported, 2000);
+    QCOMPARE(all, res2.log);
+    QVERIFY2(calls <= 2 + took.elapsed() / 100 + 4, qPrintable(QString::number(calls)));
+}
+
+// A commit that fails at a batch boundary: that batch is neither counted nor logged, the
+// batches before it stay, and the run ends failed.
+void TestImportRun::commitFailingAtABatch() {
+    try {
+        con().execute(QStringLiteral("CREATE EXCEPTION E_TEST_COMMIT 'commit refused by the test'"));
+        con().execute(QStringLiteral("CREATE TRIGGER T_TEST_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+                                     "IF ((SELECT COUNT(*) FROM TJYGL) > 10) THEN EXCEPTION E_TEST_COMMIT; END"));
+    } catch (const db::DbError& e) {
+        QSKIP(qPrintable(QStringLiteral("no commit trigger: ") + e.message()));
+    }
+    QList<QStringList> rows;
+    for (int r = 2; r <= 21; ++r)
+        rows << QStringList{QStringLiteral("0"), QStringLiteral("京C1"), QStringLiteral("2024-05-01")};
+    const KindDef* kind = kindByName(QStringLiteral("fuel"));
+    const Scheme s = schemeFor(*kind, QStringLiteral("YDFLAG=A|CARID=B|DTDATE=C"));
+    ImportRun r(con(), *kind, s, RunOptions{kToday, kNow, QStringLiteral("管理员"), 7});
+    int lastReported = -1;
+    r.onLog = [&](const QStringList&, int imported) { lastReported = imported; };
+    const RunResult res = r.run(sheetOf(rows));
+    QCOMPARE(res.outcome, RunResult::Failed);
+    QCOMPARE(res.imported, 7);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), 7);
+    QVERIFY2(res.message.contains(QStringLiteral("commit refused by the test")), qPrintable(res.message));
+    QVERIFY(!res.log.contains(QStringLiteral("第〖9〗行加油充电记录〖车牌号：京C1〗已导入")));
+    QCOMPARE(res.log.count(QStringLiteral("第〖8〗行加油充电记录〖车牌号：京C1〗已导入")), 1);
+    QVERIFY(!con().inTransaction());
+    Q_UNUSED(lastReported);
 }
 
 void TestImportRun::quotesInNamesAreValues() {
