@@ -118,7 +118,9 @@ PreviewDialog::PreviewDialog(Document doc, Relayout relayout, QWidget* parent)
     QAction* setup = action("act_PageSetup", QStringLiteral("页面设置"));
     QAction* printAct = action("act_Print", QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P));
     QAction* pdf = action("act_ExportPdf", QStringLiteral("导出PDF"));
-    QAction* xlsx = action("act_ExportExcel", QStringLiteral("导出Excel"));
+    // The printed pages, one sheet each; the list's "数据导出" writes the data itself.
+    QAction* xlsx = action("act_ExportExcel", QStringLiteral("导出Excel(按页)"));
+    xlsx->setToolTip(QStringLiteral("按打印页面导出,每页一个工作表;要导出数据请用列表的“数据导出”"));
     QAction* close = action("act_Close", QStringLiteral("关闭"), QKeySequence(Qt::Key_Escape));
 
     m_pageBox = new QSpinBox(bar);
@@ -305,7 +307,7 @@ bool PreviewDialog::exportPdf(QString path) {
 
 bool PreviewDialog::exportExcel(QString path) {
     if (path.isEmpty())
-        path = Msg::saveFile(QStringLiteral("导出Excel"), suggestedPath(QStringLiteral(".xlsx")),
+        path = Msg::saveFile(QStringLiteral("导出Excel(按页)"), suggestedPath(QStringLiteral(".xlsx")),
                              QStringLiteral("Excel文件 (*.xlsx)"));
     if (path.isEmpty())
         return false;

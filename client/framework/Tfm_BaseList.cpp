@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "GridLayoutStore.h"
+#include "ListExport.h"
 #include "Msg.h"
 #include "RecordGrid.h"
 #include "References.h"
@@ -10,6 +11,9 @@
 #include "WindowRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QCloseEvent>
 #include <QScrollBar>
 #include <QHeaderView>
@@ -93,14 +97,18 @@ Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
     btn_Show->setPopupMode(QToolButton::InstantPopup);
     auto* printMenu = new QMenu(this);
     printMenu->addAction(QStringLiteral("报表打印"), this, &Tfm_BaseList::printList)->setObjectName(QStringLiteral("act_ReportPrint"));
-    printMenu->addAction(QStringLiteral("数据导出"))->setObjectName(QStringLiteral("act_Export"));
+    QAction* exportAction = printMenu->addAction(QStringLiteral("数据导出"), this, [this] { exportData(); });
+    exportAction->setObjectName(QStringLiteral("act_Export"));
+    // The preview's Excel export keeps the printed pages; this one writes the data.
+    exportAction->setToolTip(QStringLiteral("列表数据导出为一个Excel工作表(一行表头,日期、数字保持其类型)"));
+    exportAction->setStatusTip(exportAction->toolTip());
+    printMenu->setToolTipsVisible(true);
     printMenu->addAction(QStringLiteral("报表设计"))->setObjectName(QStringLiteral("act_Design"));
     printMenu->addSeparator();
     printMenu->addAction(QStringLiteral("报表上传"))->setObjectName(QStringLiteral("act_Upload"));
     printMenu->addAction(QStringLiteral("报表下载"), this, &Tfm_BaseList::downloadReport)->setObjectName(QStringLiteral("act_Download"));
     for (QAction* a : printMenu->actions())
-        if (a->objectName() == QStringLiteral("act_Export") || a->objectName() == QStringLiteral("act_Design") ||
-            a->objectName() == QStringLiteral("act_Upload"))
+        if (a->objectName() == QStringLiteral("act_Design") || a->objectName() == QStringLiteral("act_Upload"))
             a->setVisible(false);  // no behaviour in this family
     for (QMenu* m : {showMenu, printMenu})
         for (QAction* a : m->actions())
@@ -578,6 +586,43 @@ void Tfm_BaseList::printWith(const QString& reportCode) {
     gd_List->setSelectionMode(QAbstractItemView::SingleSelection);
     ListPrinting::run(job, this);
     gd_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+bool Tfm_BaseList::exportData(QString path) {
+    if (!checkRight(QStringLiteral("05")) || !m_open)
+        return false;
+    if (m_model->rowCount() == 0) {
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        return false;
+    }
+    if (path.isEmpty()) {
+        QString name = windowTitle().isEmpty() ? QStringLiteral("数据") : windowTitle();
+        for (const QChar c : QStringLiteral("\\/:*?\"<>|"))
+            name.replace(c, u'_');
+        path = Msg::saveFile(QStringLiteral("数据导出"), name + QStringLiteral(".xlsx"), QStringLiteral("Excel文件 (*.xlsx)"));
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".xlsx");
+    }
+    // The visible columns in the order the user arranged them.
+    QList<ListColumn> shown;
+    const QHeaderView* header = gd_List->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && logical < m_model->columns().size() && !header->isSectionHidden(logical))
+            shown << m_model->columns().at(logical);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = ListExport::writeXlsx(path, windowTitle(), shown, rowsInGridOrder(), &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        Msg::info(QStringLiteral("对不起,导出Excel文件失败,\r") + error);
+        return false;
+    }
+    Msg::info(QStringLiteral("数据已导出到Excel文件:\r") + QDir::toNativeSeparators(path));
+    return true;
 }
 
 void Tfm_BaseList::downloadReport() {

@@ -71,6 +71,9 @@ public:
     // The print of the list with another template (a voucher of the current row).
     void printWith(const QString& reportCode);
     void downloadReport();
+    // "数据导出": the rows as shown (visible columns in the grid's order, rows in its sort
+    // order) to one Excel sheet with typed cells; `path` empty asks for the file.
+    bool exportData(QString path = QString());
     void refresh();
     void unsort();
     void choose();

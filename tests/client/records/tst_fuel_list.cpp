@@ -1,5 +1,12 @@
+#include "ListExport.h"
 #include "RecordsFixture.h"
 #include "Tfm_JYGL.h"
+#include "ZipPackage.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -114,6 +121,112 @@ private slots:
         for (int r = 0; r < list->rowCount(); ++r)
             kinds << list->model()->data(list->model()->index(r, 0)).toString();
         QCOMPARE(kinds, (QStringList{"加油", "充电", "加油", "加油"}));
+    }
+
+    // "数据导出": one sheet, one header row of the visible columns in the grid's order, then
+    // the rows in the grid's order with typed cells (dates as dates, numbers as numbers, a
+    // code as its text).
+    void dataExport() {
+        ScriptedMessages msgs;
+        auto list = openList();
+        QVERIFY(list);
+        list->dt_Begin->clear();
+        list->dt_End->clear();
+        list->refresh();
+        QCOMPARE(list->rowCount(), 4);
+        auto* grid = list->findChild<QTableView*>(QStringLiteral("gd_List"));
+        QVERIFY(grid);
+        grid->horizontalHeader()->moveSection(2, 0);        // 日期 first
+        grid->horizontalHeader()->setSectionHidden(15, true);  // no 备注
+        grid->sortByColumn(3, Qt::DescendingOrder);          // by station, Z to A
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fuel.xlsx"));
+        QVERIFY(list->exportData(path));
+        QCOMPARE(msgs.texts().size(), 1);
+        QVERIFY(msgs.texts().first().startsWith(QStringLiteral("数据已导出到Excel文件:")));
+
+        sheets::ZipPackage zip;
+        QVERIFY(zip.open(path));
+        sheets::ZipPackage::Status st;
+        const QByteArray book = zip.read(QStringLiteral("xl/workbook.xml"), &st);
+        QCOMPARE(book.count("<sheet "), 1);
+        QVERIFY(book.contains("name=\"加油充电记录\""));
+        // Date formats by style index.
+        QList<int> xfFormat;
+        QHash<int, QString> formats;
+        {
+            QXmlStreamReader x(zip.read(QStringLiteral("xl/styles.xml"), &st));
+            bool inXfs = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == QLatin1String("numFmt"))
+                    formats.insert(x.attributes().value("numFmtId").toInt(), x.attributes().value("formatCode").toString());
+                if (x.isStartElement() && x.name() == QLatin1String("cellXfs"))
+                    inXfs = true;
+                if (x.isEndElement() && x.name() == QLatin1String("cellXfs"))
+                    inXfs = false;
+                if (inXfs && x.isStartElement() && x.name() == QLatin1String("xf"))
+                    xfFormat << x.attributes().value("numFmtId").toInt();
+            }
+        }
+        struct Cell {
+            QString type, value;
+            int style = 0;
+        };
+        QMap<int, QMap<QString, Cell>> rows;  // row → column letters → cell
+        {
+            QXmlStreamReader x(zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), &st));
+            QString ref;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == QLatin1String("c")) {
+                    ref = x.attributes().value("r").toString();
+                    Cell c;
+                    c.type = x.attributes().value("t").toString();
+                    c.style = x.attributes().value("s").toInt();
+                    const int digit = ref.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+                    rows[ref.mid(digit).toInt()][ref.left(digit)] = c;
+                } else if (x.isStartElement() && (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))) {
+                    const int digit = ref.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+                    rows[ref.mid(digit).toInt()][ref.left(digit)].value = x.readElementText();
+                }
+            }
+        }
+        QCOMPARE(rows.size(), 5);  // the header and four records, no footer
+        QStringList header;
+        for (const Cell& c : rows[1])
+            header << c.value;
+        QCOMPARE(header.size(), 15);  // 16 visible columns less 备注; no hidden ID
+        QCOMPARE(header.mid(0, 4), (QStringList{"日期", "标识", "车牌号", "油气站/充电站"}));
+        QVERIFY(!header.contains(QStringLiteral("备注")));
+        QVERIFY(!header.contains(QStringLiteral("ID")));
+        // Rows in the grid's order: stations Z to A as the user sorted them.
+        QStringList stations;
+        for (int r = 2; r <= 5; ++r)
+            stations << rows[r]["D"].value;
+        QStringList sorted = stations;
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) > 0; });
+        QCOMPARE(stations, sorted);
+        for (int r = 2; r <= 5; ++r) {
+            const Cell date = rows[r]["A"];
+            QVERIFY2(date.type.isEmpty() || date.type == QLatin1String("n"), qPrintable(date.type));  // a number …
+            const int fmt = xfFormat.value(date.style);
+            QCOMPARE(formats.value(fmt), QStringLiteral("yyyy-mm-dd"));                                // … shown as a date
+            const QDate d = QDate(1899, 12, 30).addDays(date.value.toInt());
+            QVERIFY2(d.year() == 2024 && (d.month() == 4 || d.month() == 5), qPrintable(d.toString(Qt::ISODate)));
+            QCOMPARE(rows[r]["B"].type, QStringLiteral("inlineStr"));
+            QVERIFY(rows[r]["B"].value == QStringLiteral("加油") || rows[r]["B"].value == QStringLiteral("充电"));
+            const int money = header.indexOf(QStringLiteral("金额"));
+            const QString col = QString(QChar(u'A' + money));
+            QVERIFY(rows[r][col].type.isEmpty() || rows[r][col].type == QLatin1String("n"));
+            QCOMPARE(rows[r][col].value.toDouble(), 100.0);
+            QCOMPARE(xfFormat.value(rows[r][col].style), 0);  // "0.##" is General: 100 shows as 100, not "100."
+        }
+        // Grid patterns and the Excel formats they become.
+        const QList<QPair<QString, QString>> patterns = {
+            {"0.##", "General"}, {"0.####", "General"}, {"", "General"}, {"0", "0"}, {"0.00##;-0.00##", "0.00##"}, {"0.00", "0.00"}};
+        for (const auto& p : patterns)
+            QCOMPARE(ListExport::excelNumberFormat(p.first), p.second);
     }
 
     // Each filled field of the query dialog and the records it leaves.
