@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -209,7 +210,14 @@ void Tour::shoot(Shot& s, QWidget* window) {
     settle();
     if (s.title.isEmpty())
         s.title = window->windowTitle();
-    m_sheet.save(s, window->grab());
+    QPixmap picture = window->grab();
+    // Panels floating above the window (windows of their own) as the user sees them.
+    QPainter painter(&picture);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible() && child->windowType() == Qt::ToolTip)
+            painter.drawPixmap(window->mapFromGlobal(child->mapToGlobal(QPoint(0, 0))), child->grab());
+    painter.end();
+    m_sheet.save(s, picture);
 }
 
 void Tour::shootPages(const Shot& first, QWidget* window) {

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -110,10 +112,31 @@ void Tfm_MainNew::buildUi() {
     setCentralWidget(central);
     buildStatusBar();
 
-    m_groupPanel = new QFrame(this);
+    // A window of its own above the main window, so that it draws above the home page's
+    // charts (web views); it never takes the focus from the window below.
+    m_groupPanel = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint);
     m_groupPanel->setObjectName(QStringLiteral("pnl_Group"));
+    m_groupPanel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_groupPanel->hide();
     m_groupPanel->installEventFilter(this);
+    // The pointer left the group's button or its panel: closed unless it is over one of them.
+    m_panelCloser = new QTimer(this);
+    m_panelCloser->setSingleShot(true);
+    m_panelCloser->setInterval(300);
+    connect(m_panelCloser, &QTimer::timeout, this, [this] {
+        const QPoint p = QCursor::pos();
+        const bool overAnchor = m_panelAnchor && QRect(m_panelAnchor->mapToGlobal(QPoint(0, 0)), m_panelAnchor->size()).contains(p);
+        if (!overAnchor && !m_groupPanel->frameGeometry().contains(p))
+            hideGroupPanel();
+    });
+}
+
+void Tfm_MainNew::hideGroupPanel() {
+    m_panelCloser->stop();
+    if (!m_groupPanel->isVisible())
+        return;
+    m_groupPanel->hide();
+    qApp->removeEventFilter(this);
 }
 
 QWidget* Tfm_MainNew::buildLeftColumn() {
@@ -351,7 +374,7 @@ void Tfm_MainNew::onTabChanged(int index) {
 }
 
 void Tfm_MainNew::runCommand(const QString& id) {
-    m_groupPanel->hide();
+    hideGroupPanel();
     const MainCommand* c = MainCommands::find(id);
     if (!c)
         return;
@@ -407,7 +430,7 @@ void Tfm_MainNew::showGroupPanel(int tag, QWidget* anchor) {
     // Rebuild the floating panel with the group's commands. It is hidden while rebuilt: buttons
     // made inside a panel already on screen would stay hidden and leave it an empty frame (a
     // click on the group button comes right after the hover that showed it).
-    m_groupPanel->hide();
+    hideGroupPanel();
     qDeleteAll(m_groupPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete m_groupPanel->layout();
     auto* v = new QVBoxLayout(m_groupPanel);
@@ -426,21 +449,52 @@ void Tfm_MainNew::showGroupPanel(int tag, QWidget* anchor) {
         v->addWidget(b);
     }
     m_groupPanel->adjustSize();
-    const QPoint at = anchor->mapTo(this, QPoint(anchor->width() + 4, 0));
-    m_groupPanel->move(at);
-    m_groupPanel->raise();
+    m_groupPanel->move(anchor->mapToGlobal(QPoint(anchor->width() + 4, 0)));
+    m_panelAnchor = anchor;
+    m_panelCloser->stop();
     m_groupPanel->show();
+    m_groupPanel->raise();
+    // While it is open: a click elsewhere or Escape closes it.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 bool Tfm_MainNew::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter) {
-        if (auto* btn = qobject_cast<QPushButton*>(watched)) {
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (watched == m_groupPanel) {
+            m_panelCloser->stop();
+        } else if (auto* btn = qobject_cast<QPushButton*>(watched)) {
             const int tag = btn->property("tag").toInt();
             if (tag && (tag != 1 || isCommandEnabled(QStringLiteral("act_Daily"))))
                 showGroupPanel(tag, btn);
         }
-    } else if (event->type() == QEvent::Leave && watched == m_groupPanel) {
-        m_groupPanel->hide();
+        break;
+    case QEvent::Leave:
+        if (m_groupPanel->isVisible() && (watched == m_groupPanel || watched == m_panelAnchor))
+            m_panelCloser->start();
+        break;
+    case QEvent::MouseButtonPress:
+        // A press outside the panel closes it and goes on to where it was made.
+        if (m_groupPanel->isVisible() && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w != m_groupPanel && !m_groupPanel->isAncestorOf(w) && w != m_panelAnchor)
+                hideGroupPanel();
+        }
+        break;
+    case QEvent::KeyPress:
+        if (m_groupPanel->isVisible() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            hideGroupPanel();
+            return true;
+        }
+        break;
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        if (watched == this)
+            hideGroupPanel();
+        break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 class QFrame;
@@ -60,6 +61,7 @@ private:
     QWidget* buildTopBar();
     void buildStatusBar();
     void showGroupPanel(int tag, QWidget* anchor);
+    void hideGroupPanel();
     bool loadRights();
     void openHome();
     void openDialog(const QString& className);
@@ -80,6 +82,8 @@ private:
     bool m_approve = false;
     int m_requestSeconds = 60;
     QFrame* m_groupPanel = nullptr;
+    QPointer<QWidget> m_panelAnchor;  // the group button the panel belongs to
+    QTimer* m_panelCloser = nullptr;
     QTimer* m_requestTimer;
     QTimer* m_leaveTimer;
     QTimer* m_clockTimer;

@@ -104,6 +104,7 @@ private slots:
         auto at = [&](QWidget* widget) { return widget->mapTo(&w, widget->rect().center()); };
         auto* panel = w.findChild<QFrame*>("pnl_Group");
         QVERIFY(panel);
+        auto inPanel = [&](QWidget* widget) { return widget->mapTo(panel, widget->rect().center()); };
         auto shownCommands = [&] {
             QStringList names;
             for (auto* b : panel->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
@@ -151,8 +152,8 @@ private slots:
             auto* cmd = panel->findChild<QToolButton*>(g.run);
             QVERIFY(cmd && cmd->isVisible());
             msgs.clear();
-            QTest::mouseMove(win, at(cmd));
-            QTest::mouseClick(win, Qt::LeftButton, {}, at(cmd));
+            QTest::mouseMove(panel->windowHandle(), inPanel(cmd));
+            QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, inPanel(cmd));
             QVERIFY(!panel->isVisible());
             if (g.tag == 4) {
                 QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,备份工具gbak不存在!")});
@@ -166,12 +167,63 @@ private slots:
                 QTest::mouseClick(win, Qt::LeftButton, {}, at(btn));
                 auto* refused = panel->findChild<QToolButton*>(g.refused);
                 msgs.clear();
-                QTest::mouseMove(win, at(refused));
-                QTest::mouseClick(win, Qt::LeftButton, {}, at(refused));
+                QTest::mouseMove(panel->windowHandle(), inPanel(refused));
+                QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, {}, inPanel(refused));
                 QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,您无该项操作权限!")});
             }
         }
         qunsetenv("JY_GBAK");
+        msgs.answer(true);
+        w.close();
+    }
+
+    // An open panel closes when the pointer goes elsewhere, on a click elsewhere and on
+    // Escape; it is a window of its own above the main window (and so above the charts of the
+    // home page), and it takes no focus from the window below.
+    void groupPanelCloses() {
+        ScriptedMessages msgs;
+        auto dm = signedIn("ADMIN", true);
+        Tfm_MainNew w(*dm, m_ini);
+        w.resize(1600, 1000);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setUp();
+        QWindow* win = w.windowHandle();
+        auto* panel = w.findChild<QFrame*>("pnl_Group");
+        auto* daily = w.findChild<QPushButton*>("btn_Daily");
+        QVERIFY(panel && daily);
+        const QPoint onDaily = daily->mapTo(&w, daily->rect().center());
+        const QPoint away = w.page_Main->mapTo(&w, w.page_Main->rect().center());
+        auto open = [&] {
+            QTest::mouseMove(win, away);
+            QTest::mouseMove(win, onDaily);
+            QTRY_VERIFY(panel->isVisible());
+        };
+        open();
+        QVERIFY(panel->isWindow());
+        QVERIFY(panel->frameGeometry().left() >= daily->mapToGlobal(QPoint(daily->width(), 0)).x());
+        // The pointer on the panel keeps it open.
+        QCursor::setPos(panel->mapToGlobal(panel->rect().center()));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(daily, &leave);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(panel, &enter);
+        QTest::qWait(450);
+        QVERIFY(panel->isVisible());
+        // Leaving to the page closes it.
+        QCursor::setPos(w.mapToGlobal(away));
+        QTest::mouseMove(win, away);
+        QApplication::sendEvent(panel, &leave);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 2000);
+        // A click elsewhere.
+        open();
+        QTest::mouseClick(w.page_Main, Qt::LeftButton, {}, w.page_Main->rect().center());
+        QVERIFY(!panel->isVisible());
+        // Escape.
+        open();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(QApplication::activeWindow() != panel);
         msgs.answer(true);
         w.close();
     }
