@@ -350,6 +350,8 @@ QString ListModel::computeFooter(int column) const {
     if (c.footer == ListColumn::Label)
         return c.footerFormat;
     if (c.footer == ListColumn::Sum) {
+        if (m_rows.rowCount() == 0)
+            return QString();  // no records, no sum (not ".00")
         const int ri = m_resultIndex.value(column, -1);
         db::Decimal sum;
         if (ri >= 0)
@@ -358,7 +360,11 @@ QString ListModel::computeFooter(int column) const {
                 if (v.isValid())
                     sum = sum + Formats::toDecimal(v);
             }
-        return Formats::number(sum, c.footerFormat.isEmpty() ? QStringLiteral("0.##") : c.footerFormat);
+        // A pattern without an integer digit (".00##") keeps one: a sum below 1 reads "0.50".
+        QString pattern = c.footerFormat.isEmpty() ? QStringLiteral("0.##") : c.footerFormat;
+        if (pattern.startsWith(u'.'))
+            pattern.prepend(u'0');
+        return Formats::number(sum, pattern);
     }
     return QString();
 }

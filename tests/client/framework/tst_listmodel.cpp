@@ -257,9 +257,14 @@ private slots:
         g.model.removeRowsAt({1});
         QCOMPARE(g.model.footerText(0), QStringLiteral("记录数:1"));
         QCOMPARE(g.model.footerText(1), QStringLiteral("1.00"));
+        // A sum below 1 keeps its integer digit; an empty list has no sum (not ".00").
+        g.model.setRows(rowsOf(db::ColumnType::Decimal, {dec("0.25"), dec("0.25")}, 2));
+        QCOMPARE(g.model.footerText(1), QStringLiteral("0.50"));
+        g.model.setRows(rowsOf(db::ColumnType::Decimal, {dec("0")}, 2));
+        QCOMPARE(g.model.footerText(1), QStringLiteral("0.00"));
         g.model.clear();
         QCOMPARE(g.model.footerText(0), QStringLiteral("记录数:0"));
-        QCOMPARE(g.model.footerText(1), QStringLiteral(".00"));
+        QCOMPARE(g.model.footerText(1), QString());
         g.model.setRows(rowsOf(db::ColumnType::Decimal, {dec("0.5"), dec("7")}, 2));
         g.model.setColumns({gridColumn("ID", ListColumn::Count, {}, QStringLiteral("记录数：0")),
                             gridColumn("VAL", ListColumn::Sum)});
