@@ -40,7 +40,7 @@ class TestReportTemplates : public QObject {
                                             "ETCGLF", "GLF", "QTF", "BXMONEY", "BZJE"};
         static const QSet<QString> amounts = {"SL", "CCLC", "SCLC", "BCXC", "TS", "ACOUNT", "JYLC", "YH", "WXLC", "XCBYLC"};
         static const QHash<QString, QString> texts = {
-            {"CARNO", "京A%1"}, {"NAME", "张晓明"}, {"PY", "ZXM"}, {"DEPTNAME", "综合办公室"}, {"DEPTNAME2", "综合办公室"},
+            {"CARNO", "京AD%1"}, {"NAME", "张晓明"}, {"PY", "ZXM"}, {"DEPTNAME", "综合办公室"}, {"DEPTNAME2", "综合办公室"},
             {"DUTYNAME", "科员"}, {"SEX", "男"}, {"MOBILE", "13800138000"}, {"PHONE", "010-88886666"},
             {"FAX", "010-88886667"}, {"CDNAME", "一车队"}, {"DRIVECARD", "110101198001011234"},
             {"CARD", "110101198001011234"}, {"ZJCX", "C1"}, {"STATUS", "可用"}, {"EMPNAME", "李主任"},
@@ -205,8 +205,9 @@ private slots:
         const Document d = render(b, list ? 120 : 5);
         QVERIFY2(d.warnings.isEmpty(), qPrintable(d.warnings.join(u';')));
         QVERIFY(d.pageCount() >= 1);
-        // Nothing is clipped; numbers and dates are never broken over lines.
-        static const QRegularExpression figures(QStringLiteral("^[-0-9.,: ]+$"));
+        // Nothing is clipped; numbers, dates and plates (eight characters, as a new-energy
+        // plate has) are never broken over lines.
+        static const QRegularExpression figures(QStringLiteral("^([-0-9.,: ]+|京AD[0-9]{5})$"));
         for (int p = 0; p < d.pageCount(); ++p)
             for (const Item& it : d.pages[size_t(p)].items) {
                 QVERIFY2(!it.overflow, qPrintable(QStringLiteral("page %1: “%2” does not fit").arg(p + 1).arg(it.text)));
