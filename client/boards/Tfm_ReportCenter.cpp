@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,6 +148,16 @@ Tfm_ReportCenter::Tfm_ReportCenter(QWidget* parent) : Tfm_BaseForm(parent), m_dm
     layout->setSpacing(0);
     layout->setMenuBar(mnu_Main);
     layout->addWidget(tb_View);
+    // An empty centre says what belongs in it and how a report gets there.
+    lbl_Empty = new QLabel(QStringLiteral("报表中心还没有报表。这里存放自行设计的统计报表(.rmf 文件):用“文件”菜单的“新增报表”上传后,"
+                                          "双击即可运行。各记录窗口的打印模板不在这里,在其“打印”下拉菜单中。"),
+                           this);
+    lbl_Empty->setObjectName(QStringLiteral("lbl_Empty"));
+    lbl_Empty->setWordWrap(true);
+    lbl_Empty->setContentsMargins(12, 10, 12, 10);
+    lbl_Empty->setStyleSheet(QStringLiteral("QLabel { background: #fff8dc; color: #5a4a00; border-bottom: 1px solid #e0d49a; }"));
+    lbl_Empty->hide();
+    layout->addWidget(lbl_Empty);
     layout->addWidget(m_stack, 1);
 
     m_watcher = new PressWatcher(this);
@@ -290,6 +301,7 @@ void Tfm_ReportCenter::LoadList() {
             it->setEditable(false);
         m_model->appendRow(items);
     }
+    lbl_Empty->setVisible(rows.rowCount() == 0);
 }
 
 void Tfm_ReportCenter::pressed(QAbstractItemView* view, const QPoint& pos) {

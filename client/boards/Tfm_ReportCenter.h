@@ -7,6 +7,7 @@
 class QAbstractItemView;
 class QAction;
 class QActionGroup;
+class QLabel;
 class QListView;
 class QMenu;
 class QMenuBar;
@@ -49,6 +50,7 @@ public:
     // The list of reports: an icon/list view and a detail view over the same items.
     QListView* lv_Report;
     QTreeView* lv_ReportDetail;
+    QLabel* lbl_Empty;  // the hint shown while the centre holds no report
 
     ViewStyle viewStyle() const { return m_style; }
     // The view of the current style.

@@ -45,7 +45,7 @@ Tfm_CCGLEdit::Tfm_CCGLEdit(QWidget* parent) : Tfm_BaseSingleEdit(parent) {
     setWindowTitle(QStringLiteral("出车登记"));
     // Opened alone (the status board) the window registers a new dispatch.
     EditMode = Add;
-    resize(700, 560);
+    resize(700, 300);  // grows to what the fields ask for when they are built
 
     auto* notices = new QWidget(this);
     notices->setObjectName(QStringLiteral("pnl_Notice"));

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -255,6 +256,22 @@ private slots:
         std::unique_ptr<Tfm_BaseForm> up(Windows::create("Tfm_UpReport"));
         QVERIFY(qobject_cast<Tfm_UpReport*>(up.get()));
         QCOMPARE(up->windowTitle(), QStringLiteral("报表上传"));
+    }
+
+    // An empty centre shows what it is for and how a report gets in; the hint goes once a
+    // report is there.
+    void emptyCentreExplainsItself() {
+        ScriptedMessages msgs;
+        Tfm_ReportCenter w;
+        w.show();
+        QCOMPARE(w.reportCount(), 0);
+        QVERIFY(w.lbl_Empty->isVisible());
+        QVERIFY(w.lbl_Empty->text().contains(QStringLiteral("新增报表")));
+        addCentreReport("R01", QStringLiteral("出车统计"), 1, carReport("统计"));
+        w.act_Refresh->trigger();
+        QCOMPARE(w.reportCount(), 1);
+        QVERIFY(!w.lbl_Empty->isVisible());
+        QVERIFY(msgs.texts().isEmpty());
     }
 
     // Only the centre's own rows, in key order, with their columns; the print templates of

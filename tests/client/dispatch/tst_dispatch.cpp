@@ -693,6 +693,21 @@ private slots:
         QCOMPARE(fx().count("TAPPTS"), 0);
     }
 
+    // The form is as tall as its fields: no empty band between the notices and the buttons.
+    void formHasNoEmptyBand() {
+        ScriptedMessages msgs;
+        Tfm_CCGLEdit w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(20);  // the form takes the size its fields ask for once they are built
+        auto* notices = w.findChild<QWidget*>(QStringLiteral("pnl_Notice"));
+        QVERIFY(notices);
+        const int noticesBottom = notices->mapTo(&w, QPoint(0, notices->height())).y();
+        const int buttonsTop = w.btn_Save->mapTo(&w, QPoint(0, 0)).y();
+        QVERIFY2(buttonsTop - noticesBottom < 40, qPrintable(QString::number(buttonsTop - noticesBottom)));
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("edt_OutMemo"))->height() >= 40);
+    }
+
     // A vehicle refused after another was accepted takes the driver the first one filled.
     void refusedVehicleClearsItsDriver() {
         const qint64 driver = staff("D1", QStringLiteral("李四"), "13900000001", true);
