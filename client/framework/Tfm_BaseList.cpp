@@ -540,7 +540,11 @@ QString Tfm_BaseList::identityOf(int row) const {
         const int logical = header->logicalIndex(v);
         if (header->isSectionHidden(logical))
             continue;
-        const QString t = m_proxy->index(viewRow, logical).data(Qt::DisplayRole).toString().simplified();
+        QString t = m_proxy->index(viewRow, logical).data(Qt::DisplayRole).toString().simplified();
+        // A long text (a remark, an address) is cut, so the question stays a few short lines.
+        constexpr int kLongest = 24;
+        if (t.size() > kLongest)
+            t = t.left(kLongest - 1) + u'…';
         if (!t.isEmpty())
             texts << t;
     }

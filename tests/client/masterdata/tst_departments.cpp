@@ -312,6 +312,21 @@ private slots:
         QVERIFY(msgs.texts().isEmpty());
     }
 
+    // The question names the rows with short texts: a long name is cut at 24 characters.
+    void deleteQuestionCutsLongTexts() {
+        const QString longName = QString(40, u'长');
+        addDept("L1", longName);
+        ScriptedMessages msgs;
+        Tfm_Department w;
+        w.show();
+        QVERIFY(w.selectKey(con().scalar("SELECT AUTOID FROM TDEPARTMENT WHERE CODE='L1'").toLongLong()));
+        msgs.answer(false);
+        w.deleteRecords();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("请确认是否删除当前选中的［1］条记录：\nL1  ") + QString(23, u'长') + u'…'});
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDEPARTMENT WHERE CODE='L1'").toInt(), 1);
+        con().execute("DELETE FROM TDEPARTMENT WHERE CODE='L1'");
+    }
+
     // A selection holding a department still in use deletes nothing (each place of use is checked
     // in tst_usagechecks); the whole selection, or the focused row alone, is deleted after asking.
     void deleteSelectionOrFocusedRow() {
