@@ -3,6 +3,7 @@
 #include "DialogDriver.h"
 #include "DispatchWindows.h"
 #include "FleetWindows.h"
+#include "Formats.h"
 #include "EditRecord.h"
 #include "IniFile.h"
 #include "ListPrinting.h"
@@ -274,7 +275,7 @@ private slots:
             QCOMPARE(status(c), QStringLiteral("出车"));
             const db::RowSet r = con().select("SELECT DTDATE,CCLC,YCTYPE FROM TCCGL WHERE SCDATE IS NULL");
             QCOMPARE(r.value(0, "DTDATE").toDateTime(), QDateTime(m_now.date().addDays(-daysBack), m_now.time()));
-            QCOMPARE(Trips::readingRefusal({}, r.value(0, "CCLC")), QString());
+            QCOMPARE(Formats::toDecimal(r.value(0, "CCLC")), *db::Decimal::parse(reading));  // the typed reading, stored
             QCOMPARE(r.text(0, "YCTYPE"), QStringLiteral("职员"));
         } else {
             QCOMPARE(msgs.texts(), QStringList{message});
