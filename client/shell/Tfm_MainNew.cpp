@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -112,6 +113,17 @@ void Tfm_MainNew::buildUi() {
     setCentralWidget(central);
     buildStatusBar();
 
+    // The home page's charts are web views, which draw through OpenGL. A window that takes
+    // its first such child after it is on screen is made anew and stays black for a moment;
+    // a hidden OpenGL child makes the window that way from the start. Screens only (not the
+    // offscreen platform of the tests and the tour).
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
+        auto* gl = new QOpenGLWidget(this);
+        gl->setObjectName(QStringLiteral("gl_Compose"));
+        gl->setFixedSize(1, 1);
+        gl->hide();
+    }
     // A window of its own above the main window, so that it draws above the home page's
     // charts (web views); it never takes the focus from the window below.
     m_groupPanel = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint);
