@@ -336,10 +336,13 @@ void Tfm_Navigate::showEvent(QShowEvent* e) {
     m_stats->start();
     // The charts follow once the counters are on the screen: starting the web engine takes a
     // moment of its own.
-    QTimer::singleShot(30, this, [this] {
+    m_chartStart.setSingleShot(true);
+    m_chartStart.setInterval(30);
+    connect(&m_chartStart, &QTimer::timeout, this, [this] {
         m_chartsStarted = true;
         showCharts();
     });
+    m_chartStart.start();
 }
 
 void Tfm_Navigate::closeEvent(QCloseEvent* e) {

@@ -49,6 +49,8 @@ public:
     bool chartsReady() const;
     RefreshTimer* statisticsTimer() const { return m_stats; }
     QTimer* scrollTimer() { return &m_scroll; }
+    // Starts the charts shortly after the counters are shown (never without the right).
+    QTimer* chartStartTimer() { return &m_chartStart; }
 
     // One statistics tick (counts, due items, seven days, period figures, charts). False when
     // a read failed.
@@ -109,6 +111,7 @@ private:
     QHash<QString, StatTile*> m_tiles;
     RefreshTimer* m_stats;
     QTimer m_scroll;
+    QTimer m_chartStart;
     bool m_reload = false;
     bool m_scrollPaused = false;
     int m_outRows = 0;

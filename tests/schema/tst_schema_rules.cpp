@@ -2,6 +2,7 @@
 // template database: keys, vehicle and driver states, request state, trip names and figures,
 // card balances, ADDMONTH, column widths and the NOT NULL decisions.
 #include "Connection.h"
+#include "RequestBook.h"
 #include "TestDb.h"
 
 #include <QtTest>
@@ -248,10 +249,8 @@ private slots:
         const qint64 driver = newDriver(QStringLiteral("00006"), QStringLiteral("孙六"));
         const qint64 request = newRequest(30);
         dispatch(car, driver, request);
-        c().startTransaction();
-        c().execute(QStringLiteral("UPDATE TUSEQUESTION SET STATUS=1,CCDID=NULL WHERE AUTOID=?"), {request});
-        c().execute(QStringLiteral("DELETE FROM TCCGL WHERE APPID=?"), {request});
-        c().commit();
+        const Requests::Result r = Requests::cancelDispatch(c(), request);
+        QCOMPARE(int(r.outcome), int(Requests::Outcome::Done));
         QCOMPARE(carStatus(car), QStringLiteral("可用"));
         QCOMPARE(driverStatus(driver), QStringLiteral("空闲"));
         QCOMPARE(value(QStringLiteral("SELECT MAXCCCS FROM TCAR WHERE AUTOID=?"), {car}).toInt(), 0);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The signed-in user of the data module: code, name, department, administrator flag and fleets.
 class ScopedUser {
 public:
@@ -87,4 +89,20 @@ public:
 
 private:
     Windows::Host* m_previous;
+};
+
+// Anything else a test changes for a while (a switched-off trigger, another sign-in of a shared
+// connection): `undo` runs at the end of the scope, also when a check fails half-way.
+class ScopedUndo {
+public:
+    explicit ScopedUndo(std::function<void()> undo) : m_undo(std::move(undo)) {}
+    ~ScopedUndo() {
+        if (m_undo)
+            m_undo();
+    }
+    ScopedUndo(const ScopedUndo&) = delete;
+    ScopedUndo& operator=(const ScopedUndo&) = delete;
+
+private:
+    std::function<void()> m_undo;
 };

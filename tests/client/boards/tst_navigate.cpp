@@ -226,7 +226,7 @@ private slots:
         home.show();
         QVERIFY(!home.pnl_Board->isVisibleTo(&home));
         QVERIFY(home.pnl_Picture->isVisibleTo(&home));
-        QTest::qWait(200);
+        QVERIFY(!home.chartStartTimer()->isActive());  // no chart will start, so nothing is written later
         QVERIFY2(!QFileInfo::exists(ChartView::folder()), "the dashboard folder was written");
         QVERIFY(m_dm->DashboardFile.isEmpty());
         QVERIFY(!home.scrollTimer()->isActive());

@@ -2,6 +2,7 @@
 #include "DetailGrid.h"
 #include "DetailLines.h"
 #include "Formats.h"
+#include "StateGuards.h"
 #include "RecordsFixture.h"
 #include "Tfm_WXGL.h"
 #include "Tfm_WXGLEditQC.h"
@@ -196,6 +197,13 @@ private slots:
         QString plate;
         const qint64 car = freshVehicle(&plate);
         f.con().execute("ALTER TRIGGER TWXGL_BI0 INACTIVE");
+        // Whatever the checks find, later tests get the rule on and the owner's connection back.
+        ScopedUndo restore([this] {
+            if (f.con().isOpen())
+                f.con().close();
+            f.con().open(f.db.params());
+            f.con().execute("ALTER TRIGGER TWXGL_BI0 ACTIVE");
+        });
         // A clerk reads and writes the records, but owns no table.
         for (const char* table : {"TWXGL", "TCAR", "TDICTIONARY"})
             f.con().execute(QStringLiteral("GRANT ALL ON %1 TO CLERK").arg(QLatin1String(table)));
@@ -221,7 +229,6 @@ private slots:
                  qPrintable(msgs.last()));
         QCOMPARE(f.con().scalar("SELECT COUNT(*) FROM TWXGL WHERE CARID=?", {car}).toInt(), 0);
         QCOMPARE(f.con().scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='TWXGL_BI0'").toInt(), 1);
-        f.con().execute("ALTER TRIGGER TWXGL_BI0 ACTIVE");
     }
 
     // The kind box and the dates of an existing visit; a collected visit keeps its kind.

@@ -443,8 +443,19 @@ private slots:
         auto e = editor(QStringLiteral("Tfm_SGCLEdit"));
         auto* box = checkedCast<ImageBox>(e->field("img_Photo"));
         DialogWatch watch(e.get(), [](QDialog*) {});
+        // The double click reaches the box (a filter installed last sees it first) …
+        struct DoubleClicks : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::MouseButtonDblClick)
+                    ++count;
+                return false;
+            }
+        } clicks;
+        box->viewport()->installEventFilter(&clicks);
         QTest::mouseDClick(box->viewport(), Qt::LeftButton);
-        QTest::qWait(50);
+        QCOMPARE(clicks.count, 1);
+        // … and a viewer, shown modally inside it, would have been caught by the watch.
         QVERIFY(watch.seen().isEmpty());
     }
 
