@@ -64,14 +64,20 @@ class TestNavigate : public QObject {
                       {made, user, made, status});
     }
     void today(const QDate& d) { m_dm->clock().fix(QDateTime(d, QTime(10, 0))); }
+    // The figures of a period as the home page shows them in its tiles.
     Dashboard::Figures figures(Dashboard::Period p) {
-        const Dashboard::Span span = Dashboard::spanOf(p, m_dm->today());
-        const db::SqlWhere scope = m_dm->FleetCondition(QStringLiteral("B.SSCD"));
+        Tfm_Navigate home;
+        home.show();
+        (p == Dashboard::Period::Today ? home.btn_Today : p == Dashboard::Period::Week ? home.btn_Week : home.btn_Month)->click();
+        auto number = [&](const char* tile) { return home.tileText(QString::fromUtf8(tile)).toLongLong(); };
         Dashboard::Figures f;
-        db::SqlWhere s = Dashboard::requestFigures(span, scope);
-        Dashboard::takeRequestFigures(con().select(s.text, s.params), f);
-        s = Dashboard::tripFigures(span, scope);
-        Dashboard::takeTripFigures(con().select(s.text, s.params), f);
+        f.applied = number("已申请");
+        f.unchecked = number("未审核");
+        f.checked = number("已审核");
+        f.dispatched = number("已派车");
+        f.out = number("出车次数");
+        f.back = number("回车次数");
+        f.distance = db::Decimal::parse(home.tileText(QStringLiteral("行驶公里数"))).value_or(db::Decimal::fromInt(-1));
         return f;
     }
     // Runs a script in a chart's page and returns its result.
