@@ -114,7 +114,6 @@ private slots:
     void cleanup();
     void windowsFollowTheirKind_data();
     void windowsFollowTheirKind();
-    void fuelImportWindow();
     void newSchemeNamesAreUniqueOverKinds();
     void saveStoresMappedRowsOnly();
     void settingsChecksInOrder_data();
@@ -149,18 +148,30 @@ void TestImportWindows::cleanup() {
 
 void TestImportWindows::windowsFollowTheirKind_data() {
     QTest::addColumn<QString>("cls");
-    for (const imp::KindDef& k : imp::allKinds())
-        QTest::newRow(qPrintable(k.windowClass)) << k.windowClass;
+    QTest::addColumn<QString>("cli");
+    QTest::addColumn<QString>("caption");
+    const QList<QStringList> windows = {
+        {"Tfm_CarInport", "vehicle", "车辆批量导入"},          {"Tfm_DriverInport", "staff", "职员批量导入"},
+        {"Tfm_DicInport", "dictionary", "系统字典批量导入"},   {"Tfm_UseInport", "request", "用车申请批量导入"},
+        {"Tfm_JYInport", "fuel", "加油充电记录批量导入"},      {"Tfm_FeeInport", "fee", "费用记录批量导入"},
+        {"Tfm_NJInport", "inspection", "年检记录批量导入"},    {"Tfm_BXInport", "insurance", "保险记录批量导入"},
+        {"Tfm_WXGLInport", "maintenance", "维保记录批量导入"}, {"Tfm_SRInport", "income", "收入记录批量导入"}};
+    QCOMPARE(windows.size(), imp::allKinds().size());  // every kind has its row
+    for (const QStringList& w : windows)
+        QTest::newRow(qPrintable(w[0])) << w[0] << w[1] << w[2];
 }
 
 void TestImportWindows::windowsFollowTheirKind() {
     QFETCH(QString, cls);
+    QFETCH(QString, cli);
+    QFETCH(QString, caption);
     ScriptedMessages msgs;
     auto w = open(cls);
     QVERIFY(w);
     const imp::KindDef& k = w->kind();
     QCOMPARE(k.windowClass, cls);
-    QCOMPARE(w->windowTitle(), k.caption);
+    QCOMPARE(k.cliName, cli);
+    QCOMPARE(w->windowTitle(), caption);
     auto* grid = child<QTableWidget>(w.get(), "grd_Map");
     QCOMPARE(grid->rowCount(), k.mappingRows().size());
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), k.gridHeader);
@@ -182,13 +193,6 @@ void TestImportWindows::windowsFollowTheirKind() {
     QVERIFY(child<QLineEdit>(w.get(), "edt_File")->isReadOnly());
     QCOMPARE(child<QComboBox>(w.get(), "cmb_FA")->count(), 1);  // the empty entry
     QVERIFY(msgs.shown().isEmpty());
-}
-
-void TestImportWindows::fuelImportWindow() {
-    auto w = open(QStringLiteral("Tfm_JYInport"));
-    QVERIFY(w);
-    QCOMPARE(w->kind().cliName, QStringLiteral("fuel"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("加油充电记录批量导入"));
 }
 
 void TestImportWindows::newSchemeNamesAreUniqueOverKinds() {
