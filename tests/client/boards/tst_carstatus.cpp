@@ -193,16 +193,12 @@ private slots:
         QVERIFY(t.isActive());
     }
 
-    void boardTimerFollowsSettingAndTab_data() {
-        QTest::addColumn<QString>("setting");
-        QTest::addColumn<int>("seconds");
-        QTest::newRow("5 counts as 10") << "5" << 10;
-        QTest::newRow("unreadable") << "x" << 20;
-        QTest::newRow("30") << "30" << 30;
-    }
+    // The board reads its interval from the setting (the readings of the setting are the table
+    // of intervalFromSetting) and stops while its tab is in the background.
     void boardTimerFollowsSettingAndTab() {
-        QFETCH(QString, setting);
-        QFETCH(int, seconds);
+        const QString setting = QStringLiteral("5");
+        const int seconds = RefreshTimer::secondsFor(setting, 10);
+        QCOMPARE(seconds, 10);
         IniFile().writeString(QStringLiteral("SysSet"), QStringLiteral("RefreshFrequency"), setting);
         car(QStringLiteral("京A00001"), QStringLiteral("可用"));
         ScriptedMessages msgs;
