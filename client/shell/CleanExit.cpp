@@ -70,6 +70,8 @@ void CleanExit::release() {
         m_dm->sql_Con.close();
     db::engine::shutdown();
     m_lock.release();
+    if (m_releasedHook)
+        m_releasedHook(m_dm);
 }
 
 namespace {

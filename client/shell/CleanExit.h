@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class ShutdownSignals;
 class SingleInstance;
 class Tfm_DM;
@@ -24,6 +26,8 @@ public:
     int finish(int status);
 
     static bool signalled();
+    // Called once what the program holds is let go, while the process still runs.
+    void onReleased(std::function<void(const Tfm_DM* dm)> released) { m_releasedHook = std::move(released); }
 
 private:
     void onRequested();
@@ -35,4 +39,5 @@ private:
     Tfm_DM* m_dm = nullptr;
     QPointer<Tfm_MainNew> m_main;
     bool m_released = false;
+    std::function<void(const Tfm_DM*)> m_releasedHook;
 };

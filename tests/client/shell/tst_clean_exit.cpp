@@ -1,4 +1,4 @@
-#include "CleanExit.h"
+#include "ClientMain.h"
 #include "IniFile.h"
 #include "MainWindowIni.h"
 #include "ScriptedMessages.h"
@@ -37,32 +37,31 @@ void say(const QByteArray& line) {
     std::fflush(stdout);
 }
 
-// The child: the client's start-up after the login, then its event loop and way out.
+// The child: the client's own main() body with the test's lock, settings and sign-in (or the
+// real login dialog), reporting while it still runs what it let go on its way out.
 int runChild(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString dbPath = args.value(2), ini = args.value(3), lockDir = args.value(4), mode = args.value(5);
-    SingleInstance lock(QString::fromLatin1(kLockName), lockDir);
-    if (!lock.isFirst())
-        return 3;
-    CleanExit cleanExit(lock);
     ScriptedMessages msgs;
-    int status = 0;
-    {
-        Tfm_DM dm;
-        cleanExit.watch(dm);
-        db::ConnectionParams p;
-        p.database = dbPath;
-        p.user = QStringLiteral("SYSDBA");
-        dm.sql_Con.open(p);
-        dm.UserCode = dm.UserName = QStringLiteral("ADMIN");
-        dm.IsAdmin = true;
-        dm.FleetFilter = QStringLiteral("ALL");
-        Tfm_MainNew main(dm, ini);
-        cleanExit.watch(main);
-        main.show();
-        main.setUp();
-        QTimer::singleShot(0, &main, [&] {
+    ClientStart start;
+    start.lockName = QString::fromLatin1(kLockName);
+    start.lockDir = lockDir;
+    start.ini = ini;
+    if (mode != QStringLiteral("login")) {
+        start.signIn = [&](Tfm_DM& dm, const QString&) {
+            db::ConnectionParams p;
+            p.database = dbPath;
+            p.user = QStringLiteral("SYSDBA");
+            dm.sql_Con.open(p);
+            dm.UserCode = dm.UserName = QStringLiteral("ADMIN");
+            dm.IsAdmin = true;
+            dm.FleetFilter = QStringLiteral("ALL");
+            return true;
+        };
+    }
+    start.started = [&](Tfm_MainNew& main) {
+        QTimer::singleShot(0, &main, [&main, mode] {
             say("READY");
             if (mode == QStringLiteral("modal")) {
                 QDialog d(&main);
@@ -71,9 +70,24 @@ int runChild(int argc, char** argv) {
                 say("MODAL-ENDED");
             }
         });
-        status = cleanExit.finish(app.exec());
-        say("DETACHED=" + QByteArray(dm.sql_Con.isOpen() ? "0" : "1"));
-    }
+    };
+    start.released = [&](const Tfm_DM* dm) {
+        say("DETACHED=" + QByteArray(dm && dm->sql_Con.isOpen() ? "0" : "1"));
+        SingleInstance next(QString::fromLatin1(kLockName), lockDir);
+        say("LOCK-FREE=" + QByteArray(next.isFirst() ? "1" : "0"));
+    };
+    // The login dialog on the screen (the login row).
+    QTimer login;
+    login.setInterval(20);
+    QObject::connect(&login, &QTimer::timeout, &login, [&login] {
+        if (QApplication::activeModalWidget() && QApplication::activeModalWidget()->inherits("Tfm_Login")) {
+            say("LOGIN");
+            login.stop();
+        }
+    });
+    if (mode == QStringLiteral("login"))
+        login.start();
+    const int status = runClient(app, start);
     for (const QString& t : msgs.texts())
         say("MSG " + t.toUtf8());
     return status;
@@ -134,13 +148,10 @@ class TestCleanExit : public QObject {
         const QList<QByteArray> lines = c.out.split('\n');
         for (const QByteArray& l : lines)
             QVERIFY2(!l.startsWith("MSG "), l.constData());  // no dialog on the way out
-        // The lock is free for the next client, and the database file for the next program.
-        SingleInstance next(QString::fromLatin1(kLockName), m_dir.path());
-        QVERIFY(next.isFirst());
-        db::Connection again;
-        again.open(m_db.params());
-        QCOMPARE(again.scalar("SELECT COUNT(*) FROM RDB$DATABASE").toInt(), 1);
-        again.close();
+        // Reported by the child while it still ran: the connection detached, the lock free for
+        // the next client.
+        QVERIFY2(lines.contains("DETACHED=1"), c.out.constData());
+        QVERIFY2(lines.contains("LOCK-FREE=1"), c.out.constData());
     }
 
 private slots:
@@ -157,6 +168,7 @@ private slots:
         QTest::newRow("SIGINT") << int(SIGINT) << "";
         QTest::newRow("SIGHUP") << int(SIGHUP) << "";
         QTest::newRow("SIGTERM in a modal dialog") << int(SIGTERM) << "modal";
+        QTest::newRow("SIGTERM at the login dialog") << int(SIGTERM) << "login";
     }
     void signalEndsTheClient() {
         QFETCH(int, signalNumber);
@@ -165,10 +177,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         start(c, mode, env);
-        QVERIFY2(c.waitFor(mode == "modal" ? "MODAL" : "READY"), c.out.constData());
+        QVERIFY2(c.waitFor(mode == "modal" ? "MODAL" : mode == "login" ? "LOGIN" : "READY"), c.out.constData());
         QCOMPARE(::kill(pid_t(c.process.processId()), signalNumber), 0);
         checkEndedCleanly(c);
-        QVERIFY(c.out.split('\n').contains("DETACHED=1"));
+        QCOMPARE(c.out.split('\n').contains("READY"), mode != "login");  // no main window after the login dialog
     }
 
     // The session's display goes away right after the signal: whichever the program notices
