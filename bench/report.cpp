@@ -1,7 +1,10 @@
 // Lays out the fuel-record list report (built-in template 04002: title, column header, one
 // master-data band per record, summary with sums, page footer with page numbers) over 1,000
-// records, then writes it to PDF and to an Excel workbook. Each step is timed (best of three)
-// and set against its goal: layout <= 1 s, each export <= 2 s.
+// records, then writes it to PDF and to an Excel workbook. Each step is timed (median of five)
+// and set against its goal: layout <= 1 s, each export <= 2 s. The baseline, in the same run,
+// writes the same rows without the report layer: a bare QPdfWriter/QPainter loop drawing the
+// cells as a table, page by page, and a bare libxlsxwriter loop writing them as cells. The last
+// line is the ratio of the layer (layout + export) to the bare loops, with its goal.
 //
 //   bench_report [ROWS]
 #include "BuiltinTemplates.h"
@@ -13,7 +16,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +93,81 @@ double seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
 }
 
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QString cellText(const QVariant& v) {
+    if (v.userType() == qMetaTypeId<db::Decimal>())
+        return v.value<db::Decimal>().normalized().toString();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v.toString();
+}
+
+// The rows drawn as a table straight onto PDF pages: a header row and 30 rows a page, the cells
+// framed, in the report's font; what the report layer does, without the layer.
+int barePdf(const db::RowSet& rows, const QList<report::Field>& fields, const QString& path) {
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    pdf.setResolution(300);
+    QPainter p(&pdf);
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(8);
+    p.setFont(font);
+    const int perPage = 30;
+    const double cellW = pdf.width() / double(fields.size()), cellH = pdf.height() / double(perPage + 2);
+    QList<int> index;
+    for (const report::Field& f : fields)
+        index << rows.indexOf(f.column);
+    int pages = 1;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const int line = r % perPage;
+        if (line == 0) {
+            if (r > 0) {
+                pdf.newPage();
+                ++pages;
+            }
+            for (int c = 0; c < fields.size(); ++c) {
+                const QRectF cell(c * cellW, 0, cellW, cellH);
+                p.drawRect(cell);
+                p.drawText(cell, Qt::AlignCenter | Qt::TextWordWrap, fields[c].caption);
+            }
+        }
+        for (int c = 0; c < fields.size(); ++c) {
+            const QRectF cell(c * cellW, (line + 1) * cellH, cellW, cellH);
+            p.drawRect(cell);
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, cellText(rows.value(r, index[c])));
+        }
+    }
+    p.end();
+    return pages;
+}
+
+// The rows as cells of one sheet, numbers as numbers, with a header row.
+bool bareXlsx(const db::RowSet& rows, const QList<report::Field>& fields, const QString& path) {
+    lxw_workbook* wb = workbook_new(path.toLocal8Bit().constData());
+    if (!wb)
+        return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    QList<int> index;
+    for (int c = 0; c < fields.size(); ++c) {
+        index << rows.indexOf(fields[c].column);
+        worksheet_write_string(ws, 0, lxw_col_t(c), fields[c].caption.toUtf8().constData(), nullptr);
+    }
+    for (int r = 0; r < rows.rowCount(); ++r)
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant v = rows.value(r, index[c]);
+            if (v.userType() == qMetaTypeId<db::Decimal>())
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.value<db::Decimal>().toDouble(), nullptr);
+            else
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), cellText(v).toUtf8().constData(), nullptr);
+        }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,9 +190,10 @@ int main(int argc, char** argv) {
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     const QString xlsx = dir.filePath(QStringLiteral("report.xlsx"));
 
-    double layout = 1e300, toPdf = 1e300, toExcel = 1e300;
+    QList<double> layouts, pdfs, excels, barePdfs, bareExcels;
     report::Document doc;
-    for (int round = 0; round < 3; ++round) {
+    int barePages = 0;
+    for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
         report::Engine engine(report::Template::parse(xml));
@@ -119,7 +202,7 @@ int main(int argc, char** argv) {
         engine.setVariable(QStringLiteral("操作员"), QStringLiteral("admin"));
         engine.setClock(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
         doc = engine.layout();
-        layout = std::min(layout, seconds(t));
+        layouts << seconds(t);
 
         t.restart();
         QString error;
@@ -127,14 +210,32 @@ int main(int argc, char** argv) {
             std::printf("PDF export failed: %s\n", qPrintable(error));
             return 1;
         }
-        toPdf = std::min(toPdf, seconds(t));
+        pdfs << seconds(t);
 
         t.restart();
         if (!report::writeXlsx(doc, xlsx, &error)) {
             std::printf("Excel export failed: %s\n", qPrintable(error));
             return 1;
         }
-        toExcel = std::min(toExcel, seconds(t));
+        excels << seconds(t);
+
+        // the same rows without the report layer (alternating which goes first would not
+        // change anything here: neither reads the database or a cache the other fills)
+        t.restart();
+        barePages = barePdf(rows, fuelFields(), dir.filePath(QStringLiteral("bare.pdf")));
+        barePdfs << seconds(t);
+        t.restart();
+        if (!bareXlsx(rows, fuelFields(), dir.filePath(QStringLiteral("bare.xlsx")))) {
+            std::printf("bare Excel loop failed\n");
+            return 1;
+        }
+        bareExcels << seconds(t);
+    }
+    const double layout = median(layouts), toPdf = median(pdfs), toExcel = median(excels);
+    const double bareP = median(barePdfs), bareX = median(bareExcels);
+    if (doc.pageCount() < 2 || barePages < 2) {
+        std::printf("fault: %d report pages, %d bare pages for %d rows\n", doc.pageCount(), barePages, rows.rowCount());
+        return 1;
     }
     size_t items = 0;
     for (const report::Page& p : doc.pages)
@@ -146,6 +247,11 @@ int main(int argc, char** argv) {
     std::printf("Excel export : %6.3f s  ratio to goal %.2f (goal <= 2 s), %lld KiB\n", toExcel, toExcel / 2.0,
                 QFileInfo(xlsx).size() / 1024);
     const double worst = std::max({layout / 1.0, toPdf / 2.0, toExcel / 2.0});
-    std::printf("ratio worst/goal = %.2f (goal <= 1.0; layout %.3f s, PDF %.3f s, Excel %.3f s)\n", worst, layout, toPdf, toExcel);
+    std::printf("worst step/goal = %.2f (goal <= 1.0; layout %.3f s, PDF %.3f s, Excel %.3f s)\n", worst, layout, toPdf, toExcel);
+    std::printf("bare loops   : PDF %6.3f s (%d pages), Excel %6.3f s\n", bareP, barePages, bareX);
+    // The Excel export keeps the printed pages (a sheet a page, framed and merged cells), which
+    // the bare loop's one plain sheet does not: its goal is wider.
+    std::printf("ratio layer/bare: PDF (layout + export) %.2f (goal <= 1.5), Excel (layout + export) %.2f (goal <= 8.0)\n",
+                (layout + toPdf) / bareP, (layout + toExcel) / bareX);
     return 0;
 }
