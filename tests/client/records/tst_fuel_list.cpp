@@ -31,6 +31,16 @@ class TestFuelList : public QObject {
             list->show();
         return list;
     }
+    // The list over every date.
+    std::unique_ptr<Tfm_JYGL> openAllDates() {
+        auto list = openList();
+        if (list) {
+            list->dt_Begin->clear();
+            list->dt_End->clear();
+            list->refresh();
+        }
+        return list;
+    }
 
 private slots:
     void initTestCase() {
@@ -94,11 +104,8 @@ private slots:
     }
 
     void footer() {
-        auto list = openList();
+        auto list = openAllDates();
         QVERIFY(list);
-        list->dt_Begin->clear();
-        list->dt_End->clear();
-        list->refresh();
         QCOMPARE(list->rowCount(), 4);
         QCOMPARE(list->model()->footerText(0), QStringLiteral("记录数:4"));
         // Ten more charging records of today: a count of two digits.
@@ -128,11 +135,8 @@ private slots:
     // code as its text).
     void dataExport() {
         ScriptedMessages msgs;
-        auto list = openList();
+        auto list = openAllDates();
         QVERIFY(list);
-        list->dt_Begin->clear();
-        list->dt_End->clear();
-        list->refresh();
         QCOMPARE(list->rowCount(), 4);
         auto* grid = list->findChild<QTableView*>(QStringLiteral("gd_List"));
         QVERIFY(grid);

@@ -55,6 +55,16 @@ class TestMainWindow : public QObject {
         return dm;
     }
 
+    // The main window on the screen at 1600 x 1000, set up as after a sign-in.
+    static bool shownLarge(Tfm_MainNew& w) {
+        w.resize(1600, 1000);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return false;
+        w.setUp();
+        return true;
+    }
+
 private slots:
     void initTestCase() {
         if (!m_db.makeCopy())
@@ -96,10 +106,7 @@ private slots:
         ScriptedMessages msgs;
         auto dm = signedIn(user, admin);
         Tfm_MainNew w(*dm, m_ini);
-        w.resize(1600, 1000);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.setUp();
+        QVERIFY(shownLarge(w));
         QWindow* win = w.windowHandle();
         auto at = [&](QWidget* widget) { return widget->mapTo(&w, widget->rect().center()); };
         auto* panel = w.findChild<QFrame*>("pnl_Group");
@@ -184,10 +191,7 @@ private slots:
         ScriptedMessages msgs;
         auto dm = signedIn("ADMIN", true);
         Tfm_MainNew w(*dm, m_ini);
-        w.resize(1600, 1000);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.setUp();
+        QVERIFY(shownLarge(w));
         QWindow* win = w.windowHandle();
         auto* panel = w.findChild<QFrame*>("pnl_Group");
         auto* daily = w.findChild<QPushButton*>("btn_Daily");
