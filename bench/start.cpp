@@ -1,26 +1,30 @@
 // Starting the client on the demo database, offscreen: the time from starting the program to
-// the login dialog on screen, and the time from pressing "登录" with ADMIN's demo password to
-// the main window on screen with its set-up done. Goal: each within 1 s.
+// the login dialog on screen, against a bare Qt Widgets program showing an empty dialog started
+// the same way in the same run (goal: at most twice as long), and the time from pressing "登录"
+// with ADMIN's demo password to the home page drawn with its charts, which is what a user waits
+// for (goal: 1.5 s).
 //
 //   bench_start [DATABASE] [--password P] [--runs N]
 //
-// Each run is a child process (this program with --child) that does what the client's main()
-// does and reports the moments on the monotonic clock; the parent notes the moment it starts
-// the child. The first run after a build finds the libraries in the page cache as well, so
-// "cold" here means a new process, not an empty cache. Without DATABASE the demo database
-// bench-data/demo1.fdb beside the build's bin folder is used, made with `jy_dbadmin create` and
-// `jy_dbadmin demo` (as scripts/run makes it) when missing.
+// Each run is a child process (this program with --child or --bare); client runs execute the
+// client's own main() body (runClient) and report the moments on the monotonic clock; the
+// parent notes the moment it starts the child. Bare and client runs alternate. The first run
+// after a build finds the libraries in the page cache as well, so "cold" here means a new
+// process, not an empty cache. Without DATABASE the demo database bench-data/demo1.fdb beside
+// the build's bin folder is used, made with `jy_dbadmin create` and `jy_dbadmin demo` (as
+// scripts/run makes it) when missing.
+#include "ChartView.h"
+#include "ClientMain.h"
 #include "IniFile.h"
 #include "RegionalFormats.h"
-#include "ReportPrinting.h"
-#include "ShellWindows.h"
-#include "SingleInstance.h"
 #include "Tfm_DM.h"
 #include "Tfm_Login.h"
 #include "Tfm_MainNew.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -63,44 +67,86 @@ private:
     std::function<void()> m_then;
 };
 
-// The client's main() with the moments noted: main's first line, login painted, "登录"
-// pressed, main window painted after its set-up.
+// Notes the first paint of the login dialog, then signs in as if typed.
+class LoginWatch : public QObject {
+public:
+    LoginWatch(QString password, qint64* shown, qint64* ok) : m_password(std::move(password)), m_shown(shown), m_ok(ok) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!m_done && e->type() == QEvent::Paint)
+            if (auto* login = qobject_cast<Tfm_Login*>(watched)) {
+                m_done = true;
+                QTimer::singleShot(0, login, [this, login] {
+                    *m_shown = monotonicNs();
+                    login->edt_Code->setText(QStringLiteral("ADMIN"));
+                    login->edt_PWD->setText(m_password);
+                    *m_ok = monotonicNs();
+                    login->sbtnLogin->click();
+                });
+            }
+        return false;
+    }
+
+private:
+    QString m_password;
+    qint64* m_shown;
+    qint64* m_ok;
+    bool m_done = false;
+};
+
+// The client's own main() body with the moments noted: main's first line, login painted,
+// "登录" pressed, the home page's charts drawn.
 int child(int argc, char** argv, const QString& password) {
     const qint64 tMain = monotonicNs();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    SingleInstance lock(QStringLiteral("景辕车辆管理系统客户端-bench"));
-    if (!lock.isFirst())
-        return 3;
-    QApplication::setApplicationName(QStringLiteral("jy_clgl"));
-    QApplication::setApplicationDisplayName(QStringLiteral("景辕车辆管理系统网络版"));
-    registerClientWindows();
-    installReportPrinting();
-
     // A run that hangs (a message nobody answers) ends by itself.
     QTimer::singleShot(60000, [] { std::_Exit(4); });
 
     qint64 tShown = 0, tOk = 0, tReady = 0;
-    Tfm_DM dm;
-    const QString ini = IniFile::defaultPath();
-    Tfm_Login login(dm, ini);
-    new FirstPaint(&login, [&] {
-        tShown = monotonicNs();
-        login.edt_Code->setText(QStringLiteral("ADMIN"));
-        login.edt_PWD->setText(password);
-        tOk = monotonicNs();
-        login.sbtnLogin->click();
-    });
-    if (login.exec() != QDialog::Accepted || login.terminateRequested())
+    LoginWatch watch(password, &tShown, &tOk);
+    app.installEventFilter(&watch);
+    ClientStart start;
+    start.lockName = QStringLiteral("景辕车辆管理系统客户端-bench");
+    QTimer charts;
+    start.started = [&](Tfm_MainNew& main) {
+        // Done when every chart of the home page has drawn its first figures.
+        charts.setInterval(5);
+        QObject::connect(&charts, &QTimer::timeout, &main, [&] {
+            const QList<ChartView*> views = main.findChildren<ChartView*>();
+            if (views.isEmpty())
+                return;
+            for (ChartView* v : views)
+                if (!v->isReady())
+                    return;
+            charts.stop();
+            tReady = monotonicNs();
+            QCoreApplication::exit(0);  // quit() would close the windows (and ask first)
+        });
+        charts.start();
+    };
+    const int status = runClient(app, start);
+    if (status != 0 || !tReady)
         return 5;
-    Tfm_MainNew main(dm, ini);
-    new FirstPaint(&main, [&] {
-        tReady = monotonicNs();
-        QCoreApplication::exit(0);  // quit() would close the windows (and ask first)
-    });
-    main.show();
-    main.setUp();
-    app.exec();
     std::printf("BENCH %lld %lld %lld %lld\n", tMain, tShown, tOk, tReady);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The baseline: a bare Qt Widgets program showing an empty dialog, to its first paint.
+int bare(int argc, char** argv) {
+    const qint64 tMain = monotonicNs();
+    QApplication app(argc, argv);
+    QDialog d;
+    new QLabel(QStringLiteral("登录"), &d);
+    qint64 tShown = 0;
+    new FirstPaint(&d, [&] {
+        tShown = monotonicNs();
+        d.accept();
+    });
+    d.exec();
+    std::printf("BENCH %lld %lld 0 0\n", tMain, tShown);
     std::fflush(stdout);
     return 0;
 }
@@ -142,11 +188,13 @@ double median(QList<double> v) {
 int main(int argc, char** argv) {
     QString database, password;
     int runs = 6;
-    bool isChild = false;
+    bool isChild = false, isBare = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--child"))
             isChild = true;
+        else if (a == QLatin1String("--bare"))
+            isBare = true;
         else if (a == QLatin1String("--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--runs") && i + 1 < argc)
@@ -156,6 +204,8 @@ int main(int argc, char** argv) {
     }
     if (isChild)
         return child(argc, argv, password);
+    if (isBare)
+        return bare(argc, argv);
 
     QCoreApplication app(argc, argv);
     if (database.isEmpty())
@@ -185,30 +235,50 @@ int main(int argc, char** argv) {
     qputenv("JY_FORMATS_FILE", env.value(QStringLiteral("JY_FORMATS_FILE")).toUtf8());
     RegionalFormats::write({QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy'年'M'月'd'日'"), QStringLiteral("HH:mm:ss")});
 
-    QList<Run> done;
-    for (int i = 0; i < runs; ++i) {
+    // One child run; false when it failed. `fields` gets the moments it reported.
+    auto runChild = [&](const QStringList& args, qint64* tExec, QList<QByteArray>* fields) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
-        const qint64 tExec = monotonicNs();
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--password"), password});
+        *tExec = monotonicNs();
+        p.start(QCoreApplication::applicationFilePath(), args);
         if (!p.waitForStarted() || !p.waitForFinished(90000)) {
             p.kill();
             p.waitForFinished();
-            std::printf("run %d did not finish\n", i + 1);
-            return 1;
+            std::printf("a run did not finish\n");
+            return false;
         }
         const QByteArray out = p.readAllStandardOutput();
         const qsizetype at = out.indexOf("BENCH ");
-        const QList<QByteArray> f = at >= 0 ? out.mid(at + 6).trimmed().split(' ') : QList<QByteArray>();
-        if (p.exitCode() != 0 || f.size() != 4) {
-            std::printf("run %d failed (exit code %d)\n%s\n", i + 1, p.exitCode(), p.readAllStandardError().constData());
-            return 1;
+        *fields = at >= 0 ? out.mid(at + 6).trimmed().split(' ') : QList<QByteArray>();
+        if (p.exitCode() != 0 || fields->size() != 4) {
+            std::printf("a run failed (exit code %d)\n%s\n", p.exitCode(), p.readAllStandardError().constData());
+            return false;
         }
-        const qint64 tMain = f[0].toLongLong(), tShown = f[1].toLongLong(), tOk = f[2].toLongLong(), tReady = f[3].toLongLong();
-        done << Run{(tShown - tExec) / 1e6, (tShown - tMain) / 1e6, (tReady - tOk) / 1e6};
-        std::printf("run %d: start to login shown %6.1f ms (from main's first line %6.1f ms), sign-in to main window ready %6.1f ms\n",
-                    i + 1, done.last().start, done.last().fromMain, done.last().signIn);
+        return true;
+    };
+    QList<Run> done;
+    QList<double> bares;
+    for (int i = 0; i < runs; ++i) {
+        // bare and client runs take turns, each going first every other time
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool clientTurn = (turn == 0) == (i % 2 == 1);
+            qint64 tExec = 0;
+            QList<QByteArray> f;
+            if (!clientTurn) {
+                if (!runChild({QStringLiteral("--bare")}, &tExec, &f))
+                    return 1;
+                bares << (f[1].toLongLong() - tExec) / 1e6;
+                continue;
+            }
+            if (!runChild({QStringLiteral("--child"), QStringLiteral("--password"), password}, &tExec, &f))
+                return 1;
+            const qint64 tMain = f[0].toLongLong(), tShown = f[1].toLongLong(), tOk = f[2].toLongLong(), tReady = f[3].toLongLong();
+            done << Run{(tShown - tExec) / 1e6, (tShown - tMain) / 1e6, (tReady - tOk) / 1e6};
+            std::printf("run %d: start to login shown %6.1f ms (from main's first line %6.1f ms), sign-in to home page with "
+                        "charts %6.1f ms; bare dialog %6.1f ms\n",
+                        i + 1, done.last().start, done.last().fromMain, done.last().signIn, bares.isEmpty() ? 0.0 : bares.last());
+        }
     }
     QList<double> starts, fromMain, signIns;
     for (const Run& r : done) {
@@ -216,10 +286,11 @@ int main(int argc, char** argv) {
         fromMain << r.fromMain;
         signIns << r.signIn;
     }
-    const double start = median(starts), signIn = median(signIns);
+    const double start = median(starts), signIn = median(signIns), bareStart = median(bares);
     std::printf("first run          : start %6.1f ms, sign-in %6.1f ms\n", done.first().start, done.first().signIn);
-    std::printf("median of %d runs   : start %6.1f ms (from main's first line %6.1f ms), sign-in %6.1f ms\n",
-                int(done.size()), start, median(fromMain), signIn);
-    std::printf("ratio start/goal = %.2f, sign-in/goal = %.2f (goal <= 1.0 each: 1 s)\n", start / 1000.0, signIn / 1000.0);
+    std::printf("median of %d runs   : start %6.1f ms (from main's first line %6.1f ms), bare dialog %6.1f ms, sign-in %6.1f ms\n",
+                int(done.size()), start, median(fromMain), bareStart, signIn);
+    std::printf("ratio start/bare = %.2f (goal <= 2.0); sign-in to home page with charts %.0f ms (goal <= 1500 ms)\n",
+                start / bareStart, signIn);
     return 0;
 }
