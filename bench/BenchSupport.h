@@ -2,6 +2,7 @@
 // What the benchmarks share: the demo databases made with the database tool on first use, a
 // millisecond clock, the data module signed in as the administrator, and a message service
 // that shows nothing (it keeps the texts and answers every question with Yes).
+#include "Connection.h"
 #include "Msg.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +71,36 @@ inline bool makeDemo(const QString& path, int scale) {
     }
     std::printf("made in %.0f s\n", t.elapsed() / 1000.0);
     return true;
+}
+
+// A copy of a demo database in a folder of its own beside it, removed with the object: a
+// benchmark that writes (or switches indexes off) leaves the cached demo as it was made, even
+// when it crashes half-way.
+class WorkingCopy {
+public:
+    explicit WorkingCopy(const QString& demo)
+        : m_dir(QFileInfo(demo).absolutePath() + QStringLiteral("/work-XXXXXX")),
+          m_path(QDir(m_dir.path()).filePath(QFileInfo(demo).fileName())) {
+        m_ok = m_dir.isValid() && QFile::copy(demo, m_path) &&
+               QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        if (!m_ok)
+            std::printf("the working copy of %s could not be made\n", qPrintable(demo));
+    }
+    bool ok() const { return m_ok; }
+    const QString& path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    bool m_ok = false;
+};
+
+// "Today" of a demo database: the day of its newest trip, at 10:00. Fixed as the data module's
+// clock, a demo made weeks ago is measured on the same data as one made today.
+inline QDateTime demoToday(db::Connection& con) {
+    const QVariant newest = con.scalar(QStringLiteral("SELECT MAX(DTDATE) FROM TCCGL"));
+    const QDate day = newest.isValid() && !newest.isNull() ? newest.toDateTime().date() : QDate::currentDate();
+    return QDateTime(day, QTime(10, 0));
 }
 
 class QuietMessages : public MessageService {

@@ -79,9 +79,12 @@ int main(int argc, char** argv) {
         std::printf("the demo database could not be made\n");
         return 1;
     }
+    const bench::WorkingCopy copy(path);  // trips and messages are written
+    if (!copy.ok())
+        return 1;
     Tfm_DM dm;
     db::ConnectionParams p;
-    p.database = QFileInfo(path).absoluteFilePath();
+    p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
     dm.sql_Con.open(p);
     db::Connection& con = dm.sql_Con;
@@ -90,8 +93,7 @@ int main(int argc, char** argv) {
     dm.IsAdmin = true;  // every right, including 020114 (notices)
     dm.FleetFilter = QStringLiteral("ALL");
     dm.CompanyName = QStringLiteral("景辕公司");
-    const QDateTime now = QDateTime::currentDateTime();
-    dm.clock().fix(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+    dm.clock().fix(bench::demoToday(con));
 
     std::printf("database                          : %s\n", qPrintable(path));
     for (const char* t : {"TCAR", "TDRIVER", "TCCGL", "TSMSTASK", "TAPPTS"})

@@ -119,6 +119,7 @@ Figures measure(const QString& name, const QString& path) {
     dm.UserName = QStringLiteral("admin");
     dm.IsAdmin = true;
     dm.FleetFilter = QStringLiteral("ALL");
+    dm.clock().fix(bench::demoToday(dm.sql_Con));
     const QDate by = dm.today().addDays(7);
     const db::SqlWhere summary = Datasets::dueSummary({}, by);
     db::RowSet r;
@@ -218,8 +219,12 @@ int main(int argc, char** argv) {
     std::printf("runs per figure         : %d (median, after one warm-up run; opening the window: 3)\n", kRuns);
     std::fflush(stdout);
 
-    const Figures all[] = {measure(QStringLiteral("as made (nothing dealt with)"), demo),
-                           measure(QStringLiteral("history dealt with"), dealt)};
+    // Indexes are switched off in working copies, never in the cached databases.
+    const bench::WorkingCopy demoCopy(demo), dealtCopy(dealt);
+    if (!demoCopy.ok() || !dealtCopy.ok())
+        return 1;
+    const Figures all[] = {measure(QStringLiteral("as made (nothing dealt with)"), demoCopy.path()),
+                           measure(QStringLiteral("history dealt with"), dealtCopy.path())};
     for (const Figures& f : all) {
         std::printf("\n%s\n", qPrintable(f.name));
         std::printf("  due within 7 days      : %lld (%s)\n", f.total, qPrintable(f.counts));

@@ -209,16 +209,20 @@ int main(int argc, char** argv) {
         std::printf("the demo database could not be made\n");
         return 1;
     }
+    const bench::WorkingCopy copy(path);  // the fuel editor's records are written
+    if (!copy.ok())
+        return 1;
     registerRecordsWindows();
     Tfm_DM dm;
     db::ConnectionParams p;
-    p.database = QFileInfo(path).absoluteFilePath();
+    p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
     dm.sql_Con.open(p);
     dm.UserCode = QStringLiteral("ADMIN");
     dm.UserName = QStringLiteral("admin");
     dm.IsAdmin = true;
     dm.FleetFilter = QStringLiteral("ALL");
+    dm.clock().fix(bench::demoToday(dm.sql_Con));
 
     double worst = 0;
     bool photos = false;

@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
         std::printf("the demo database could not be made\n");
         return 1;
     }
+    const bench::WorkingCopy copy(path);  // requests and messages are written
+    if (!copy.ok())
+        return 1;
     Tfm_DM dm;
     db::ConnectionParams p;
-    p.database = QFileInfo(path).absoluteFilePath();
+    p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
     dm.sql_Con.open(p);
     db::Connection& con = dm.sql_Con;
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
     dm.UserName = who.text(0, "NAME");
     dm.IsAdmin = true;  // every right, including 021014 (notices)
     dm.FleetFilter = QStringLiteral("ALL");
-    const QDate today = QDate::currentDate();
-    dm.clock().fix(QDateTime(today, QTime(10, 0)));
+    dm.clock().fix(bench::demoToday(con));
+    const QDate today = dm.today();
 
     std::printf("database                          : %s\n", qPrintable(path));
     for (const char* t : {"TUSEQUESTION", "TDRIVER", "TUSER", "TRUAUTH", "TSMSTASK", "TAPPTS", "TCCGL"})
