@@ -173,6 +173,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Five saves, each with a message to every approver's number and a notice to every device.
+    {
+        const qint64 sms = con.scalar(QStringLiteral("SELECT COUNT(*) FROM TSMSTASK WHERE AUTOID>?"), {firstSms}).toLongLong();
+        const qint64 push = con.scalar(QStringLiteral("SELECT COUNT(*) FROM TAPPTS WHERE AUTOID>?"), {firstPush}).toLongLong();
+        if (sms != 5 * phones.size() || push != 5 * devices.size()) {
+            std::printf("fault: the saves wrote %lld messages and %lld notices, not %lld and %lld\n", sms, push,
+                        qint64(5 * phones.size()), qint64(5 * devices.size()));
+            return 1;
+        }
+    }
     db::Statement insertRequest = con.prepare(QStringLiteral(
         "INSERT INTO TUSEQUESTION (BILLNO,MKDATE,DEPTID,USERCODE,USENAME,DTDATE,CAUSE,STATUS,STOP,OPTNAME) "
         "VALUES (?,?,-1,?,?,?,'开会',0,0,?)"));
@@ -201,7 +211,7 @@ int main(int argc, char** argv) {
     con.execute(QStringLiteral("UPDATE TSMSTASK SET SENDFLAG=1,SENDCOUNT=1,SENDDATE=DTDATE WHERE AUTOID>? AND OPTNAME=?"),
                 {firstSms, kBench});
     con.commit();
-    double list = 1e300, listBare = 1e300;
+    double list = 1e300, listBare = 1e300, worstRatio = 0;
     int listed = 0;
     db::SqlWhere listSql;
     for (int i = 0; i < 3; ++i) {
@@ -214,15 +224,10 @@ int main(int argc, char** argv) {
         list = std::min(list, ms(t));
         listed = w.rowCount();
         if (i == 2) {
-            // Select the first 1,000 rows and re-send them.
+            // The first 1,000 rows of the list are re-sent.
             QAbstractItemModel* shown = w.gd_List->model();
-            w.gd_List->selectionModel()->select(QItemSelection(shown->index(0, 0), shown->index(999, 0)),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            messages.texts.clear();
-            QElapsedTimer r;
-            r.start();
-            w.resend();
-            const double resend = ms(r);
+            // Re-sending, through the window and by a bare loop over the same keys, taking
+            // turns; the rows are marked sent again before each round.
             const QList<qint64> keys = [&] {
                 QList<qint64> k;
                 const db::RowSet rows = con.select(QStringLiteral(
@@ -232,15 +237,49 @@ int main(int argc, char** argv) {
                     k << rows.value(n, 0).toLongLong();
                 return k;
             }();
-            QElapsedTimer b;
-            b.start();
-            con.startTransaction();
+            auto markSent = [&] {
+                con.execute(QStringLiteral("UPDATE TSMSTASK SET SENDFLAG=1,SENDCOUNT=1,SENDDATE=DTDATE WHERE AUTOID>? AND OPTNAME=?"),
+                            {firstSms, kBench});
+            };
+            auto waiting = [&] {
+                return con.scalar(QStringLiteral("SELECT COUNT(*) FROM TSMSTASK WHERE AUTOID>? AND OPTNAME=? AND SENDFLAG=0"),
+                                  {firstSms, kBench})
+                    .toLongLong();
+            };
             db::Statement bare = con.prepare(
                 QStringLiteral("UPDATE TSMSTASK SET SENDFLAG=0,SENDCOUNT=0,SENDDATE=NULL,MEMO=NULL WHERE AUTOID=?"));
-            for (qint64 k : keys)
-                bare.execute({k});
-            con.commit();
-            const double resendBare = ms(b);
+            QList<double> layerTimes, bareTimes;
+            for (int round = 0; round < 4; ++round) {
+                for (int turn = 0; turn < 2; ++turn) {
+                    markSent();
+                    const bool layerTurn = (turn == 0) == (round % 2 == 0);
+                    QElapsedTimer r;
+                    r.start();
+                    if (layerTurn) {
+                        w.gd_List->selectionModel()->select(QItemSelection(shown->index(0, 0), shown->index(999, 0)),
+                                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                        messages.texts.clear();
+                        w.resend();
+                    } else {
+                        con.startTransaction();
+                        for (qint64 k : keys)
+                            bare.execute({k});
+                        con.commit();
+                    }
+                    const double took = ms(r);
+                    if (waiting() != 1000) {
+                        std::printf("fault: %s re-sent %lld rows, not 1000\n", layerTurn ? "the window" : "the bare loop", waiting());
+                        return 1;
+                    }
+                    if (round == 0)
+                        continue;  // warm-up
+                    (layerTurn ? layerTimes : bareTimes) << took;
+                }
+            }
+            std::sort(layerTimes.begin(), layerTimes.end());
+            std::sort(bareTimes.begin(), bareTimes.end());
+            const double resend = layerTimes[layerTimes.size() / 2];
+            const double resendBare = bareTimes[bareTimes.size() / 2];
             std::printf("messages listed                   : %d\n", listed);
             std::printf("re-sent                           : %s\n", qPrintable(messages.texts.join(QStringLiteral(" | "))));
             line("approver look-up", lookup, lookupBare, 50);
@@ -257,6 +296,11 @@ int main(int argc, char** argv) {
             }
             line("SMS list of 10,000 (open)", list, listBare, 1000);
             line("re-send of 1,000 rows", resend, resendBare, 1000);
+            if (listed < 10000) {
+                std::printf("fault: the list showed %d messages, not the 10,000 of the day\n", listed);
+                return 1;
+            }
+            worstRatio = std::max({lookup / lookupBare, save / saveBare, list / listBare, resend / resendBare});
         }
     }
 
@@ -270,5 +314,6 @@ int main(int argc, char** argv) {
     con.execute(QStringLiteral("DELETE FROM TUSERROLE WHERE AUTOID>?"), {firstMember});
     con.execute(QStringLiteral("DELETE FROM TROLE WHERE AUTOID=?"), {benchRole});
     con.commit();
+    std::printf("worst ratio layer/bare = %.2f (goal <= 3.0)\n", worstRatio);
     return 0;
 }
