@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     dm.FleetFilter = QStringLiteral("ALL");
     dm.clock().fix(bench::demoToday(dm.sql_Con));
 
-    double worst = 0;
+    double worst = 0, worstAllDates = 0;
     bool photos = false;
     std::printf("%-10s %8s %10s %12s %10s %14s %13s\n", "list", "rows", "fetch ms", "open+paint", "all rows", "all dates ms", "its fetch ms");
     const QList<QPair<const char*, const char*>> kinds = {{"Tfm_JYGL", "TJYGL"}, {"Tfm_Fee", "TFEE"},   {"Tfm_WZGL", "TWZGL"}, {"Tfm_SGCL", "TSGCL"},
@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
             raw = std::min(raw, ms(t));
         }
         const qint64 total = dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
-        // Every record of the kind: the dates cleared, loaded and painted again.
+        // Every record of the kind: the dates cleared, loaded and painted again, against its
+        // statement fetched bare; taking turns after a warm-up, medians of three.
         double everything = 0, everythingRaw = 0;
         {
             std::unique_ptr<Tfm_BaseOperate> w(qobject_cast<Tfm_BaseOperate*>(Windows::create(QLatin1String(cls))));
@@ -258,17 +259,32 @@ int main(int argc, char** argv) {
             w->show();
             w->dt_Begin->clear();
             w->dt_End->clear();
-            QElapsedTimer t;
-            t.start();
-            w->LoadList();
-            const QPixmap again = w->grab();
-            everything = ms(t);
             const db::SqlWhere sql = w->statement();
-            t.restart();
-            const db::RowSet all = dm.sql_Con.select(sql.text, sql.params);
-            everythingRaw = ms(t);
-            if (w->rowCount() != total)
-                std::printf("%s lists %d of %lld rows\n", cls, w->rowCount(), total);
+            QList<double> layer, bare;
+            for (int round = 0; round < 4; ++round) {
+                for (int turn = 0; turn < 2; ++turn) {
+                    const bool layerTurn = (turn == 0) == (round % 2 == 0);
+                    QElapsedTimer t;
+                    t.start();
+                    if (layerTurn) {
+                        w->LoadList();
+                        const QPixmap again = w->grab();
+                    } else {
+                        const db::RowSet all = dm.sql_Con.select(sql.text, sql.params);
+                    }
+                    if (round > 0)
+                        (layerTurn ? layer : bare) << ms(t);
+                }
+            }
+            std::sort(layer.begin(), layer.end());
+            std::sort(bare.begin(), bare.end());
+            everything = layer[layer.size() / 2];
+            everythingRaw = bare[bare.size() / 2];
+            if (w->rowCount() != total) {
+                std::printf("fault: %s lists %d of %lld rows\n", cls, w->rowCount(), total);
+                return 1;
+            }
+            worstAllDates = std::max(worstAllDates, everythingRaw > 0 ? everything / everythingRaw : 0.0);
         }
         worst = std::max(worst, open);
         std::printf("%-10s %8d %10.1f %12.1f %10lld %14.1f %13.1f  ratio %.2f (goal <= 1.5)\n", cls, rows, raw, open, total, everything,
@@ -279,5 +295,6 @@ int main(int argc, char** argv) {
     collectionSave(dm.sql_Con, 200);
     std::printf("accident list reads photos: %s\n", photos ? "yes (fault)" : "no");
     std::printf("slowest default-month list = %.1f ms (goal <= 1000 ms)\n", worst);
-    return 0;
+    std::printf("worst all-dates ratio list/bare fetch = %.2f (goal <= 1.5)\n", worstAllDates);
+    return photos ? 1 : 0;
 }
