@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+
 #include <cstdio>
 
 namespace {
@@ -144,6 +147,32 @@ double bareLoop(db::Connection& con, const sheets::Sheet& sheet) {
     return bench::ms(t);
 }
 
+// The bare loop and the import over the same rows, three rounds taking turns at going first (the
+// table grows as they go, so neither always meets the bigger table), medians. Every import
+// must have brought in every row.
+bool timeBoth(const std::function<double()>& bare, const std::function<double()>& import, const int* imported, double* bareMs,
+              double* importMs) {
+    QList<double> b, i;
+    for (int round = 0; round < 3; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                b << bare();
+            } else {
+                i << import();
+                if (*imported != kRows) {
+                    std::printf("fault: the import brought in %d of %d rows\n", *imported, kRows);
+                    return false;
+                }
+            }
+        }
+    }
+    std::sort(b.begin(), b.end());
+    std::sort(i.begin(), i.end());
+    *bareMs = b[b.size() / 2];
+    *importMs = i[i.size() / 2];
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,21 +197,22 @@ int main(int argc, char** argv) {
         con.execute(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES (?,current_date,0,?)"),
                     {QStringLiteral("C%1").arg(c, 4, 10, QLatin1Char('0')), c < kCards / 2 ? 0 : 1});
 
+    double worstRatio = 1e9;
     for (const bool withCards : {true, false}) {
         const FuelSheet sheet(withCards);
-        double bestImport = 1e18, bestBare = 1e18;
         int imported = 0;
-        for (int round = 0; round < 2; ++round) {
-            bestBare = qMin(bestBare, bareLoop(con, sheet));
-            bestImport = qMin(bestImport, importRun(con, sheet, &imported));
-        }
+        double bestImport = 0, bestBare = 0;
+        if (!timeBoth([&] { return bareLoop(con, sheet); }, [&] { return importRun(con, sheet, &imported); }, &imported, &bestBare,
+                      &bestImport))
+            return 1;
         const double importRate = kRows / (bestImport / 1000.0);
         const double bareRate = kRows / (bestBare / 1000.0);
-        std::printf("%s\n", withCards ? "10,000 rows paid by 20 cards (50 plates), best of 2:"
-                                       : "10,000 rows paid in cash (50 plates), best of 2:");
+        std::printf("%s\n", withCards ? "10,000 rows paid by 20 cards (50 plates), median of 3:"
+                                       : "10,000 rows paid in cash (50 plates), median of 3:");
         std::printf("  bare prepared insert:  %8.1f ms  %9.0f rows/s\n", bestBare, bareRate);
         std::printf("  import (memory sheet): %8.1f ms  %9.0f rows/s  (%d imported)\n", bestImport, importRate, imported);
         std::printf("  ratio import / bare:   %8.1f %%  (goal >= 50 %%)\n", 100.0 * importRate / bareRate);
+        worstRatio = std::min(worstRatio, importRate / bareRate);
         std::printf("  rate goal:             %s (>= 10,000 rows/s)\n", importRate >= 10000 ? "met" : "missed");
     }
 
@@ -194,21 +224,22 @@ int main(int argc, char** argv) {
             std::printf("could not write %s\n", qPrintable(file));
             continue;
         }
-        double bestImport = 1e18, bestBare = 1e18;
         int imported = 0;
-        for (int round = 0; round < 2; ++round) {
-            bestBare = qMin(bestBare, bareLoop(con, cards));
-            bestImport = qMin(bestImport, importFile(con, file, &imported));
-        }
+        double bestImport = 0, bestBare = 0;
+        if (!timeBoth([&] { return bareLoop(con, cards); }, [&] { return importFile(con, file, &imported); }, &imported, &bestBare,
+                      &bestImport))
+            return 1;
         const double importRate = kRows / (bestImport / 1000.0);
         const double bareRate = kRows / (bestBare / 1000.0);
-        std::printf("10,000 rows paid by 20 cards from .%s (open, read and import), best of 2:\n", qPrintable(suffix));
+        std::printf("10,000 rows paid by 20 cards from .%s (open, read and import), median of 3:\n", qPrintable(suffix));
         std::printf("  bare prepared insert:  %8.1f ms  %9.0f rows/s\n", bestBare, bareRate);
         std::printf("  import (.%-4s file):   %8.1f ms  %9.0f rows/s  (%d imported)\n", qPrintable(suffix), bestImport, importRate,
                     imported);
         std::printf("  ratio import / bare:   %8.1f %%  (goal >= 50 %%)\n", 100.0 * importRate / bareRate);
+        worstRatio = std::min(worstRatio, importRate / bareRate);
         std::printf("  rate goal:             %s (>= 10,000 rows/s)\n", importRate >= 10000 ? "met" : "missed");
     }
     con.close();
+    std::printf("worst rate ratio import/bare = %.1f %% (goal >= 50 %%)\n", 100.0 * worstRatio);
     return 0;
 }
