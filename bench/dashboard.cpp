@@ -1,8 +1,10 @@
 // The home page on a large fleet: one statistics tick (vehicle and driver counts, the six due
 // counts, the last seven days' costs and income, the request and trip figures of the chosen
-// period) against the statements in their plain wording (dates as literals, date columns cast
-// to DATE) in the same run; and, after the home tab opens, the time until its counters are
-// shown and until its three charts are drawn.
+// period) against the very statements the tick runs, fetched bare one after the other (same
+// plans), in the same run; for information also against the statements in their plain wording
+// (dates as literals, date columns cast to DATE); and, after the home tab opens, the time until
+// its counters are shown and until its three charts are drawn (median of four openings after a
+// warm-up).
 //
 //   bench_dashboard [DATABASE]
 //
@@ -113,33 +115,57 @@ int main(int argc, char** argv) {
     dm.IsAdmin = true;
     dm.FleetFilter = QStringLiteral("ALL");
     // The demo's history ends at its newest trip: that day is "today".
-    const QVariant newest = dm.sql_Con.scalar(QStringLiteral("SELECT MAX(DTDATE) FROM TCCGL"));
-    if (newest.isValid() && !newest.isNull())
-        dm.clock().fix(QDateTime(newest.toDateTime().date(), QTime(10, 0)));
+    dm.clock().fix(bench::demoToday(dm.sql_Con));
     std::printf("database           : %s (today %s)\n", qPrintable(demo), qPrintable(dm.today().toString(Qt::ISODate)));
 
-    // Opening the home tab: counters shown, then charts drawn.
-    QElapsedTimer open;
-    open.start();
+    // Opening the home tab: counters shown, then charts drawn; a warm-up opening, then four.
+    QList<double> counterTimes, chartTimes;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer open;
+        open.start();
+        Tfm_Navigate tab;
+        tab.resize(1400, 860);
+        tab.show();
+        QCoreApplication::processEvents();  // the first paint
+        const double shown = ms(open);
+        QEventLoop loop;
+        QObject::connect(&tab, &Tfm_Navigate::chartsShown, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (!tab.chartsReady())
+            loop.exec();
+        if (!tab.chartsReady()) {
+            std::printf("fault: the charts were not drawn within a minute\n");
+            return 1;
+        }
+        if (run > 0) {
+            counterTimes << shown;
+            chartTimes << ms(open);
+        }
+        tab.statisticsTimer()->stop();
+        tab.scrollTimer()->stop();
+    }
+    std::sort(counterTimes.begin(), counterTimes.end());
+    std::sort(chartTimes.begin(), chartTimes.end());
+    const double counters = counterTimes[counterTimes.size() / 2];
+    const double charts = chartTimes[chartTimes.size() / 2];
+
     Tfm_Navigate home;
     home.resize(1400, 860);
     home.show();
-    QCoreApplication::processEvents();  // the first paint
-    const double counters = ms(open);
-    QEventLoop loop;
-    QObject::connect(&home, &Tfm_Navigate::chartsShown, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    if (!home.chartsReady())
-        loop.exec();
-    const double charts = home.chartsReady() ? ms(open) : -1;
+    QCoreApplication::processEvents();
     home.statisticsTimer()->stop();
     home.scrollTimer()->stop();
     std::printf("vehicles %s, drivers %s, out %s; due: 年检 %s, 保险 %s, 保养 %s\n",
                 qPrintable(home.tileText(QStringLiteral("车辆:车辆总数"))), qPrintable(home.tileText(QStringLiteral("司机:司机总数"))),
                 qPrintable(home.tileText(QStringLiteral("车辆:出车中"))), qPrintable(home.tileText(QStringLiteral("年检到期"))),
                 qPrintable(home.tileText(QStringLiteral("保险到期"))), qPrintable(home.tileText(QStringLiteral("保养到期"))));
+    if (home.tileText(QStringLiteral("车辆:车辆总数")).section(u' ', 0, 0).toInt() <= 0) {
+        std::printf("fault: the home page counts no vehicle\n");
+        return 1;
+    }
 
     const double tick = median([&] { home.statisticsTick(); });
+    double bareSame = 0;
     {
         const QDate today = dm.today();
         const db::SqlWhere none;
@@ -156,6 +182,11 @@ int main(int argc, char** argv) {
             const double t = median([&] { dm.sql_Con.select(sql.text, sql.params); }, 3);
             std::printf("  %-17s: %8.1f ms  %s\n", name, t, qPrintable(dm.sql_Con.plan(sql.text).simplified().left(400)));
         }
+        // The baseline: the tick's own statements, fetched bare one after the other.
+        bareSame = median([&] {
+            for (const auto& part : parts)
+                dm.sql_Con.select(part.second.text, part.second.params);
+        });
         for (const QString& s : plainStatements(today, 7)) {
             const double t = median([&] { dm.sql_Con.select(s); }, 3);
             std::printf("  plain %8.1f ms  %s\n", t, qPrintable(s.left(70)));
@@ -168,8 +199,11 @@ int main(int argc, char** argv) {
     });
     std::printf("runs per figure    : %d (median, after one warm-up run)\n", kRuns);
     std::printf("statistics tick    : %8.1f ms   (goal <= 150 ms; charts updated in place)\n", tick);
-    std::printf("plain statements   : %8.1f ms   ratio %.3f\n", literal, tick / literal);
+    std::printf("its statements bare: %8.1f ms\n", bareSame);
+    std::printf("plain wording      : %8.1f ms   ratio tick/plain %.3f (for information)\n", literal, tick / literal);
     std::printf("counters shown     : %8.1f ms after the tab opens   (goal <= 500 ms)\n", counters);
     std::printf("charts drawn       : %8.1f ms after the tab opens   (goal <= 3000 ms)\n", charts);
+    std::printf("ratio tick/its statements bare = %.2f (goal <= 1.5); counters %.0f ms (goal <= 500), charts %.0f ms (goal <= 3000)\n",
+                tick / bareSame, counters, charts);
     return 0;
 }
