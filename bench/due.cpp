@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "DatasetDef.h"
 #include "IniFile.h"
+#include "ListModel.h"
 #include "Tfm_DM.h"
 #include "Tfm_Note.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -107,6 +109,7 @@ struct Figures {
     double off = 0;          // the same statements, indexes switched off
     double plain = 0;        // plain wording
     double open = 0;         // the reminder centre: show (loads) + first paint
+    double openBare = 0;     // the centre's seven statements fetched bare one after the other
     int rows = 0;            // detail rows loaded
 };
 
@@ -141,17 +144,47 @@ Figures measure(const QString& name, const QString& path) {
     if (plainTotal != f.total)
         std::printf("!! %s: the plain rules count %lld, the indexed statements %lld\n", qPrintable(name), plainTotal, f.total);
 
-    // Opening the reminder centre.
+    // Opening the reminder centre, against its seven statements (the summary and the six
+    // detail sets, as the window words them) fetched bare, taking turns.
     {
-        int rows = 0;
-        f.open = median([&] {
-            Tfm_Note w;
-            w.show();
-            const QPixmap shown = w.grab();
-            rows = 0;
-            for (const QString& t : w.types())
-                rows += w.countOf(t);
-        }, 3);
+        int rows = 0, bareRows = 0;
+        QList<db::SqlWhere> statements{summary};
+        for (const QString& set : Datasets::dueSets())
+            statements << Datasets::dueDetail(set, {}, by);
+        QList<double> window, bare;
+        for (int round = 0; round < 4; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                QElapsedTimer t;
+                t.start();
+                if ((turn == 0) == (round % 2 == 0)) {
+                    Tfm_Note w;
+                    w.show();
+                    const QPixmap shown = w.grab();
+                    rows = 0;
+                    for (const QString& k : w.types())
+                        rows += w.detail(k) ? w.detail(k)->rowCount() : 0;
+                    if (round > 0)
+                        window << ms(t);
+                } else {
+                    bareRows = 0;
+                    for (int i = 0; i < statements.size(); ++i) {
+                        const db::RowSet got = dm.sql_Con.select(statements[i].text, statements[i].params);
+                        if (i > 0)
+                            bareRows += got.rowCount();
+                    }
+                    if (round > 0)
+                        bare << ms(t);
+                }
+            }
+        }
+        if (rows != bareRows) {
+            std::printf("fault: %s: the reminder centre lists %d items, its statements give %d\n", qPrintable(name), rows, bareRows);
+            std::exit(1);
+        }
+        std::sort(window.begin(), window.end());
+        std::sort(bare.begin(), bare.end());
+        f.open = window[window.size() / 2];
+        f.openBare = bare[bare.size() / 2];
         f.rows = rows;
     }
 
@@ -231,12 +264,15 @@ int main(int argc, char** argv) {
         std::printf("  six counts, indexed    : %8.1f ms\n", f.indexed);
         std::printf("  same, indexes off      : %8.1f ms   ratio %.3f\n", f.off, f.indexed / f.off);
         std::printf("  plain wording          : %8.1f ms   ratio %.3f\n", f.plain, f.indexed / f.plain);
-        std::printf("  open the reminder centre: %7.1f ms   (%d items listed)\n", f.open, f.rows);
+        std::printf("  open the reminder centre: %7.1f ms   (%d items listed); its statements bare %.1f ms, ratio %.2f\n", f.open,
+                    f.rows, f.openBare, f.open / f.openBare);
         std::fflush(stdout);
     }
     const Figures& d = all[1];
     std::printf("\nhistory dealt with: six counts %.1f ms (goal <= 100 ms), indexed/indexes-off %.3f, "
                 "opening %.1f ms (goal <= 500 ms)\n",
                 d.indexed, d.indexed / d.off, d.open);
+    std::printf("ratio reminder centre/its statements bare = %.2f as made, %.2f dealt with (goal <= 1.5)\n",
+                all[0].open / all[0].openBare, d.open / d.openBare);
     return 0;
 }
