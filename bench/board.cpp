@@ -118,5 +118,10 @@ int main(int argc, char** argv) {
                 tickDrivers, tickRequests);
     std::printf("all icons changed : %8.1f ms   (vehicles and figures read, every icon updated)\n", allChanged);
     std::printf("model update only : %8.2f ms   (%d icons, every one changed)\n", update, int(a.size()));
+    if (board.vehicles()->rowCount() <= 0) {
+        std::printf("fault: the board shows no vehicle\n");
+        return 1;
+    }
+    std::printf("ratio tick/bare fetch = %.2f (goal <= 1.5); tick %.1f ms (goal <= 50 ms)\n", tick / fetch, tick);
     return 0;
 }

@@ -269,5 +269,11 @@ int main(int argc, char** argv) {
     con.execute(QStringLiteral("DELETE FROM TAPPTS WHERE AUTOID>?"), {firstPush});
     con.execute(QStringLiteral("DELETE FROM TUSER WHERE AUTOID>?"), {firstUser});
     con.commit();
+    if (monthRows <= 0 || outRows <= 0) {
+        std::printf("fault: the trip lists showed %d and %d rows\n", monthRows, outRows);
+        return 1;
+    }
+    std::printf("worst ratio layer/bare = %.2f (goal <= 3.0)\n",
+                std::max({leave / leaveBare, dispatch / dispatchBare, giveBack / returnBare, month / monthBare, out / outBare}));
     return 0;
 }

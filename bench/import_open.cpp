@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     const Kind kinds[] = {{"xls ", dir.filePath(QStringLiteral("import_vehicles_%1.xls").arg(rows)), fixtures::writeXlsGrid},
                           {"xlsx", dir.filePath(QStringLiteral("import_vehicles_%1.xlsx").arg(rows)), fixtures::writeXlsxGrid},
                           {"csv ", dir.filePath(QStringLiteral("import_vehicles_%1.csv").arg(rows)), writeCsvGrid}};
+    double slowestOpen = 0, xlsxRatio = 0;
     for (const Kind& k : kinds) {
         if (!QFileInfo::exists(k.path) && !k.write(k.path, QStringLiteral("车辆"), rows, columns, vehicleRows())) {
             QFile::remove(k.path);
@@ -195,6 +196,14 @@ int main(int argc, char** argv) {
         std::printf("  read every cell           %8.1f ms  (%lld cells with a value, %.0f ns a cell)\n", f.readMs,
                     static_cast<long long>(f.filled), f.readMs * 1e6 / (double(rows) * columns));
         std::fflush(stdout);
+        if (f.filled <= 0) {
+            std::printf("fault: %s gave no cell\n", k.name);
+            return 1;
+        }
+        slowestOpen = std::max(slowestOpen, f.openMs);
+        if (f.xmlMs > 0)
+            xlsxRatio = f.openMs / f.xmlMs;
     }
+    std::printf("ratio xlsx open/bare XML pass = %.2f (goal <= 2.0); slowest open %.0f ms (goal <= 3000 ms)\n", xlsxRatio, slowestOpen);
     return 0;
 }
