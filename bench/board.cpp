@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     dm.UserCode = QStringLiteral("ADMIN");
     dm.IsAdmin = true;
     dm.FleetFilter = QStringLiteral("ALL");
+    dm.clock().fix(bench::demoToday(dm.sql_Con));  // the demo's newest day is "today"
     std::printf("database          : %s\n", qPrintable(demo));
     std::printf("vehicles %lld, drivers %lld, open trips %lld, requests %lld\n",
                 dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE STOP=0")).toLongLong(),

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     dm.UserName = QStringLiteral("admin");
     dm.IsAdmin = true;
     dm.FleetFilter = QStringLiteral("ALL");
+    dm.clock().fix(bench::demoToday(dm.sql_Con));  // the demo's newest day is "today"
 
     const db::SqlWhere sql = FuelList().statement();
     auto rawFetch = [&](int* rows) {
