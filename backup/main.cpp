@@ -1,6 +1,7 @@
 // Back: the scheduled backup program of the fleet system. It sits in the notification
 // area of the database server and runs gbak at the time set in Config.ini.
 #include "AppIcons.h"
+#include "Log.h"
 #include "Msg.h"
 #include "StandardTexts.h"
 #include "ShutdownSignals.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     app.setWindowIcon(AppIcons::application());
     app.setDesktopFileName(QStringLiteral("jy-back"));
     app.setQuitOnLastWindowClosed(false);  // the window only hides; the tray menu ends the program
+    Log::install();  // ~/.local/state/jy-clgl/Back.log
 
     SingleInstance instance(Tfm_Back::Caption);
     if (!instance.isFirst()) {

@@ -1,5 +1,8 @@
 #include "Msg.h"
 
+#include "DbError.h"
+#include "Log.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -103,6 +106,11 @@ MessageService* install(MessageService* s) {
     MessageService* old = g_service;
     g_service = s;
     return old;
+}
+
+void failed(const QString& text, const db::DbError& error, const QLoggingCategory& category, const QString& statement) {
+    Log::dbFailure(category, error, statement);
+    info(text);
 }
 
 void info(const QString& text, const QString& title) {

@@ -4,7 +4,11 @@
 
 #include <optional>
 
+class QLoggingCategory;
 class QWidget;
+namespace db {
+class DbError;
+}
 
 // Every message box, input box and file or folder dialog of the system goes through this
 // service, so that tests can script the answers and read every text that was shown.
@@ -30,6 +34,10 @@ inline const QString TitleNotice = QStringLiteral("提示");
 inline const QString TitleConfirm = QStringLiteral("确认");
 
 void info(const QString& text, const QString& title = TitleNotice);
+// A failure of the database: `text` (the system's own message) to the user, the server's
+// message, its codes and the statement's text to the log under `category`.
+void failed(const QString& text, const db::DbError& error, const QLoggingCategory& category,
+            const QString& statement = QString());
 bool ask(const QString& text, const QString& title = TitleConfirm);
 std::optional<QString> input(const QString& title, const QString& label, const QString& value = QString(),
                              bool password = false);

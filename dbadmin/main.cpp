@@ -1,4 +1,5 @@
 #include "AdminTool.h"
+#include "Log.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -8,6 +9,7 @@
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("jy_dbadmin"));
+    Log::install();  // ~/.local/state/jy-clgl/jy_dbadmin.log
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments();

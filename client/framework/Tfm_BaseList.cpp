@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "GridLayoutStore.h"
 #include "ListExport.h"
+#include "Log.h"
 #include "Msg.h"
 #include "RecordGrid.h"
 #include "References.h"
@@ -321,13 +322,14 @@ void Tfm_BaseList::LoadList() {
     if (Tfm_DM::exists())
         m_seenChanges = Tfm_DM::instance().changeCount();
     gd_List->setUpdatesEnabled(false);
+    db::SqlWhere sql;
     try {
-        const db::SqlWhere sql = listStatement(conditions());
+        sql = listStatement(conditions());
         const db::RowSet rows = Tfm_DM::instance().sql_Con.select(sql.text, sql.params);
         m_model->setRows(rows);
         m_open = true;
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi(), sql.text);
     }
     gd_List->setUpdatesEnabled(true);
     if (m_model->rowCount() > 0 && !gd_List->currentIndex().isValid())
@@ -513,6 +515,7 @@ void Tfm_BaseList::deleteRecords() {
                         {keyOf(r)});
             deleted << r;
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcUi(), e, QStringLiteral("DELETE FROM ") + def.table);
             if (error.isEmpty())
                 error = e.message();
         }

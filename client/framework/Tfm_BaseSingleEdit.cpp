@@ -7,6 +7,7 @@
 #include "Gbk.h"
 #include "ImageBox.h"
 #include "ListPrinting.h"
+#include "Log.h"
 #include "Msg.h"
 #include "NextCode.h"
 #include "Pinyin.h"
@@ -590,10 +591,10 @@ void Tfm_BaseSingleEdit::showEvent(QShowEvent* e) {
 void Tfm_BaseSingleEdit::openRecord() {
     try {
         m_record.load(Tfm_DM::instance().sql_Con, EditMode == Add ? QStringLiteral("-1") : RecordKey);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         if (m_widgets.isEmpty())
             buildFields();
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi(), QStringLiteral("record of %1, key %2").arg(datasetName(), RecordKey));
         return;
     }
     if (m_widgets.isEmpty())
@@ -719,6 +720,7 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
         Msg::info(refusal.message);
         return;
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e, QStringLiteral("saving %1").arg(datasetName()));
         SaveOK = false;
         SaveMessage = e.message();
         connectionLost = e.connectionLost();
@@ -768,8 +770,8 @@ void Tfm_BaseSingleEdit::navigate(int w) {
     RecordKey = list->keyOf(list->currentRow()).toString();
     try {
         m_record.load(Tfm_DM::instance().sql_Con, RecordKey);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi(), QStringLiteral("record of %1, key %2").arg(datasetName(), RecordKey));
         return;
     }
     showRecord();

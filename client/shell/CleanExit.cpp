@@ -19,13 +19,20 @@ CleanExit* g_instance = nullptr;
 CleanExit::CleanExit(SingleInstance& lock, QObject* parent)
     : QObject(parent), m_lock(lock), m_signals(new ShutdownSignals(this)) {
     g_instance = this;
+    // A write to a display that went away would end the program at once by SIGPIPE, holding
+    // its lock and attachment; ignored, the write fails and the display library ends the
+    // program through exit(), which atExit turns into the clean way out.
+    std::signal(SIGPIPE, SIG_IGN);
     db::engine::keepAttachmentsOnSignals();
     connect(m_signals, &ShutdownSignals::requested, this, &CleanExit::onRequested);
-    static bool hooked = false;
-    if (!hooked) {
-        std::atexit(&CleanExit::atExit);
-        hooked = true;
-    }
+    hookExit();
+}
+
+void CleanExit::hookExit() {
+    // exit() runs the handlers registered last first, and the destructors of function-local
+    // statics are such handlers: registered again after the program's set-up, atExit runs
+    // before the statics made during the set-up are destroyed.
+    std::atexit(&CleanExit::atExit);
 }
 
 CleanExit::~CleanExit() {
@@ -45,6 +52,7 @@ void CleanExit::watch(Tfm_MainNew& mainWindow) {
     m_main = &mainWindow;
     // Attaching loads the engine, which may have put its own handlers in place.
     m_signals->install();
+    hookExit();
 }
 
 void CleanExit::onRequested() {

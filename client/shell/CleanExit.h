@@ -33,6 +33,7 @@ private:
     void onRequested();
     void release();
     static void atExit();
+    static void hookExit();
 
     SingleInstance& m_lock;
     ShutdownSignals* m_signals;

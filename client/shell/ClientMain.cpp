@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "CleanExit.h"
 #include "IniFile.h"
+#include "Log.h"
 #include "Msg.h"
 #include "ReportPrinting.h"
 #include "ShellWindows.h"
@@ -28,6 +29,7 @@ int runClient(QApplication& app, const ClientStart& start) {
     QApplication::setApplicationDisplayName(QStringLiteral("景辕车辆管理系统网络版"));
     QApplication::setWindowIcon(AppIcons::application());
     QApplication::setDesktopFileName(QStringLiteral("jy-clgl"));
+    Log::install(start.logFile);  // the user's log of this program (where: 关于软件)
     AppIcons::useIconTheme();
     registerClientWindows();
     installReportPrinting();

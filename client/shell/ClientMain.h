@@ -14,6 +14,7 @@ struct ClientStart {
     QString lockName = QStringLiteral("景辕车辆管理系统客户端");
     QString lockDir;  // empty: the user's runtime folder
     QString ini;      // empty: Config.ini beside the program
+    QString logFile;  // empty: the user's log file of the client (Log::defaultPath)
     // Signs the data module in; false ends the program. Unset: the login dialog.
     std::function<bool(Tfm_DM& dm, const QString& ini)> signIn;
     // Once the main window is shown and set up.

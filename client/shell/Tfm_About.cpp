@@ -1,10 +1,11 @@
 #include "Tfm_About.h"
 
 #include "AppIcons.h"
-
+#include "Log.h"
 #include "Tfm_DM.h"
 
 #include <QHBoxLayout>
+#include <QDir>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -116,6 +117,9 @@ Tfm_About::Tfm_About(QWidget* parent) : Tfm_BaseForm(parent) {
     if (!company.isEmpty())
         contact << QStringLiteral("使用单位：") + company;
     contact << QStringLiteral("如有问题请联系本单位系统管理员。");
+    // Where this program writes what went wrong, for whoever diagnoses it.
+    if (!Log::currentPath().isEmpty())
+        contact << QStringLiteral("日志文件：") + QDir::toNativeSeparators(Log::currentPath());
     lbl_Contact = new QLabel(contact.join(u'\n'), this);
     lbl_Contact->setObjectName(QStringLiteral("lbl_Contact"));
     lbl_Contact->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,6 +49,7 @@ int runChild(int argc, char** argv) {
     start.lockName = QString::fromLatin1(kLockName);
     start.lockDir = lockDir;
     start.ini = ini;
+    start.logFile = QDir(lockDir).filePath(QStringLiteral("client.log"));
     if (mode != QStringLiteral("login")) {
         start.signIn = [&](Tfm_DM& dm, const QString&) {
             db::ConnectionParams p;
@@ -71,10 +73,12 @@ int runChild(int argc, char** argv) {
             }
         });
     };
-    start.released = [&](const Tfm_DM* dm) {
+    // Reported from the way out itself (on the display-lost path the process ends right after,
+    // so this stays short: the lock is free once its file is gone).
+    const QString lockFile = QDir(lockDir).filePath(QString::fromLatin1(kLockName) + QStringLiteral(".lock"));
+    start.released = [&, lockFile](const Tfm_DM* dm) {
         say("DETACHED=" + QByteArray(dm && dm->sql_Con.isOpen() ? "0" : "1"));
-        SingleInstance next(QString::fromLatin1(kLockName), lockDir);
-        say("LOCK-FREE=" + QByteArray(next.isFirst() ? "1" : "0"));
+        say("LOCK-FREE=" + QByteArray(QFileInfo::exists(lockFile) ? "0" : "1"));
     };
     // The login dialog on the screen (the login row).
     QTimer login;
