@@ -23,6 +23,8 @@
 #include "Tfm_UseDJ.h"
 
 #include <QApplication>
+#include <QSet>
+#include <QSortFilterProxyModel>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,16 +250,36 @@ int main(int argc, char** argv) {
             };
             db::Statement bare = con.prepare(
                 QStringLiteral("UPDATE TSMSTASK SET SENDFLAG=0,SENDCOUNT=0,SENDDATE=NULL,MEMO=NULL WHERE AUTOID=?"));
+            // The same 1,000 rows selected in the window (it lists the day's other messages too);
+            // made again before each round, as the window reloads after a re-send.
+            const QSet<qint64> wanted(keys.cbegin(), keys.cend());
+            auto selectKeys = [&] {
+                QAbstractItemModel* view = w.gd_List->model();
+                auto* proxy = qobject_cast<QSortFilterProxyModel*>(view);
+                QItemSelection rows;
+                QModelIndex first;
+                for (int v = 0; v < view->rowCount(); ++v) {
+                    const QModelIndex at = view->index(v, 0);
+                    const int row = proxy ? proxy->mapToSource(at).row() : v;
+                    if (wanted.contains(w.keyOf(row).toLongLong())) {
+                        rows.select(at, at);
+                        if (!first.isValid())
+                            first = at;
+                    }
+                }
+                w.gd_List->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+                w.gd_List->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            };
             QList<double> layerTimes, bareTimes;
             for (int round = 0; round < 4; ++round) {
                 for (int turn = 0; turn < 2; ++turn) {
                     markSent();
                     const bool layerTurn = (turn == 0) == (round % 2 == 0);
+                    if (layerTurn)
+                        selectKeys();  // the user's selection, not timed
                     QElapsedTimer r;
                     r.start();
                     if (layerTurn) {
-                        w.gd_List->selectionModel()->select(QItemSelection(shown->index(0, 0), shown->index(999, 0)),
-                                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                         messages.texts.clear();
                         w.resend();
                     } else {
