@@ -210,12 +210,24 @@ int main(int argc, char** argv) {
     db::Statement insertPush = con.prepare(QStringLiteral(
         "INSERT INTO TAPPTS (TITLE,CONTENT,JSR,JSRCID,SENDFLAG,OPTNAME,OPTTIME) VALUES (?,?,?,?,0,?,?)"));
     db::Statement returned = con.prepare(QStringLiteral("UPDATE TCCGL SET SCDATE=?,SCLC=35,TS=0.02 WHERE AUTOID=?"));
+    // … and the reads a dispatch makes on saving: the vehicle's state under a lock, the last
+    // return before it, the two mobiles and the devices.
+    db::Statement lockCar = con.prepare(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=? WITH LOCK"));
+    db::Statement floor = con.prepare(QStringLiteral("SELECT FIRST 1 SCLC FROM TCCGL WHERE CARID=? AND DTDATE<? ORDER BY DTDATE DESC"));
+    db::Statement mobile = con.prepare(QStringLiteral("SELECT A.MOBILE FROM TDRIVER A WHERE coalesce(A.STOP,0)<>1 AND A.NAME=?"));
+    db::Statement device = con.prepare(QStringLiteral("SELECT C.CID FROM TDRIVER B JOIN TUSER C ON C.CODE=B.CODE WHERE B.NAME=?"));
     double dispatchBare = 1e300, returnBare = 1e300;
     for (int round = 0; round < 5; ++round) {
         const QDateTime at = dm.now().addSecs(3600 * (round + 1) * 3);
         QElapsedTimer t;
         t.start();
         con.startTransaction();
+        lockCar.select({car});
+        floor.select({car, at});
+        for (int i = 0; i < 2; ++i) {
+            mobile.select({person});
+            device.select({person});
+        }
         const qint64 trip = insertTrip.select({car, at, person, car}).int64(0, "AUTOID");
         for (int i = 0; i < 2; ++i) {
             insertSms.execute({QStringLiteral("13900000000"), QStringLiteral("出车"), at, dm.UserName});
