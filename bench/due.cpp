@@ -64,11 +64,9 @@ bool makeDealt(const QString& demo, const QString& path) {
         db::Connection c;
         c.open(paramsOf(part));
         for (const char* table : kTables) {
-            c.inOwnTransaction([&] {
-                c.execute(QStringLiteral("UPDATE %1 A SET NOTEFLAG=1 WHERE NOTEFLAG<>1 AND EXISTS "
-                                         "(SELECT 1 FROM %1 X WHERE X.CARID=A.CARID AND X.AUTOID>A.AUTOID)")
-                              .arg(QLatin1String(table)));
-            });
+            c.execute(QStringLiteral("UPDATE %1 A SET NOTEFLAG=1 WHERE NOTEFLAG<>1 AND EXISTS "
+                                     "(SELECT 1 FROM %1 X WHERE X.CARID=A.CARID AND X.AUTOID>A.AUTOID)")
+                          .arg(QLatin1String(table)));
         }
         c.execute(QStringLiteral("SELECT COUNT(*) FROM TWXGL"));  // garbage collected while the file is ours
         c.close();

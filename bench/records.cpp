@@ -22,6 +22,7 @@
 #include "Tfm_BaseOperate.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Transaction.h"
 
 #include <QApplication>
 #include <QDir>
@@ -182,14 +183,16 @@ void collectionSave(db::Connection& con, int count) {
         const QString pcode = con.scalar(QStringLiteral("SELECT PCODE FROM TWXGL WHERE AUTOID=?"), {bare}).toString();
         QElapsedTimer t;
         t.start();
-        con.inOwnTransaction([&] {
+        {
+            db::Transaction tx(con);
             con.execute(QStringLiteral("UPDATE TWXGL SET QCDATE=CURRENT_DATE,TYPEID=?,MONEY=? WHERE AUTOID=?"), {type, 1, bare});
             db::Statement insert = con.prepare(
                 QStringLiteral("INSERT INTO TWXMX (AUTOID,PCODE,XMNAME,DJ,SL,CLF,JE) VALUES (?,?,?,?,?,?,?)"));
             for (int i = 0; i < count; ++i)
                 insert.execute({DetailLines::newKey(), pcode, QStringLiteral("项目%1").arg(i), QVariant::fromValue(db::Decimal(1250 + i, 2)),
                                 2, QVariant::fromValue(db::Decimal(2500 + 2 * i, 2)), QVariant::fromValue(db::Decimal(2500 + 2 * i, 2))});
-        });
+            tx.commit();
+        }
         raw = std::min(raw, ms(t));
         con.execute(QStringLiteral("DELETE FROM TWXGL WHERE AUTOID=?"), {bare});
     }

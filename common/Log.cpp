@@ -105,8 +105,9 @@ void dbFailure(const QLoggingCategory& category, const db::DbError& error, const
                                          .arg(error.sqlCode())
                                          .arg(error.gdsCode())
                                          .arg(error.connectionLost() ? QStringLiteral(", connection lost") : QString());
-    if (!statement.isEmpty())
-        text += QStringLiteral("\nstatement: ") + statement.simplified();
+    const QString& sql = statement.isEmpty() ? error.statement() : statement;
+    if (!sql.isEmpty())
+        text += QStringLiteral("\nstatement: ") + sql.simplified();
     QMessageLogger(nullptr, 0, nullptr, category.categoryName()).warning().noquote() << text;
 }
 

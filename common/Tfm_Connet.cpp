@@ -2,6 +2,7 @@
 
 #include "ConnectSettings.h"
 #include "Msg.h"
+#include "Log.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -104,8 +105,8 @@ void Tfm_Connet::save() {
             db::Connection test;
             test.open(s.params(m_iniPath));
             test.close();
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,连接数据库失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,连接数据库失败!"), e, lcUi());
             return;
         }
     }

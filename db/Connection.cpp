@@ -95,11 +95,15 @@ FbBuilder<IXpbBuilder> newBuilder(Status& st, unsigned kind) {
 
 // Read committed, record version, read-write; a row another transaction holds is waited for
 // at most `lockWaitSeconds` (0: for ever).
-std::vector<unsigned char> tpbBytes(int lockWaitSeconds) {
+std::vector<unsigned char> tpbBytes(int lockWaitSeconds, Isolation isolation = Isolation::ReadCommitted) {
     Status st;
     const FbBuilder<IXpbBuilder> tpb = newBuilder(st, IXpbBuilder::TPB);
-    tpb->insertTag(&st, isc_tpb_read_committed);
-    tpb->insertTag(&st, isc_tpb_rec_version);
+    if (isolation == Isolation::Snapshot) {
+        tpb->insertTag(&st, isc_tpb_concurrency);
+    } else {
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+    }
     tpb->insertTag(&st, isc_tpb_wait);
     if (lockWaitSeconds > 0)
         tpb->insertInt(&st, isc_tpb_lock_timeout, lockWaitSeconds);
@@ -200,7 +204,7 @@ struct Connection::Impl {
     // Notes a failure: a lost attachment drops every handle at once.
     void failed(const DbError& e);
     void lose();
-    FbRef<ITransaction> begin();
+    FbRef<ITransaction> begin(const TransactionOptions* options = nullptr);
     // Both end the transaction and let go of it, whatever happens.
     static void commitTra(FbRef<ITransaction>& t);
     static void rollbackTra(FbRef<ITransaction>& t);
@@ -337,12 +341,17 @@ void Connection::Impl::lose() {
     retryPauseMs = 0;
 }
 
-FbRef<ITransaction> Connection::Impl::begin() {
+FbRef<ITransaction> Connection::Impl::begin(const TransactionOptions* options) {
     ensureAttached();
     try {
         Status st;
         if (tpb.empty())
             tpb = tpbBytes(lockWaitSeconds);
+        if (options && (options->isolation != Isolation::ReadCommitted || options->lockWaitSeconds >= 0)) {
+            const std::vector<unsigned char> own = tpbBytes(
+                options->lockWaitSeconds >= 0 ? options->lockWaitSeconds : lockWaitSeconds, options->isolation);
+            return FbRef<ITransaction>(att->startTransaction(&st, static_cast<unsigned>(own.size()), own.data()));
+        }
         return FbRef<ITransaction>(att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data()));
     } catch (const FbException& e) {
         rethrow(e);
@@ -502,11 +511,11 @@ int Connection::lockWait() const {
     return d->lockWaitSeconds;
 }
 
-void Connection::startTransaction() {
+void Connection::startTransaction(const TransactionOptions& options) {
     if (d->tra || d->transactionLost)
         throw DbError(QStringLiteral("A transaction is already active."));
     try {
-        d->tra = d->begin();
+        d->tra = d->begin(&options);
     } catch (const DbError& e) {
         d->failed(e);
         throw;
@@ -535,26 +544,14 @@ void Connection::rollback() {
     Impl::rollbackTra(d->tra);
 }
 
-void Connection::inOwnTransaction(const std::function<void()>& work) {
-    if (d->tra) {
-        work();
-        return;
-    }
-    startTransaction();
-    try {
-        work();
-    } catch (...) {
-        rollback();
-        throw;
-    }
-    commit();
-}
 
 Statement Connection::prepare(const QString& sql) {
     try {
         d->ensureAttached();
         return Statement(d->statement(sql));
-    } catch (const DbError& e) {
+    } catch (DbError& e) {
+        if (e.statement().isEmpty())
+            e.setStatement(sql);
         d->failed(e);
         throw;
     }
@@ -944,7 +941,9 @@ qint64 Statement::execute(const QVariantList& params) {
         throw DbError(QStringLiteral("No statement."));
     try {
         return executeNow(params);
-    } catch (const DbError& e) {
+    } catch (DbError& e) {
+        if (e.statement().isEmpty())
+            e.setStatement(d->sql);
         if (d->conn)
             d->conn->failed(e);
         throw;
@@ -1003,7 +1002,9 @@ Cursor Statement::open(const QVariantList& params) {
         throw DbError(QStringLiteral("No statement."));
     try {
         return openNow(params);
-    } catch (const DbError& e) {
+    } catch (DbError& e) {
+        if (e.statement().isEmpty())
+            e.setStatement(d->sql);
         if (d->conn)
             d->conn->failed(e);
         throw;
@@ -1077,7 +1078,9 @@ bool Cursor::next() {
         return d->haveRow;
     } catch (const FbException& e) {
         d->finish(true);
-        const DbError error = errorFrom(e.getStatus());
+        DbError error = errorFrom(e.getStatus());
+        if (d->st)
+            error.setStatement(d->st->sql);
         if (d->st && d->st->conn)
             d->st->conn->failed(error);
         throw error;

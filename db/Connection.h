@@ -27,6 +27,21 @@ struct ConnectionParams {
 class Statement;
 class Cursor;
 
+// How an explicit transaction sees the others: read committed (each statement sees what is
+// committed when it runs; the default) or a snapshot (the whole transaction sees the database
+// as it was when it started).
+enum class Isolation { ReadCommitted, Snapshot };
+
+struct TransactionOptions {
+    Isolation isolation = Isolation::ReadCommitted;
+    // How long a statement waits for a row another transaction holds; -1 takes the
+    // connection's setting (setLockWait), 0 waits until the other transaction ends.
+    int lockWaitSeconds = -1;
+    // With a transaction already open on the connection, db::Transaction joins it instead of
+    // failing; its caller then commits or rolls back.
+    bool join = false;
+};
+
 // One attachment to a Firebird database (SQL dialect 3, connection character set UTF8).
 //
 // Transactions are read committed, record version, wait on locks, read-write. A statement run
@@ -73,7 +88,8 @@ public:
     static constexpr int kDefaultLockWaitSeconds = 10;
     void setLockWait(int seconds);
     int lockWait() const;
-    void startTransaction();  // DbError when one is already open
+    // The primitives under db::Transaction, which writers use instead.
+    void startTransaction(const TransactionOptions& options = {});  // DbError when one is already open
     void commit();
     void rollback();  // never throws; does nothing without a transaction
 
@@ -89,10 +105,6 @@ public:
     QString plan(const QString& sql, bool detailed = false);
     // Streams the rows of a SELECT (large results, benchmarks).
     Cursor openCursor(const QString& sql, const QVariantList& params = {});
-
-    // Runs `work` in one transaction: starts it, commits when `work` returns, rolls back and
-    // rethrows when it throws. Inside an already open transaction `work` simply joins it.
-    void inOwnTransaction(const std::function<void()>& work);
 
     // The server's current timestamp and date.
     QDateTime serverNow();

@@ -19,6 +19,10 @@ public:
     // Another transaction changed or locked the same row (update conflict, lock conflict,
     // deadlock): the work may be tried again on what is committed now.
     bool isConflict() const;
+    // The text of the statement that failed, when the failure came from one (for the log; the
+    // values bound to it are never kept).
+    const QString& statement() const { return m_statement; }
+    void setStatement(const QString& sql) { m_statement = sql; }
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
@@ -27,6 +31,7 @@ private:
     long m_gdsCode;
     bool m_connectionLost;
     std::string m_what;
+    QString m_statement;
 };
 
 }  // namespace db

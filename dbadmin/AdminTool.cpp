@@ -8,6 +8,7 @@
 #include "SchemaScripts.h"
 #include "SchemaUpgrader.h"
 #include "TSecurity.h"
+#include "Log.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,7 +162,8 @@ int doCreate(const Options& o, QTextStream& out) {
             conn.open(p);
             conn.dropDatabase();
             out << "dropped " << where(p) << Qt::endl;
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcBackup(), e);
             conn.close();  // nothing to replace
         }
     }
@@ -180,7 +182,8 @@ int doCreate(const Options& o, QTextStream& out) {
         // Leave no half-built database behind.
         try {
             conn.dropDatabase();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcBackup(), e);
         }
         throw;
     }

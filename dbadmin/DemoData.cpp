@@ -1,12 +1,14 @@
 #include "DemoData.h"
 
 #include "Connection.h"
+#include "Transaction.h"
 
 #include <QHash>
 #include <QSet>
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -211,9 +213,11 @@ private:
         return conn.select(sql + QStringLiteral(" RETURNING AUTOID"), params).int64(0, QStringLiteral("AUTOID"));
     }
     void exec(const QString& sql, const QVariantList& params = {}) { conn.execute(sql, params); }
+    // The batch under way, committed every 20 vehicles; rolled back with the filler when a step throws.
+    std::optional<db::Transaction> batch;
     void commitBatch() {
-        conn.commit();
-        conn.startTransaction();
+        batch->commit();
+        batch.emplace(conn);
     }
 
     QString personName(int i, QString* py) {
@@ -816,36 +820,31 @@ DemoData::Counts Filler::run() {
     const qint64 existing = conn.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM TCAR) + (SELECT COUNT(*) FROM TDRIVER) FROM RDB$DATABASE")).toLongLong();
     if (existing > 0)
         throw std::runtime_error("the database already holds vehicles or staff; demo data goes into an empty database only");
-    conn.startTransaction();
-    try {
-        log(QStringLiteral("master data"));
-        organisation();
-        dictionary();
-        departmentsAndPartners();
-        people();
-        usersAndRights();
-        cards();
-        fleet();
-        commitBatch();
-        log(QStringLiteral("vehicle histories"));
-        for (int i = 0; i < vehicles.size(); ++i) {
-            vehicleHistory(vehicles[i], i);
-            if (i % 20 == 19) {
-                commitBatch();
-                if (scale > 1)
-                    log(QStringLiteral("  %1 of %2 vehicles").arg(i + 1).arg(vehicles.size()));
-            }
+    batch.emplace(conn);
+    log(QStringLiteral("master data"));
+    organisation();
+    dictionary();
+    departmentsAndPartners();
+    people();
+    usersAndRights();
+    cards();
+    fleet();
+    commitBatch();
+    log(QStringLiteral("vehicle histories"));
+    for (int i = 0; i < vehicles.size(); ++i) {
+        vehicleHistory(vehicles[i], i);
+        if (i % 20 == 19) {
+            commitBatch();
+            if (scale > 1)
+                log(QStringLiteral("  %1 of %2 vehicles").arg(i + 1).arg(vehicles.size()));
         }
-        commitBatch();
-        log(QStringLiteral("requests, trips out, workshop, leave, queues"));
-        requestsAndCurrentState();
-        leave();
-        queues();
-        conn.commit();
-    } catch (...) {
-        conn.rollback();
-        throw;
     }
+    commitBatch();
+    log(QStringLiteral("requests, trips out, workshop, leave, queues"));
+    requestsAndCurrentState();
+    leave();
+    queues();
+    batch->commit();
     return counts;
 }
 

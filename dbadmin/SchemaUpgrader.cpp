@@ -208,14 +208,16 @@ int SchemaUpgrader::apply(const QList<schema::Script>& scripts) {
                 try {
                     runStatement(script.name, st.line, st.text);
                 } catch (const DbError& e) {
-                    throw DbError(scriptError(script.name, st.line, e.message()), e.sqlCode(), e.gdsCode());
+                    DbError located(scriptError(script.name, st.line, e.message()), e.sqlCode(), e.gdsCode());
+                    located.setStatement(e.statement());
+                    throw located;
                 }
             }
         }
         endBatch();
         syncGenerators();
     } catch (...) {
-        m_conn.rollback();
+        m_tx.reset();
         m_batch = Batch::None;
         throw;
     }
@@ -267,16 +269,17 @@ void SchemaUpgrader::runStatement(const QString& scriptName, int line, const QSt
 }
 
 void SchemaUpgrader::beginBatch(Batch kind) {
-    if (m_batch == kind && m_conn.inTransaction())
+    if (m_batch == kind && m_tx && m_tx->isActive())
         return;
     endBatch();
-    m_conn.startTransaction();
+    m_tx.emplace(m_conn);
     m_batch = kind;
 }
 
 void SchemaUpgrader::endBatch() {
-    if (m_conn.inTransaction())
-        m_conn.commit();
+    if (m_tx && m_tx->isActive())
+        m_tx->commit();
+    m_tx.reset();
     m_batch = Batch::None;
 }
 

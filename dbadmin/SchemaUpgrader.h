@@ -1,10 +1,12 @@
 #pragma once
 #include "SchemaScripts.h"
+#include "Transaction.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -73,6 +75,7 @@ private:
     Log m_log;
     int m_changes = 0;
     Batch m_batch = Batch::None;
+    std::optional<db::Transaction> m_tx;  // the batch under way
     QStringList m_warnings;
     QStringList m_tables;  // tables named by the scripts, for the generator check
 };

@@ -2,12 +2,15 @@
 
 #include "ColumnExpr.h"
 #include "Connection.h"
+#include "Log.h"
+#include "Transaction.h"
 #include "NextCode.h"
 #include "Pinyin.h"
 #include "Workbook.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <optional>
 
 namespace imp {
 
@@ -221,17 +224,24 @@ struct ImportRun::Impl {
     }
 
     // --- transactions --------------------------------------------------------------------
+    // The batch under way: rows since the last commit.
+    std::optional<db::Transaction> batch;
+    bool inBatch() const { return batch && batch->isActive(); }
+    void rollbackBatch() { batch.reset(); }
+
     void begin() {
-        con.startTransaction();
+        batch.emplace(con);
         if (kind.visitMark)
             con.scalar(kVisitMark);  // scalar fetches, so the function runs
     }
     // Commits the rows since the last commit; false (after rolling back) when that fails.
     bool commit(QString* error) {
         try {
-            con.commit();
+            batch->commit();
+            batch.reset();
         } catch (const db::DbError& e) {
-            con.rollback();
+            Log::dbFailure(lcImport(), e);
+            rollbackBatch();
             pending.clear();
             pendingImported = 0;
             pendingShown = 0;
@@ -377,6 +387,7 @@ struct ImportRun::Impl {
         try {
             insertStatement.execute(value.all());
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             throw RowFailure{writeFailed(e.message())};
         }
         ++pendingImported;
@@ -429,6 +440,7 @@ struct ImportRun::Impl {
             if (con.scalar(sql, params).isNull())
                 return;
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             throw RowFailure{readFailed(e.message())};
         }
         ++result.duplicates;
@@ -449,14 +461,16 @@ struct ImportRun::Impl {
         rowSavepoint = true;
     }
     void undoRow() {
-        if (!rowSavepoint || !con.inTransaction())
+        if (!rowSavepoint || !inBatch())
             return;
         rowSavepoint = false;
         try {
             con.execute(QStringLiteral("ROLLBACK TO SAVEPOINT JY_IMPORT_ROW"));
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             // nothing of the batch is kept rather than half a row; the run's message says why
-            con.rollback();
+            Log::dbFailure(lcImport(), e);
+            rollbackBatch();
             pending.clear();
             pendingImported = 0;
             pendingFirst = pendingLast = 0;
@@ -489,6 +503,7 @@ struct ImportRun::Impl {
                 ? !con.scalar(QStringLiteral("SELECT AUTOID FROM TDICTIONARY WHERE ccode=? AND code=?"), {category, v}).isNull()
                 : !con.scalar(QStringLiteral("SELECT AUTOID FROM %1 WHERE %2=?").arg(k.table, k.column), {v}).isNull();
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             throw RowFailure{readFailed(e.message())};
         }
         if (!found)
@@ -517,6 +532,7 @@ struct ImportRun::Impl {
             try {
                 rs = con.select(QStringLiteral("select FIRST 1 AUTOID,coalesce(YDFLAG,0) AS YDFLAG from TYCARD WHERE CODE=?"), {number});
             } catch (const db::DbError& ex) {
+                Log::dbFailure(lcImport(), ex);
                 throw RowFailure{readFailed(ex.message())};
             }
             if (rs.isEmpty()) {
@@ -524,6 +540,7 @@ struct ImportRun::Impl {
                     markRow();
                     con.execute(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG) VALUES (?,current_date,0,?)"), {number, flag});
                 } catch (const db::DbError& ex) {
+                    Log::dbFailure(lcImport(), ex);
                     throw RowFailure{createFailed(ex.message())};
                 }
             } else {
@@ -571,6 +588,7 @@ struct ImportRun::Impl {
         try {
             found = !con.scalar(QStringLiteral("select FIRST 1 AUTOID from %1 WHERE CODE=?").arg(table), {number}).isNull();
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             addLine(QStringLiteral("第〖%1〗行卡号〖%2〗:").arg(row).arg(number) + readFailed(e.message()).replace(u'\n', u' '));
             return;
         }
@@ -585,6 +603,7 @@ struct ImportRun::Impl {
             }
             cache.insert(cacheKey, etc ? 1 : (l == Lookup::ChargeCard ? 1 : 0));
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             addLine(QStringLiteral("第〖%1〗行卡号〖%2〗:").arg(row).arg(number) + createFailed(e.message()).replace(u'\n', u' '));
         }
     }
@@ -620,6 +639,7 @@ struct ImportRun::Impl {
                 return QVariant();
             }
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             throw RowFailure{readFailed(e.message())};
         }
         if (key.isNull())
@@ -661,6 +681,7 @@ struct ImportRun::Impl {
                 return QVariant();
             }
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             throw RowFailure{createFailed(e.message())};
         }
     }
@@ -679,7 +700,8 @@ struct ImportRun::Impl {
             insertStatement = con.prepare(insertSql);
             begin();
         } catch (const db::DbError& e) {
-            con.rollback();
+            Log::dbFailure(lcImport(), e);
+            rollbackBatch();
             result.outcome = RunResult::Failed;
             result.message = writeFailed(e.message());
             return result;
@@ -713,8 +735,9 @@ struct ImportRun::Impl {
                 }
                 return fail(f.message, row);
             } catch (const db::DbError& e) {
+                Log::dbFailure(lcImport(), e);
                 undoRow();
-                if (opt.checkOnly && con.inTransaction()) {
+                if (opt.checkOnly && inBatch()) {
                     noteProblem(writeFailed(e.message()));
                     continue;
                 }
@@ -731,6 +754,7 @@ struct ImportRun::Impl {
                         return fail(error, row);
                     begin();
                 } catch (const db::DbError& e) {
+                    Log::dbFailure(lcImport(), e);
                     return fail(writeFailed(e.message()), row);
                 }
             }
@@ -748,7 +772,7 @@ struct ImportRun::Impl {
 
     // The end of a check: nothing it did stays.
     RunResult endCheck(int lastRow) {
-        con.rollback();
+        rollbackBatch();
         result.log += pending;
         showPending(0);
         pending.clear();
@@ -772,12 +796,12 @@ struct ImportRun::Impl {
         if (!undoFailure.isEmpty())
             message2 += QStringLiteral("\n\n") + undoFailure;
         if (opt.checkOnly) {
-            con.rollback();  // a check never keeps anything
+            rollbackBatch();  // a check never keeps anything
             pending.clear();
             pendingImported = 0;
             pendingShown = 0;
         }
-        if (con.inTransaction()) {
+        if (inBatch()) {
             QString error;
             if (!commit(&error))
                 message2 += QStringLiteral("\n\n") + error;

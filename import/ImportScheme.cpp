@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "ImportKinds.h"
 #include "Workbook.h"
+#include "Transaction.h"
 
 namespace imp {
 
@@ -67,23 +68,23 @@ void SchemeStore::create(const QString& name, const QString& kind) {
 }
 
 void SchemeStore::save(const Scheme& s) {
-    m_con.inOwnTransaction([&] {
-        m_con.execute(QStringLiteral("UPDATE tDRFA SET sheet=?,qsh=?,jsh=?,zdflag=?,cfflag=?,endcol=? WHERE name=?"),
-                      {s.sheet, s.firstRow, s.lastRow, s.generate ? 1 : 0, s.duplicate, s.endColumn, s.name});
-        m_con.execute(QStringLiteral("DELETE FROM tDRDetail WHERE name=?"), {s.name});
-        for (const auto& [label, expr] : s.mappings) {
-            const QString e = expr.trimmed();
-            if (!e.isEmpty())
-                m_con.execute(QStringLiteral("INSERT INTO tDRDetail (name,DBField,ExcelCol) VALUES (?,?,?)"), {s.name, label, e});
-        }
-    });
+    db::Transaction tx(m_con, {.join = true});
+    m_con.execute(QStringLiteral("UPDATE tDRFA SET sheet=?,qsh=?,jsh=?,zdflag=?,cfflag=?,endcol=? WHERE name=?"),
+                  {s.sheet, s.firstRow, s.lastRow, s.generate ? 1 : 0, s.duplicate, s.endColumn, s.name});
+    m_con.execute(QStringLiteral("DELETE FROM tDRDetail WHERE name=?"), {s.name});
+    for (const auto& [label, expr] : s.mappings) {
+        const QString e = expr.trimmed();
+        if (!e.isEmpty())
+            m_con.execute(QStringLiteral("INSERT INTO tDRDetail (name,DBField,ExcelCol) VALUES (?,?,?)"), {s.name, label, e});
+    }
+    tx.commit();
 }
 
 void SchemeStore::remove(const QString& name) {
-    m_con.inOwnTransaction([&] {
-        m_con.execute(QStringLiteral("DELETE FROM tDRDetail WHERE name=?"), {name});
-        m_con.execute(QStringLiteral("DELETE FROM tDRFA WHERE name=?"), {name});
-    });
+    db::Transaction tx(m_con, {.join = true});
+    m_con.execute(QStringLiteral("DELETE FROM tDRDetail WHERE name=?"), {name});
+    m_con.execute(QStringLiteral("DELETE FROM tDRFA WHERE name=?"), {name});
+    tx.commit();
 }
 
 QString checkSettings(const KindDef& kind, Scheme& s, const QString& firstRowText, const QString& lastRowText) {

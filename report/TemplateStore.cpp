@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "IniFile.h"
 #include "Msg.h"
+#include "Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,8 +50,8 @@ QString TemplateStore::fetch(const QString& code, Scope scope) {
             r = m_db.select(scope == CentreReport ? QStringLiteral("SELECT VER FROM TREPORT WHERE FLAG=99 AND CODE=?")
                                                   : QStringLiteral("SELECT VER FROM TREPORT WHERE CODE=?"),
                             {code});
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcReport());
             return QString();
         }
         if (r.isEmpty()) {
@@ -73,8 +74,8 @@ bool TemplateStore::download(const QString& code, bool confirm) {
     db::RowSet r;
     try {
         r = m_db.select(QStringLiteral("SELECT VER,REPORT FROM TREPORT WHERE CODE=?"), {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcReport());
         return false;
     }
     const QByteArray content = r.isEmpty() ? QByteArray() : r.value(0, 1).toByteArray();

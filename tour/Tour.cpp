@@ -53,28 +53,28 @@ const QHash<QString, QStringList>& listCommands() {
     };
     return c;
 }
-// Windows opened by other modules in a mode of their own (properties set before showing),
+// Windows opened by other modules in a mode of their own (options given before showing),
 // on the record the query finds.
 struct Look {
     const char* className;
     const char* mode;
-    QVariantMap properties;
+    EditorOptions options;
     const char* keyQuery;
 };
 const QList<Look>& looks() {
     static const QList<Look> l = {
-        {"Tfm_UseDJ", "查看 (审批模式10: 状态图双击, 只读)", {{"EditMode", 0}, {"ApprovalMode", 10}},
+        {"Tfm_UseDJ", "查看 (审批模式10: 状态图双击, 只读)", {.mode = EditorOptions::View, .approval = 10},
          "SELECT FIRST 1 AUTOID FROM TUSEQUESTION WHERE DDCHECK=1 ORDER BY AUTOID"},
-        {"Tfm_CCGLEditSC", "回车登记 (出车记录的\"回车\": 未回车的出车)", {{"EditMode", 2}},
+        {"Tfm_CCGLEditSC", "回车登记 (出车记录的\"回车\": 未回车的出车)", {.mode = EditorOptions::Edit},
          "SELECT FIRST 1 AUTOID FROM TCCGL WHERE SCDATE IS NULL ORDER BY AUTOID"},
-        {"Tfm_CCGLEditSC", "修改回车 (已回车的出车)", {{"EditMode", 2}},
+        {"Tfm_CCGLEditSC", "修改回车 (已回车的出车)", {.mode = EditorOptions::Edit},
          "SELECT FIRST 1 AUTOID FROM TCCGL WHERE SCDATE IS NOT NULL ORDER BY AUTOID DESC"},
-        {"Tfm_WXGLEditQC", "维保取车 (维修保养的\"维保取车\": 未取车的维保)", {{"EditMode", 2}},
+        {"Tfm_WXGLEditQC", "维保取车 (维修保养的\"维保取车\": 未取车的维保)", {.mode = EditorOptions::Edit},
          "SELECT FIRST 1 AUTOID FROM TWXGL WHERE QCDATE IS NULL ORDER BY AUTOID"},
-        {"Tfm_WXGLEditQC", "修改取车 (已取车的保养, 有配件明细)", {{"EditMode", 2}},
+        {"Tfm_WXGLEditQC", "修改取车 (已取车的保养, 有配件明细)", {.mode = EditorOptions::Edit},
          "SELECT FIRST 1 V.AUTOID FROM TWXGL V WHERE V.QCDATE IS NOT NULL AND V.FLAG=1 "
          "AND EXISTS (SELECT 1 FROM TWXMX M WHERE M.PCODE=V.PCODE) ORDER BY V.AUTOID DESC"},
-        {"Tfm_WXGLView", "查看 (已取车, 有配件明细)", {{"EditMode", 0}},
+        {"Tfm_WXGLView", "查看 (已取车, 有配件明细)", {.mode = EditorOptions::View},
          "SELECT FIRST 1 V.AUTOID FROM TWXGL V WHERE V.QCDATE IS NOT NULL "
          "AND EXISTS (SELECT 1 FROM TWXMX M WHERE M.PCODE=V.PCODE) ORDER BY V.AUTOID DESC"},
     };
@@ -496,9 +496,9 @@ void Tour::others() {
                 return;
             }
             std::unique_ptr<Tfm_BaseForm> w(Windows::create(cls, m_main.get()));
-            for (auto it = look.properties.begin(); it != look.properties.end(); ++it)
-                w->setProperty(it.key().toLatin1().constData(), it.value());
-            w->setProperty("RecordKey", key.toString());
+            EditorOptions options = look.options;
+            options.recordKey = key.toString();
+            w->applyOptions(options);
             m_catcher.ignore(w.get());
             w->show();
             shoot(s, w.get());

@@ -12,6 +12,7 @@
 #include "Tfm_DM.h"
 #include "VehicleCommands.h"
 #include "WindowRegistry.h"
+#include "Log.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -560,8 +561,8 @@ void Tfm_CarStatus::rebuildTypeTree() {
             auto* node = new QTreeWidgetItem(root, {rows.text(r, QStringLiteral("NAME"))});
             node->setData(0, Qt::UserRole, rows.int64(r, QStringLiteral("AUTOID")));
         }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取字典表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取字典表失败!"), e, lcUi());
     }
     tv_Type->expandAll();
     tv_Type->setCurrentItem(root);
@@ -655,7 +656,8 @@ bool Tfm_CarStatus::refreshVehicles(bool byTimer) {
     try {
         const db::SqlWhere sql = Board::vehicles(vehicleFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
         rows = dm.sql_Con.select(sql.text, sql.params);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取车辆档案表失败!"), byTimer);
         return false;
     }
@@ -703,7 +705,8 @@ void Tfm_CarStatus::refreshFigures(bool byTimer, const db::RowSet& picture) {
         const Board::Figures figures = Board::readFigures(dm.sql_Con.select(sql.text, sql.params), ownRows ? &picture : nullptr);
         lbl_Count->setText(Board::countText(figures));
         lbl_Dept->setText(Board::departmentText(figures));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取字典表失败!"), byTimer);
     }
 }
@@ -716,7 +719,8 @@ bool Tfm_CarStatus::refreshDrivers(bool byTimer) {
     try {
         const db::SqlWhere sql = Board::drivers(driverFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
         rows = dm.sql_Con.select(sql.text, sql.params);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取驾驶员档案表失败!"), byTimer);
         return false;
     }
@@ -754,7 +758,8 @@ bool Tfm_CarStatus::refreshRequests(bool byTimer) {
                 if (rows.value(r, QStringLiteral("AUTOID")) == key)
                     gd_Request->selectionModel()->setCurrentIndex(m_requests->index(r, std::max(0, at.column())),
                                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取数据表失败!"), byTimer);
         return false;
     }
@@ -796,16 +801,16 @@ void Tfm_CarStatus::buildTip(int row) {
     if (state != QStringLiteral("可用")) {
         try {
             now = dm.serverNow();
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取系统日期失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取系统日期失败!"), e, lcUi());
             return;
         }
     }
     try {
         const db::RowSet rows = dm.sql_Con.select(sql.text, sql.params);
         m_cars->setTip(row, Board::tipText(state, rows, now));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
     }
 }
 
@@ -845,8 +850,8 @@ void Tfm_CarStatus::runVehicleCommand(const QString& id, int row) {
         QVariant found;
         try {
             found = dm.sql_Con.scalar(sql.text, sql.params);
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
             return;
         }
         if (found.isNull() || !found.isValid()) {
@@ -863,12 +868,12 @@ void Tfm_CarStatus::runVehicleCommand(const QString& id, int row) {
         Msg::info(QStringLiteral("对不起,〖") + c->caption.trimmed() + QStringLiteral("〗功能暂不可用!"));
         return;
     }
-    w->setProperty("EditMode", mode);
-    w->setProperty("RecordKey", key);
+    EditorOptions options{.mode = mode, .recordKey = key};
     if (c->opens == Board::VehicleCommand::NewForVehicle) {
-        w->setProperty("ForVehicle", true);
-        w->setProperty("VehiclePlate", vehicle.caption);
+        options.forVehicle = true;
+        options.vehiclePlate = vehicle.caption;
     }
+    w->applyOptions(options);
     if (c->opens == Board::VehicleCommand::OpenTrip)
         w->setWindowTitle(QStringLiteral("回车登记"));
     m_timer->stop();
@@ -895,10 +900,10 @@ void Tfm_CarStatus::openRequest(int row) {
         Msg::info(QStringLiteral("对不起,〖用车申请〗功能暂不可用!"));
         return;
     }
-    w->setProperty("EditMode", decides ? 2 : 0);
-    w->setProperty("RecordKey", key);
-    w->setProperty("ApprovalMode", decides ? 1 : 10);
-    w->setProperty("ForVehicle", false);
+    w->applyOptions({.mode = decides ? EditorOptions::Edit : EditorOptions::View,
+                     .recordKey = key,
+                     .forVehicle = false,
+                     .approval = decides ? 1 : 10});
     w->exec();
     w.reset();
     if (decides)

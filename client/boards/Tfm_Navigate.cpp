@@ -10,6 +10,7 @@
 #include "StatusIcons.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Log.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -389,14 +390,16 @@ bool Tfm_Navigate::readCounts(bool byTimer) {
     try {
         const db::SqlWhere s = Dashboard::vehicleCounts(scope);
         Dashboard::takeVehicleCounts(dm.sql_Con.select(s.text, s.params), m_counts);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆表失败!"), byTimer);
         ok = false;
     }
     try {
         const db::SqlWhere s = Dashboard::driverCounts(scope);
         Dashboard::takeDriverCounts(dm.sql_Con.select(s.text, s.params), m_counts);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取职员表失败!"), byTimer);
         ok = false;
     }
@@ -433,7 +436,8 @@ bool Tfm_Navigate::readDue(bool byTimer) {
                 t->setClickable(n > 0);
             }
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取数据表失败!"), byTimer);
         return false;
     }
@@ -449,14 +453,16 @@ bool Tfm_Navigate::readSeries(bool byTimer) {
     try {
         const db::SqlWhere s = Dashboard::sevenDayCosts(today, scope);
         Dashboard::takeDays(dm.sql_Con.select(s.text, s.params), today, QStringLiteral("ZC"), m_series.costs);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆费用记录失败!"), byTimer);
         ok = false;
     }
     try {
         const db::SqlWhere s = Dashboard::sevenDayIncome(today, scope);
         Dashboard::takeDays(dm.sql_Con.select(s.text, s.params), today, QStringLiteral("SR"), m_series.income);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆收入记录失败!"), byTimer);
         ok = false;
     }
@@ -472,14 +478,16 @@ bool Tfm_Navigate::readFigures(bool byTimer) {
     try {
         const db::SqlWhere s = Dashboard::requestFigures(span, scope);
         Dashboard::takeRequestFigures(dm.sql_Con.select(s.text, s.params), m_figures);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取用车申请表失败!"), byTimer);
         ok = false;
     }
     try {
         const db::SqlWhere s = Dashboard::tripFigures(span, scope);
         Dashboard::takeTripFigures(dm.sql_Con.select(s.text, s.params), m_figures);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取出车表失败!"), byTimer);
         ok = false;
     }
@@ -539,7 +547,8 @@ void Tfm_Navigate::loadOut(bool byTimer) {
     try {
         const db::SqlWhere s = Dashboard::vehiclesOut(dm.FleetCondition(QStringLiteral("B.SSCD")));
         rows = dm.sql_Con.select(s.text, s.params);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取出车记录表失败!"), byTimer);
         m_scroll.setInterval(15000);
         return;

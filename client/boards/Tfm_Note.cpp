@@ -12,6 +12,8 @@
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -313,8 +315,8 @@ void Tfm_Note::load() {
                 if (got.text(r, QStringLiteral("DQTYPE")).trimmed() == Datasets::dueType(set))
                     ordered.appendRow({Datasets::dueType(set), got.value(r, QStringLiteral("DQCOUNT"))});
         m_total->setRows(ordered);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表错误!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表错误!"), e, lcUi());
         return;
     }
     focusType(focused.isEmpty() ? types().value(0) : focused);
@@ -323,7 +325,8 @@ void Tfm_Note::load() {
         try {
             const db::SqlWhere s = Datasets::dueDetail(QLatin1String(set), fleet, by);
             m_details[k]->setRows(dm.sql_Con.select(s.text, s.params));
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcUi(), e);
             Msg::info(QString::fromUtf8(kindViews()[k].errorText));
             return;
         }
@@ -436,10 +439,12 @@ void Tfm_Note::deal() {
     }
     if (!Msg::ask(QStringLiteral("说明：处理后的到期记录将不再提醒\r\r请确认是否处理当前选中的〖%1〗条记录").arg(keys.size())))
         return;
-    const Tfm_DM::TxResult done =
-        dm.RunInTransaction([&] { DueMarks::markDealtWith(dm.sql_Con, set, keys); });
-    if (done != Tfm_DM::TxResult::Done) {
-        Msg::info(QStringLiteral("对不起,处理失败!"));  // nothing changed; the ticks stay
+    try {
+        db::Transaction tx(dm.sql_Con);
+        DueMarks::markDealtWith(dm.sql_Con, set, keys);
+        tx.commit();
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,处理失败!"), e, lcUi());  // nothing changed; the ticks stay
         return;
     }
     Msg::info(QStringLiteral("处理成功!"));

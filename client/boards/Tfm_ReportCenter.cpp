@@ -4,6 +4,7 @@
 #include "ReportJob.h"
 #include "Tfm_DM.h"
 #include "Tfm_UpReport.h"
+#include "Log.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -281,8 +282,8 @@ void Tfm_ReportCenter::LoadList() {
         rows = m_dm.sql_Con.select(
             QStringLiteral("SELECT AUTOID,CODE,NAME,VER,UPNAME,DTDATE,MEMO FROM TREPORT WHERE FLAG=? ORDER BY AUTOID"),
             {Tfm_UpReport::CentreFlag});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
     }
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -376,8 +377,8 @@ void Tfm_ReportCenter::deleteReport() {
     try {
         m_dm.sql_Con.execute(QStringLiteral("DELETE FROM TREPORT WHERE FLAG=? AND CODE=?"),
                              {Tfm_UpReport::CentreFlag, codeAt(row)});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,删除报表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,删除报表失败!"), e, lcUi());
         return;
     }
     Msg::info(QStringLiteral("删除报表成功!"));

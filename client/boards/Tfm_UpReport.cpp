@@ -4,6 +4,7 @@
 #include "Template.h"
 #include "TemplateStore.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,8 +155,8 @@ void Tfm_UpReport::upload() {
             edt_Code->setFocus();
             return;
         }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
     }
 
@@ -183,8 +184,8 @@ void Tfm_UpReport::upload() {
                                    "VALUES (?,?,?,?,?,?,?,?)"),
                     {code, name, edt_Ver->value(), m_dm.UserName, m_dm.today(), edt_Memo->text().trimmed(), content,
                      CentreFlag});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,报表上传失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,报表上传失败!"), e, lcUi());
         return;
     }
     Msg::info(QStringLiteral("报表上传成功!"));

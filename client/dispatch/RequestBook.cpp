@@ -1,6 +1,8 @@
 #include "RequestBook.h"
 
 #include "Connection.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <QSet>
 
@@ -185,21 +187,18 @@ bool hasReturnedTrip(db::Connection& con, const QVariant& key) {
 Result inTransaction(db::Connection& con, const std::function<Outcome()>& work) {
     if (con.inTransaction())
         return {Outcome::Busy, {}};
-    for (int attempt = 0;; ++attempt) {
-        try {
-            con.startTransaction();
-            const Outcome o = work();
-            if (o == Outcome::Done)
-                con.commit();
-            else
-                con.rollback();
-            return {o, {}};
-        } catch (const db::DbError& e) {
-            con.rollback();
-            if (e.isConflict() && attempt == 0)
-                continue;
-            return {Outcome::Failed, e.message()};
-        }
+    try {
+        // After a conflict the second try reads what the other workstation committed.
+        const Outcome o = db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) {
+            const Outcome done = work();
+            if (done == Outcome::Done)
+                tx.commit();
+            return done;  // anything else is rolled back
+        });
+        return {o, {}};
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcDispatch(), e);
+        return {Outcome::Failed, e.message()};
     }
 }
 

@@ -101,6 +101,7 @@ void Tfm_CCGL::OpenEditor(int mode, const QString& key) {
     }
     Tfm_CCGLView w(this);
     w.RecordKey = key;
+    w.setWalker(this);
     EditResult = w.exec();
     if (EditResult == QDialog::Accepted) {
         LoadList();

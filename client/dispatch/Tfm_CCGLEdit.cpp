@@ -9,6 +9,7 @@
 #include "RowPrint.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Log.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,7 +249,8 @@ void Tfm_CCGLEdit::vehicleChosen() {
     Trips::Availability a;
     try {
         a = Trips::availability(con, car);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcDispatch(), e);
         clearVehicle();
         Msg::info(QStringLiteral("对不起,请取数据表失败!"));
         focusField(QStringLiteral("CARNO"));
@@ -267,14 +269,14 @@ void Tfm_CCGLEdit::vehicleChosen() {
             {car});
         setValue(QStringLiteral("DRIVERID"), r.isEmpty() ? QVariant() : r.value(0, 0));
         setValue(QStringLiteral("DRIVERNAME"), r.isEmpty() ? QVariant() : r.value(0, 1));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("读取车辆表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("读取车辆表失败!"), e, lcDispatch());
     }
     setValue(QStringLiteral("CCLC"), QVariant());
     try {
         setValue(QStringLiteral("CCLC"), Trips::defaultReading(con, car));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
     }
 }
 
@@ -294,8 +296,8 @@ void Tfm_CCGLEdit::takeRequest() {
         setValue(QStringLiteral("OUTMEMO"), r.value(0, "CMEMO"));
         setValue(QStringLiteral("YCTYPE"), kStaff);
         setValue(QStringLiteral("USENAME"), r.value(0, "USENAME"));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("读取用车申请表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("读取用车申请表失败!"), e, lcDispatch());
     }
 }
 
@@ -330,8 +332,8 @@ void Tfm_CCGLEdit::fieldEdited(const QString& column) {
             setValue(QStringLiteral("USENAME"), r.value(0, 0));
             setValue(QStringLiteral("DEPTID"), r.value(0, 1));
             setValue(QStringLiteral("DEPTNAME"), r.value(0, 2));
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         }
     } else if (column == QStringLiteral("SXRY")) {
         // A person picked with the chooser joins the companions shown; typed text stands as
@@ -387,8 +389,8 @@ bool Tfm_CCGLEdit::validate() {
                 return false;
             }
         }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return false;
     }
     writeDispatchTimes();
@@ -452,8 +454,8 @@ bool Tfm_CCGLEdit::prepareNotices() {
                                             Trips::driverPush(t, Trips::passengerMobile(con, t.passenger, t.vip)), d.name,
                                             d.deviceId};
         }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return false;
     }
     return true;
@@ -543,8 +545,8 @@ void Tfm_CCGLEdit::repushPassenger() {
     try {
         mobile = Trips::driverMobile(con, t.driverId);
         d = Trips::passengerDevice(con, t.passenger);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return;
     }
     if (d.deviceId.isEmpty()) {
@@ -553,8 +555,8 @@ void Tfm_CCGLEdit::repushPassenger() {
     }
     try {
         PushQueue::add(PushQueue::Notice{Trips::pushTitle(), Trips::passengerPush(t, mobile), d.name, d.deviceId});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,写推送表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,写推送表失败!"), e, lcDispatch());
         return;
     }
     Msg::info(QStringLiteral("重新推送用车人成功!"));
@@ -573,8 +575,8 @@ void Tfm_CCGLEdit::repushDriver() {
         if (!t.passenger.isEmpty())
             mobile = Trips::passengerMobile(con, t.passenger, t.vip);
         d = Trips::driverDevice(con, t.driverId);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return;
     }
     if (d.deviceId.isEmpty()) {
@@ -583,8 +585,8 @@ void Tfm_CCGLEdit::repushDriver() {
     }
     try {
         PushQueue::add(PushQueue::Notice{Trips::pushTitle(), Trips::driverPush(t, mobile), d.name, d.deviceId});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,写推送表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,写推送表失败!"), e, lcDispatch());
         return;
     }
     Msg::info(QStringLiteral("重新推送驾驶员成功!"));

@@ -7,6 +7,7 @@
 #include "Tfm_DM.h"
 #include "Tfm_UseDJ.h"
 #include "TripBook.h"
+#include "Log.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -146,8 +147,8 @@ void Tfm_CCGLEditSC::afterShow() {
                     if (!number(r.value(0, "GLF")).isZero())
                         setValue(QStringLiteral("GLF"), r.value(0, "GLF"));
                 }
-            } catch (const db::DbError&) {
-                Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+            } catch (const db::DbError& e) {
+                Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
             }
         }
     }
@@ -225,8 +226,8 @@ void Tfm_CCGLEditSC::takeVehicleCard() {
             {value(QStringLiteral("CARID"))});
         if (!r.isEmpty() && isSet(r.value(0, 0)))
             setValue(QStringLiteral("ETC"), r.value(0, 0).toString().trimmed());
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
     }
 }
 
@@ -273,8 +274,8 @@ bool Tfm_CCGLEditSC::validate() {
         Trips::Availability a;
         try {
             a = Trips::availabilityFor(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")), QStringLiteral("出车"));
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
             return false;
         }
         if (a.kind == Trips::Availability::Missing) {
@@ -312,8 +313,8 @@ void Tfm_CCGLEditSC::deleteReturn() {
     Trips::Availability a;
     try {
         a = Trips::availability(dm.sql_Con, value(QStringLiteral("CARID")));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
         return;
     }
     if (a.kind == Trips::Availability::Missing) {

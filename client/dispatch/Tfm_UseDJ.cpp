@@ -7,6 +7,8 @@
 #include "PushQueue.h"
 #include "SmsQueue.h"
 #include "Tfm_DM.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -194,7 +196,8 @@ void Tfm_UseDJ::onNewRecord() {
     setValue(QStringLiteral("STOP"), 0);
     try {
         setValue(QStringLiteral("BILLNO"), Requests::proposeNumber(dm.sql_Con));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcDispatch(), e);
         setValue(QStringLiteral("BILLNO"), QVariant());
     }
     m_dispatchTime.reset();
@@ -273,8 +276,8 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
             setValue(QStringLiteral("DEPTID"), rows.value(0, 2));
             setValue(QStringLiteral("DEPTNAME"), rows.value(0, 3));
             setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         }
         return;
     }
@@ -371,11 +374,17 @@ bool Tfm_UseDJ::readRecipients() {
             m_phones = Requests::mobiles(to);
         if (push)
             m_pushTo = Requests::devices(to);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return false;
     }
     return true;
+}
+
+void Tfm_UseDJ::applyOptions(const EditorOptions& options) {
+    Tfm_BaseSingleEdit::applyOptions(options);
+    if (options.approval)
+        ApprovalMode = *options.approval;
 }
 
 void Tfm_UseDJ::writeRecord(db::Connection& con) {
@@ -385,8 +394,9 @@ void Tfm_UseDJ::writeRecord(db::Connection& con) {
     // A rolled-back write leaves the record as it was before (still new, its columns still to write).
     const EditRecord before = record();
     for (int attempt = 0;; ++attempt) {
-        con.startTransaction();
+        bool saved = false;
         try {
+            db::Transaction tx(con);
             if (EditMode == Add) {
                 setValue(QStringLiteral("BILLNO"), Requests::takeNumber(con));
             } else {
@@ -402,20 +412,11 @@ void Tfm_UseDJ::writeRecord(db::Connection& con) {
                 else if (ApprovalMode != Decide && now->status > Requests::New)
                     refusal = QStringLiteral("对不起,当前用车申请单为〖") + Requests::statusName(now->status) +
                               QStringLiteral("〗状态,不能编辑!");
-                if (!refusal.isEmpty()) {
-                    con.rollback();
-                    throw SaveRefusal{refusal};
-                }
+                if (!refusal.isEmpty())
+                    throw SaveRefusal{refusal};  // rolled back
             }
             record().save(con);
-        } catch (const db::DbError& e) {
-            con.rollback();
-            record() = before;
-            if (e.isConflict() && attempt == 0)
-                continue;
-            throw;
-        }
-        try {
+            saved = true;
             const qint64 number = value(QStringLiteral("BILLNO")).toLongLong();
             const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
             QString message;
@@ -438,12 +439,19 @@ void Tfm_UseDJ::writeRecord(db::Connection& con) {
                     ApprovalMode == Decide ? Requests::decisionPushContent(number, agreed)
                                            : Requests::requestPushContent(number),
                     r.name, r.deviceId});
-            con.commit();
+            tx.commit();
             return;
-        } catch (const db::DbError&) {
-            con.rollback();
+        } catch (const db::DbError& e) {
+            // Rolled back: the decision, the number and the messages are all undone, and the
+            // form keeps what the user entered, so saving again writes everything once.
             record() = before;
-            throw SaveRefusal{written};
+            if (saved) {
+                Log::dbFailure(lcDispatch(), e);
+                throw SaveRefusal{written};
+            }
+            if (e.isConflict() && attempt == 0)
+                continue;
+            throw;
         }
     }
 }

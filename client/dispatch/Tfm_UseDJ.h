@@ -18,11 +18,11 @@ class DateBox;
 // requester (decision); the request and its notices are written in one transaction.
 class Tfm_UseDJ : public Tfm_BaseSingleEdit {
     Q_OBJECT
-    Q_PROPERTY(int ApprovalMode MEMBER ApprovalMode)
 public:
     enum Approval { Request = 0, Decide = 1, Look = 10 };
 
     explicit Tfm_UseDJ(QWidget* parent = nullptr);
+    void applyOptions(const EditorOptions& options) override;
 
     int ApprovalMode = Request;
 
@@ -43,6 +43,8 @@ public:
     void downloadTemplate();
 
 protected:
+    // ForVehicle means opened alone here: a request names no vehicle.
+    bool fillsVehicle() const override { return false; }
     QString datasetName() const override { return QStringLiteral("dst_UseCarEdit"); }
     QList<FieldDef> fields() const override;
     void onNewRecord() override;

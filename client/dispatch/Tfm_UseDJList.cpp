@@ -6,6 +6,7 @@
 #include "Tfm_BaseFilter.h"
 #include "Tfm_DM.h"
 #include "Tfm_UseDJ.h"
+#include "Log.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,8 +148,8 @@ std::optional<Requests::State> Tfm_UseDJList::currentState() {
         if (!s)
             Msg::info(QStringLiteral("对不起,读取数据表失败!"));
         return s;
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return std::nullopt;
     }
 }
@@ -206,8 +207,8 @@ bool Tfm_UseDJList::CheckBeforeDelete(const QList<int>& rows) {
         std::optional<Requests::State> s;
         try {
             s = Requests::readState(dm.sql_Con, keyOf(r));
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
             return true;
         }
         if (!s)
@@ -256,8 +257,8 @@ void Tfm_UseDJList::cancelDispatch() {
             Msg::info(returned);
             return;
         }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return;
     }
     if (!Msg::ask(QStringLiteral("请确认是否取消出车!")))

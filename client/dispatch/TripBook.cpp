@@ -5,6 +5,8 @@
 #include "EditRecord.h"
 #include "Formats.h"
 #include "RequestBook.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <functional>
 
@@ -222,9 +224,10 @@ WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<S
     const QVariant car = record.value(QStringLiteral("CARID"));
     const QVariant request = record.value(QStringLiteral("APPID"));
     for (int attempt = 0;; ++attempt) {
-        WriteResult refused;
+        bool saved = false;
         try {
-            con.startTransaction();
+            db::Transaction tx(con);
+            WriteResult refused;
             const Availability a = availability(con, car, true);
             if (!a.ok()) {
                 refused = {WriteResult::VehicleRefused, dispatchRefusal(a)};
@@ -237,17 +240,27 @@ WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<S
                     readingFloor(con, car, record.value(QStringLiteral("DTDATE")).toDateTime()), record.value(QStringLiteral("CCLC")));
                 refused.outcome = WriteResult::ReadingRefused;
             }
-            if (!refused.message.isEmpty()) {
-                con.rollback();
-                return refused;
-            }
+            if (!refused.message.isEmpty())
+                return refused;  // rolled back
             record.save(con);
+            saved = true;
+            if (!sms.isEmpty())
+                SmsQueue::queueWithin(sms);
+            for (const PushQueue::Notice& n : push)
+                PushQueue::add(n);
+            tx.commit();
+            return {WriteResult::Done, QString()};
         } catch (const db::DbError& e) {
-            if (con.inTransaction())
-                con.rollback();
+            // Rolled back by now; the form keeps what the user entered.
             record = before;
-            if (!e.isConflict())
+            if (saved) {
+                Log::dbFailure(lcDispatch(), e);
+                return {WriteResult::MessagesFailed, QStringLiteral("对不起,写短信或推送表失败!")};
+            }
+            if (!e.isConflict()) {
+                Log::dbFailure(lcDispatch(), e);
                 return {WriteResult::Failed, e.message()};
+            }
             // Another workstation wrote the vehicle or the request at the same moment: its
             // write decides. The vehicle as it is now tells the user why; a second conflict
             // without a visible reason gives up.
@@ -261,24 +274,13 @@ WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<S
                         return {WriteResult::RequestRefused, r};
                 }
             } catch (const db::DbError& again) {
+                Log::dbFailure(lcDispatch(), again);
                 return {WriteResult::Failed, again.message()};
             }
             if (attempt == 0)
                 continue;
+            Log::dbFailure(lcDispatch(), e);
             return {WriteResult::Failed, e.message()};
-        }
-        try {
-            if (!sms.isEmpty())
-                SmsQueue::queueWithin(sms);
-            for (const PushQueue::Notice& n : push)
-                PushQueue::add(n);
-            con.commit();
-            return {WriteResult::Done, QString()};
-        } catch (const db::DbError&) {
-            if (con.inTransaction())
-                con.rollback();
-            record = before;
-            return {WriteResult::MessagesFailed, QStringLiteral("对不起,写短信或推送表失败!")};
         }
     }
 }
@@ -291,25 +293,22 @@ WriteResult lockedSave(db::Connection& con, EditRecord& record, const std::funct
     if (con.inTransaction())
         return {WriteResult::Busy, QStringLiteral("对不起,写数据表失败!")};
     const EditRecord before = record;
-    for (int attempt = 0;; ++attempt) {
-        try {
-            con.startTransaction();
-            const WriteResult refused = check();
-            if (!refused.message.isEmpty()) {
-                con.rollback();
-                return refused;
-            }
-            record.save(con);
-            con.commit();
-            return {WriteResult::Done, QString()};
-        } catch (const db::DbError& e) {
-            if (con.inTransaction())
-                con.rollback();
+    try {
+        // A conflict means another workstation wrote the same rows first: the second try
+        // checks again on what it committed.
+        return db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) -> WriteResult {
             record = before;
-            if (e.isConflict() && attempt == 0)
-                continue;
-            return {WriteResult::Failed, e.message()};
-        }
+            const WriteResult refused = check();
+            if (!refused.message.isEmpty())
+                return refused;  // rolled back
+            record.save(con);
+            tx.commit();
+            return {WriteResult::Done, QString()};
+        });
+    } catch (const db::DbError& e) {
+        record = before;
+        Log::dbFailure(lcDispatch(), e);
+        return {WriteResult::Failed, e.message()};
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DateBox.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -159,7 +160,8 @@ void FleetEditor::deletePhoto() {
     try {
         Tfm_DM::instance().sql_Con.execute(QStringLiteral("DELETE FROM ") + m_kind.table + QStringLiteral(" WHERE AUTOID=?"),
                                            {pnl_Photo->currentKey()});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,删除") + m_kind.what + QStringLiteral("图片资料失败!"));
         return;
     }

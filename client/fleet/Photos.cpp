@@ -2,6 +2,7 @@
 
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QAction>
 #include <QDir>
@@ -47,7 +48,8 @@ bool addFromFile(const PhotoKind& kind, const QVariant& owner, const QString& na
         Tfm_DM::instance().sql_Con.execute(
             QStringLiteral("INSERT INTO ") + kind.table + QStringLiteral(" (") + kind.owner + QStringLiteral(",IMG) VALUES (?,?)"),
             {owner, bytes});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         Msg::info(failed);
         return false;
     }
@@ -145,7 +147,8 @@ bool PhotoStrip::load(const QVariant& owner) {
         rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT * FROM ") + m_kind.table + QStringLiteral(" WHERE ") +
                                                      m_kind.owner + QStringLiteral("=? ORDER BY AUTOID"),
                                                  {owner});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,读取") + m_kind.what + QStringLiteral("图片资料失败!"));
         return false;
     }

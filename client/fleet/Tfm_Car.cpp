@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "References.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QLineEdit>
 
@@ -182,8 +183,8 @@ bool Tfm_CarEdit::validate() {
     db::RowSet same;
     try {
         same = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT AUTOID FROM TCAR WHERE CODE=?"), {plate});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;
     }
     if (EditMode == Add && !same.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "References.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -215,8 +216,8 @@ bool Tfm_DriversEdit::validate() {
         bool exists = false;
         try {
             exists = !Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT CODE FROM TDRIVER WHERE CODE=?"), {code}).isEmpty();
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
             return false;
         }
         if (exists) {

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "EditRecord.h"
+#include "Transaction.h"
 
 #include <QUuid>
 
@@ -143,10 +144,10 @@ void saveWithLines(db::Connection& con, EditRecord& master, DetailLines& lines, 
     const EditRecord masterBefore = master;
     const DetailLines linesBefore = lines;
     try {
-        con.inOwnTransaction([&] {
-            master.save(con);
-            lines.apply(con, master.value(linkColumn));
-        });
+        db::Transaction tx(con, {.join = true});
+        master.save(con);
+        lines.apply(con, master.value(linkColumn));
+        tx.commit();
     } catch (...) {
         master = masterBefore;
         lines = linesBefore;

@@ -3,6 +3,8 @@
 #include "IniFile.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <exception>
 
@@ -11,10 +13,10 @@ namespace {
 
 // How a batch ends early; caught by queue() and queueWithin().
 struct ReadFailure {
-    QString message;
+    db::DbError error;
 };
 struct WriteFailure {
-    QString message;
+    db::DbError error;
 };
 
 const QString kSysSet = QStringLiteral("SysSet");
@@ -25,7 +27,7 @@ db::RowSet Batch::read(const QString& sql, const QVariantList& params) {
     try {
         return Tfm_DM::instance().sql_Con.select(sql, params);
     } catch (const db::DbError& e) {
-        throw ReadFailure{e.message()};
+        throw ReadFailure{e};
     }
 }
 
@@ -38,7 +40,7 @@ bool Batch::add(const QString& phone, const QString& message) {
             QStringLiteral("INSERT INTO TSMSTASK (PHONE,MSG,DTDATE,OPTNAME,SENDFLAG,SENDCOUNT) VALUES (?,?,?,?,0,0)"),
             {number, message, m_time, m_optName});
     } catch (const db::DbError& e) {
-        throw WriteFailure{e.message()};
+        throw WriteFailure{e};
     }
     ++m_count;
     return true;
@@ -58,8 +60,8 @@ Outcome queue(const std::function<void(Batch&)>& produce) {
     Batch batch;
     try {
         batch.m_time = stamp();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return Outcome::TimeFailed;
     }
     // Another write of this workstation is under way: its transaction must not take in the
@@ -70,19 +72,20 @@ Outcome queue(const std::function<void(Batch&)>& produce) {
     }
     batch.m_optName = dm.UserName.trimmed();
     try {
-        con.startTransaction();
+        db::Transaction tx(con);
         produce(batch);
-        con.commit();
+        tx.commit();
     } catch (const WriteFailure& f) {
-        con.rollback();
-        Msg::info(QStringLiteral("对不起,写数据表失败\r\r") + f.message);
+        Log::dbFailure(lcDispatch(), f.error);
+        Msg::info(QStringLiteral("对不起,写数据表失败\r\r") + f.error.message());
         return Outcome::WriteFailed;
-    } catch (const ReadFailure&) {
-        con.rollback();
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const ReadFailure& f) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), f.error, lcDispatch());
         return Outcome::ReadFailed;
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,写任务队列失败!"), e, lcDispatch());
+        return Outcome::Failed;
     } catch (...) {
-        con.rollback();
         Msg::info(QStringLiteral("对不起,写任务队列失败!"));
         return Outcome::Failed;
     }
@@ -103,25 +106,15 @@ int queueWithin(const std::function<void(Batch&)>& produce) {
     Batch batch;
     batch.m_time = stamp();
     batch.m_optName = dm.UserName.trimmed();
-    const bool own = !con.inTransaction();
-    if (own)
-        con.startTransaction();
+    // Joins the caller's transaction, whose rollback then takes the messages back too.
     try {
+        db::Transaction tx(con, {.join = true});
         produce(batch);
-        if (own)
-            con.commit();
+        tx.commit();
     } catch (const WriteFailure& f) {
-        if (own)
-            con.rollback();
-        throw db::DbError(f.message);
+        throw f.error;
     } catch (const ReadFailure& f) {
-        if (own)
-            con.rollback();
-        throw db::DbError(f.message);
-    } catch (...) {
-        if (own)
-            con.rollback();
-        throw;
+        throw f.error;
     }
     return batch.count();
 }

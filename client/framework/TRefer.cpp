@@ -4,6 +4,7 @@
 #include "Tfm_BaseList.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Log.h"
 
 #include <QHash>
 #include <QPointer>
@@ -193,7 +194,8 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
             Text = valueText(rows.value(0, 1));
             return QDialog::Accepted;
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         return QDialog::Rejected;
     }
     if (allowsFreeText(listName) && mustPick == 0) {

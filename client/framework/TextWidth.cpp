@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QLineEdit>
 
@@ -26,7 +27,8 @@ int ofColumn(const QString& table, const QString& column) {
             Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
                                               QStringLiteral(" WHERE 1=0"));
         return r.columnCount() == 1 && r.columns()[0].type == db::ColumnType::Text ? r.columns()[0].length : 0;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         return 0;
     }
 }

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include "EditorOptions.h"
+
 #include <functional>
 
 // The base of every window: the common look and the keyboard behaviour.
@@ -32,6 +34,9 @@ public:
     virtual void pauseAnimation() {}
     virtual void resumeAnimation() {}
     virtual void loadThemePicture(const QString& file) { Q_UNUSED(file); }
+    // Options of an opener that knows the window by class name only; windows that are no
+    // record editor ignore them.
+    virtual void applyOptions(const EditorOptions& options) { Q_UNUSED(options); }
 
     // Enter in this control runs `action` instead of moving the focus (search boxes, the
     // password field of the login).

@@ -419,6 +419,7 @@ void Tfm_BaseList::OpenEditor(int mode, const QString& key) {
     }
     editor->EditMode = mode;
     editor->RecordKey = key;
+    editor->setWalker(this);
     prepareEditor(editor);
     EditResult = editor->exec();
     delete editor;
@@ -655,6 +656,19 @@ void Tfm_BaseList::choose() {
         return;
     if (m_open && m_model->rowCount() > 0)
         accept();
+}
+
+RecordWalker::Outcome Tfm_BaseList::step(Step s) {
+    static_assert(int(First) == int(RecordWalker::First) && int(Prior) == int(RecordWalker::Previous) &&
+                  int(Next) == int(RecordWalker::Next) && int(Last) == int(RecordWalker::Last));
+    if (rowCount() == 0)
+        return Empty;
+    const int r = walk(static_cast<Walk>(s));
+    return r < 0 ? AtFirst : r > 0 ? AtLast : Moved;
+}
+
+QString Tfm_BaseList::currentKey() const {
+    return keyOf(currentRow()).toString();
 }
 
 int Tfm_BaseList::walk(Walk w) {

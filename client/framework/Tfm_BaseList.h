@@ -2,6 +2,7 @@
 #include "DatasetDef.h"
 #include "ListModel.h"
 #include "ListPrinting.h"
+#include "RecordWalker.h"
 #include "Tfm_BaseForm.h"
 
 #include <QMap>
@@ -18,7 +19,7 @@ class Tfm_BaseSingleEdit;
 // add, edit, delete, view, refresh, un-sort and print, the selection mode of choosers, the
 // grid layout file and the print path. Master-data lists (Tfm_BaseSingle) and business-record
 // lists (Tfm_BaseOperate) add their search panels.
-class Tfm_BaseList : public Tfm_BaseForm {
+class Tfm_BaseList : public Tfm_BaseForm, public RecordWalker {
     Q_OBJECT
 public:
     enum Mode { Browse = 0, ChooseInUse = 1, ChooseAll = 2 };
@@ -81,6 +82,9 @@ public:
     // Walk for the edit windows' navigation bar: -1 before the first, +1 beyond the last.
     enum Walk { First, Prior, Next, Last };
     int walk(Walk w);
+    // The editors it opens walk its rows.
+    Outcome step(Step s) override;
+    QString currentKey() const override;
 
     // The widgets are made in the constructor; until then (the application-wide key filter sees
     // the first child events already) they are null.

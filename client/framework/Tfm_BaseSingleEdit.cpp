@@ -13,7 +13,6 @@
 #include "Pinyin.h"
 #include "TRefer.h"
 #include "TextWidth.h"
-#include "Tfm_BaseList.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
 
@@ -37,38 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Edit window → tab and list window it walks through.
-const QHash<QString, QPair<QString, QString>>& navigationMap() {
-    static const QHash<QString, QPair<QString, QString>> m = {
-        {"fm_DictionaryEdit", {"tab_Dictionary", "fm_Dictionary_tblst"}},
-        {"fm_GBXXEdit", {"tab_GBXX", "fm_GBXX_tblst"}},
-        {"fm_DepartmentEdit", {"tab_Department", "fm_Department_tblst"}},
-        {"fm_UnitEdit", {"tab_Units", "fm_Units_tblst"}},
-        {"fm_YCardEdit", {"tab_YCard", "fm_YCard_tblst"}},
-        {"fm_ETCEdit", {"tab_ETC", "fm_ETC_tblst"}},
-        {"fm_PJEdit", {"tab_PJ", "fm_PJ_tblst"}},
-        {"fm_JYGLEdit", {"tab_JYGL", "fm_JYGL_tblst"}},
-        {"fm_FeeEdit", {"tab_Fee", "fm_Fee_tblst"}},
-        {"fm_SRGLEdit", {"tab_SRGL", "fm_SRGL_tblst"}},
-        {"fm_WZGLEdit", {"tab_WZGL", "fm_WZGL_tblst"}},
-        {"fm_SGCLEdit", {"tab_SGCL", "fm_SGCL_tblst"}},
-        {"fm_NJGLEdit", {"tab_NJGL", "fm_NJGL_tblst"}},
-        {"fm_BXGLEdit", {"tab_BXGL", "fm_BXGL_tblst"}},
-        {"fm_WXGLView", {"tab_WXGL", "fm_WXGL_tblst"}},
-        {"fm_CCGLView", {"tab_CCGL", "fm_CCGL_tblst"}},
-        {"fm_CCGLEdit", {"tab_CCGL", "fm_CCGL_tblst"}},
-        {"fm_UseDJ", {"tab_UseDJList", "fm_UseDJList_tblst"}},
-        {"fm_BSJJLEdit", {"tab_BSJJL", "fm_BSJJL_tblst"}},
-        {"fm_SMSEdit", {"tab_SMS", "fm_SMS_tblst"}},
-        {"fm_TSGLEdit", {"tab_TSGL", "fm_TSGL_tblst"}},
-        {"fm_CarEdit", {"tab_Car", "fm_Car_tblst"}},
-        {"fm_DriversEdit", {"tab_Driver", "fm_Driver_tblst"}},
-        {"fm_RoleEdit", {"tab_Role", "fm_Role_tblst"}},
-        {"fm_UserEdit", {"tab_User", "fm_User_tblst"}},
-    };
-    return m;
-}
 
 QString displayText(const QVariant& v, int places) {
     if (!v.isValid() || v.isNull())
@@ -512,7 +479,8 @@ QString Tfm_BaseSingleEdit::proposeCode(const QString& table, const QString& ext
                 QStringLiteral(" ORDER BY AutoID DESC"),
             params);
         return NextCode(last.toString());
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         return QString();
     }
 }
@@ -554,8 +522,8 @@ std::optional<bool> Tfm_BaseSingleEdit::codeExists(const QString& table, const Q
         return !Tfm_DM::instance()
                     .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p)
                     .isEmpty();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return std::nullopt;
     }
 }
@@ -629,7 +597,7 @@ void Tfm_BaseSingleEdit::applyMode() {
 
 void Tfm_BaseSingleEdit::newRecord() {
     m_record.startNew();
-    if (ForVehicle && objectName() != QStringLiteral("fm_UseDJ") && m_record.hasColumn(QStringLiteral("CARID"))) {
+    if (ForVehicle && fillsVehicle() && m_record.hasColumn(QStringLiteral("CARID"))) {
         m_record.setValue(QStringLiteral("CARID"), RecordKey.toLongLong());
         m_record.setValue(QStringLiteral("CARNO"), VehiclePlate);
         if (auto* e = qobject_cast<QLineEdit*>(m_widgets.value(QStringLiteral("edt_Code")))) {
@@ -751,23 +719,29 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
     showRecord();
 }
 
+void Tfm_BaseSingleEdit::applyOptions(const EditorOptions& options) {
+    EditMode = options.mode;
+    RecordKey = options.recordKey;
+    ForVehicle = options.forVehicle;
+    VehiclePlate = options.vehiclePlate;
+}
+
 void Tfm_BaseSingleEdit::navigate(int w) {
-    const auto where = navigationMap().value(objectName());
-    if (where.first.isEmpty() || !Windows::host())
+    if (!m_walker)
         return;
-    auto* list = qobject_cast<Tfm_BaseList*>(Windows::host()->findTabWindow(where.first, where.second));
-    if (!list || list->rowCount() == 0)
+    switch (m_walker->step(static_cast<RecordWalker::Step>(w))) {
+    case RecordWalker::Empty:
         return;
-    const int r = list->walk(static_cast<Tfm_BaseList::Walk>(w));
-    if (r < 0) {
+    case RecordWalker::AtFirst:
         Msg::info(QStringLiteral("当前已是第一条记录!"));
         return;
-    }
-    if (r > 0) {
+    case RecordWalker::AtLast:
         Msg::info(QStringLiteral("当前已是最后一条记录!"));
         return;
+    case RecordWalker::Moved:
+        break;
     }
-    RecordKey = list->keyOf(list->currentRow()).toString();
+    RecordKey = m_walker->currentKey();
     try {
         m_record.load(Tfm_DM::instance().sql_Con, RecordKey);
     } catch (const db::DbError& e) {

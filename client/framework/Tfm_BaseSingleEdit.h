@@ -1,6 +1,7 @@
 #pragma once
 #include "EditRecord.h"
 #include "FieldDef.h"
+#include "RecordWalker.h"
 #include "Tfm_BaseForm.h"
 
 #include <QHash>
@@ -18,13 +19,15 @@ struct ListColumn;
 // statement, and in view mode walks through the list window it belongs to.
 class Tfm_BaseSingleEdit : public Tfm_BaseForm {
     Q_OBJECT
-    Q_PROPERTY(int EditMode MEMBER EditMode)
-    Q_PROPERTY(QString RecordKey MEMBER RecordKey)
-    Q_PROPERTY(bool ForVehicle MEMBER ForVehicle)
-    Q_PROPERTY(QString VehiclePlate MEMBER VehiclePlate)
 public:
-    enum Mode { View = 0, Add = 1, Edit = 2 };
+    enum Mode { View = EditorOptions::View, Add = EditorOptions::Add, Edit = EditorOptions::Edit };
     explicit Tfm_BaseSingleEdit(QWidget* parent = nullptr);
+
+    // The mode, key and vehicle an opener that knows the editor only by class name asks for.
+    void applyOptions(const EditorOptions& options) override;
+    // What the navigation bar walks through in view mode (the list that opened the editor);
+    // it must outlive the editor. Without one the bar shows no other record.
+    void setWalker(RecordWalker* walker) { m_walker = walker; }
 
     int EditMode = View;
     QString RecordKey = QStringLiteral("-1");
@@ -72,6 +75,10 @@ protected:
     virtual void lookupCancelled(const QString& column) { Q_UNUSED(column); }
     // After the navigation bar moved to another record of the list and it was shown.
     virtual void afterWalk() {}
+    // Whether a new record opened for a vehicle (ForVehicle) takes the vehicle (RecordKey,
+    // VehiclePlate) into its CARID and CARNO; a window that uses ForVehicle for another
+    // purpose says no.
+    virtual bool fillsVehicle() const { return true; }
     // The chooser a chooser field uses now: by default the declared one; a window whose chooser
     // (or its kind) follows another value overrides this.
     virtual FieldDef chooserOf(const FieldDef& declared) const { return declared; }
@@ -187,4 +194,5 @@ private:
     QGridLayout* m_grid;
     bool m_showing = false;
     bool m_shownOnce = false;
+    RecordWalker* m_walker = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Msg.h"
+#include "Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,8 @@ bool Tfm_DM::HasRight(const QString& userCode, const QString& rightCode) {
                                            "AND AUTHCODE=? AND STATEINDEX IN (2,3)"),
                             {user, right})
                     .isEmpty();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         return false;
     }
 }
@@ -112,22 +114,6 @@ db::SqlWhere Tfm_DM::FleetCondition(const QString& column) const {
     return db::SqlWhere(QStringLiteral(" AND ((") + column + QStringLiteral(" IS NULL) OR (coalesce(") + column +
                             QStringLiteral(",0) in (") + db::SqlWhere::placeholders(keys.size()) + QStringLiteral(")))"),
                         params);
-}
-
-Tfm_DM::TxResult Tfm_DM::RunInTransaction(const std::function<void()>& work, QString* error) {
-    if (sql_Con.inTransaction())
-        return TxResult::Busy;
-    try {
-        sql_Con.startTransaction();
-        work();
-        sql_Con.commit();
-        return TxResult::Done;
-    } catch (const db::DbError& e) {
-        sql_Con.rollback();
-        if (error)
-            *error = e.message();
-        return TxResult::Failed;
-    }
 }
 
 QDateTime Tfm_DM::serverNow() {

@@ -61,12 +61,6 @@ public:
     // The fleet keys of FleetFilter (empty for "ALL" and for the empty filter).
     QList<qint64> FleetKeys() const;
 
-    // Multi-statement writes. With no transaction open: start one, run `work`, commit; on a
-    // DbError roll back, put the server's message into *error and return Failed. With a
-    // transaction already open nothing runs and the result is Busy.
-    enum class TxResult { Done, Failed, Busy };
-    TxResult RunInTransaction(const std::function<void()>& work, QString* error = nullptr);
-
     // Reads made by timers (the new-request count, the leave clean-up, the status board, the
     // dashboard) share one failure notice: "对不起,读取数据表失败!" is shown when they start
     // failing, then they fail quietly until one of them succeeds again. Commands the user

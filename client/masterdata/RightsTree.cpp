@@ -4,6 +4,8 @@
 #include "MasterDataSupport.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -229,8 +231,8 @@ bool Tfm_AuthEdit::ensureTree() {
         return true;
     try {
         tv_Auth->build(Tfm_DM::instance().sql_Con);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取权限列表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取权限列表失败!"), e, lcUi());
         return false;
     }
     return true;
@@ -261,7 +263,8 @@ void Tfm_AuthEdit::loadRights() {
     try {
         tv_Auth->readGrants(con, rightsKey(), m_rights.flag);
         readSide(con);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,读取") + m_rights.caption + QStringLiteral("表失败!"));
     }
 }
@@ -274,15 +277,15 @@ void Tfm_AuthEdit::saveRights() {
     }
     const QString key = rightsKey();
     db::Connection& con = dm.sql_Con;
-    const Tfm_DM::TxResult r = dm.RunInTransaction([&] {
+    try {
+        db::Transaction tx(con);
         writeSide(con);
         tv_Auth->writeGrants(con, key, m_rights.flag);
-    });
-    if (r == Tfm_DM::TxResult::Failed) {
-        Msg::info(QStringLiteral("对不起,设置") + m_rights.caption + QStringLiteral("失败!"));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,设置") + m_rights.caption + QStringLiteral("失败!"), e, lcUi());
         return;
     }
-    if (r == Tfm_DM::TxResult::Done)
-        Msg::info(QStringLiteral("设置") + m_rights.caption + QStringLiteral("成功!"));
+    Msg::info(QStringLiteral("设置") + m_rights.caption + QStringLiteral("成功!"));
     done(QDialog::Accepted);
 }

@@ -4,6 +4,7 @@
 #include "References.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Log.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -214,8 +215,8 @@ bool Tfm_DictionaryEdit::validate() {
                     return false;
                 }
         }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "PasswordHash.h"
 #include "References.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,8 +157,8 @@ void Tfm_UserEdit::fieldEdited(const QString& column) {
         setValue(QStringLiteral("NAME"), rows.value(0, QStringLiteral("NAME")));
         setValue(QStringLiteral("PY"), rows.value(0, QStringLiteral("PY")));
         m_typedCode = text(QStringLiteral("CODE"));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         setValue(QStringLiteral("CODE"), m_typedCode);
     }
 }
@@ -178,8 +179,8 @@ bool Tfm_UserEdit::validate() {
     db::RowSet found;
     try {
         found = con.select(QStringLiteral("SELECT AUTOID FROM TUSER WHERE CODE=?"), {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;
     }
     if (EditMode == Add && !found.isEmpty()) {
@@ -199,8 +200,8 @@ bool Tfm_UserEdit::validate() {
         // a code changed in the same save is no obstacle.
         try {
             con.execute(QStringLiteral("UPDATE TUSER SET TOKEN=null,CID=null WHERE AUTOID=?"), {value(QStringLiteral("AUTOID"))});
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起，写数据表失败！"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起，写数据表失败！"), e, lcUi());
             return false;
         }
     }
@@ -229,8 +230,8 @@ bool Tfm_UserEdit::buildSide() {
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
             }
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取权限列表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取权限列表失败!"), e, lcUi());
         return false;
     }
     m_listsBuilt = true;

@@ -8,6 +8,7 @@
 #include "TextWidth.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "Log.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -181,7 +182,8 @@ bool Tfm_TopUpEdit::resolveCard(QLineEdit* box) {
             box->setText(typed);
             return true;
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         // the look-up below reads the table again and settles it
     }
     TRefer refer;
@@ -222,7 +224,8 @@ void Tfm_TopUpEdit::checkCard() {
     try {
         rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT YE,STOP FROM ") + m_table + QStringLiteral(" WHERE CODE=?"),
                                                  {code});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         refuse(QStringLiteral("对不起,读取数据表失败!"));
         return;
     }
@@ -247,8 +250,8 @@ void Tfm_TopUpEdit::finishTopUp(const QString& code) {
     try {
         balance = Tfm_DM::instance().sql_Con.scalar(QStringLiteral("SELECT YE FROM ") + m_table + QStringLiteral(" WHERE CODE=?"),
                                                     {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
     }
     if (balance.isValid())
         Msg::info(QStringLiteral("充值成功,该卡充值后余额为(") + masterdata::plainNumber(balance) + QStringLiteral(")"));
@@ -295,8 +298,8 @@ std::optional<db::RowSet> Tfm_TopUpEdit::readCard(const QString& columns, const 
     try {
         card = Tfm_DM::instance().sql_Con.select(
             QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE CODE=?"), {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return std::nullopt;
     }
     if (card.isEmpty()) {
@@ -315,8 +318,8 @@ void Tfm_TopUpEdit::recordTopUp(const QString& insert, const QVariantList& value
         return;
     try {
         Tfm_DM::instance().sql_Con.execute(insert, values);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,充值失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,充值失败!"), e, lcUi());
         return;
     }
     finishTopUp(code);

@@ -4,6 +4,8 @@
 #include "Msg.h"
 #include "Tfm_BaseFilter.h"
 #include "Tfm_DM.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -75,16 +77,15 @@ void MessageQueueList::resend() {
         return;
     }
     try {
-        con.startTransaction();
+        db::Transaction tx(con);
         for (int r : rows)
             resendRow(keyOf(r));
-        con.commit();
+        tx.commit();
     } catch (const db::DbError& e) {
-        con.rollback();
+        Log::dbFailure(lcDispatch(), e);
         Msg::info(QStringLiteral("对不起,写数据表失败\r\r") + e.message());
         return;
     } catch (...) {
-        con.rollback();
         Msg::info(QStringLiteral("对不起,设置失败!"));
         return;
     }

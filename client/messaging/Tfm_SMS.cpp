@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "SmsQueue.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 Tfm_SMS::Tfm_SMS(QWidget* parent) : MessageQueueList(QStringLiteral("号码或消息："), QStringLiteral("A.DTDATE"), parent) {
     setObjectName(QStringLiteral("fm_SMS"));
@@ -76,8 +77,8 @@ bool Tfm_SMSEdit::validate() {
         // The time of queueing is the database server's, to the second.
         try {
             setValue(QStringLiteral("DTDATE"), SmsQueue::stamp());
-        } catch (const db::DbError&) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+        } catch (const db::DbError& e) {
+            Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
             return false;
         }
     }

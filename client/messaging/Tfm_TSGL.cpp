@@ -4,6 +4,7 @@
 #include "PushQueue.h"
 #include "SmsQueue.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 Tfm_TSGL::Tfm_TSGL(QWidget* parent) : MessageQueueList(QStringLiteral("接收人/标题/消息："), QStringLiteral("A.OPTTIME"), parent) {
     setObjectName(QStringLiteral("fm_TSGL"));
@@ -71,8 +72,8 @@ bool Tfm_TSGLEdit::validate() {
     try {
         to = PushQueue::receiverByName(name);
         when = SmsQueue::stamp();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         return false;
     }
     if (!to || !to->hasDevice()) {

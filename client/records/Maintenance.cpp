@@ -3,6 +3,7 @@
 #include "DetailGrid.h"
 #include "Formats.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 namespace Maintenance {
 
@@ -10,7 +11,8 @@ QString checkVehicle(const QVariant& carId, const QString& wanted, const std::fu
     db::RowSet rows;
     try {
         rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {carId});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcRecords(), e);
         return QStringLiteral("对不起,请取数据表失败!");
     }
     if (rows.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 namespace {
 const QString kStart = QStringLiteral("dt_JFDate");
@@ -127,8 +128,8 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
         const db::RowSet rows = dm.sql_Con.select(sql.text, sql.params);
         setValue(QStringLiteral("CARID"), rows.isEmpty() ? QVariant() : rows.value(0, 0));
         setValue(QStringLiteral("CARNO"), rows.isEmpty() ? QVariant() : rows.value(0, 1));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读起车辆档案表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读起车辆档案表失败!"), e, lcRecords());
     }
 }
 
@@ -143,7 +144,8 @@ bool Tfm_BSJJLEdit::vehicleAvailable() {
             if (status != QStringLiteral("可用"))
                 return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能请假!");
             return QString();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcRecords(), e);
             return QStringLiteral("对不起,请取数据表失败!");
         }
     }();

@@ -3,6 +3,7 @@
 #include "Formats.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -259,7 +260,8 @@ bool Tfm_JYGLEdit::vehicleStep() {
         const db::RowSet cards = con.select(QStringLiteral("SELECT YCODE,DCODE FROM TCAR WHERE AUTOID=?"), {car});
         m_fuelCard = cards.isEmpty() ? QString() : cards.value(0, 0).toString().trimmed();
         m_chargeCard = cards.isEmpty() ? QString() : cards.value(0, 1).toString().trimmed();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcRecords(), e);
         Msg::info(kCarReadMsg);
         return false;
     }
@@ -273,7 +275,8 @@ bool Tfm_JYGLEdit::vehicleStep() {
         try {
             latest = con.select(QStringLiteral("SELECT FIRST 1 YDFLAG FROM TJYGL WHERE CARID=? AND DTDATE+0<=? ORDER BY AUTOID DESC"),
                                 {car, date});
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcRecords(), e);
             Msg::info(kRecordReadMsg);
             return false;
         }
@@ -293,12 +296,14 @@ bool Tfm_JYGLEdit::vehicleStep() {
         else {
             try {
                 previous = con.scalar(QStringLiteral("SELECT INITLC FROM TCAR WHERE AUTOID=?"), {car});
-            } catch (const db::DbError&) {
+            } catch (const db::DbError& e) {
+                Log::dbFailure(lcRecords(), e);
                 Msg::info(kCarReadMsg);
                 return false;
             }
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcRecords(), e);
         Msg::info(kRecordReadMsg);
         return false;
     }
@@ -328,8 +333,8 @@ void Tfm_JYGLEdit::defaultPrice() {
     try {
         rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT FIRST 1 PRICE FROM TJYGL WHERE YLNAME=? ORDER BY AUTOID DESC"),
                                                  {grade});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取加油记录表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取加油记录表失败!"), e, lcRecords());
         return;
     }
     if (rows.isEmpty())
@@ -461,8 +466,8 @@ bool Tfm_JYGLEdit::cardAccepted() {
     db::RowSet card;
     try {
         card = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STOP,YE,YDFLAG FROM TYCARD WHERE CODE=?"), {code});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取油卡表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取油卡表失败!"), e, lcRecords());
         return false;
     }
     QString refusal;

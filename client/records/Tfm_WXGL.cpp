@@ -4,6 +4,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Tfm_WXGLEditQC.h"
+#include "Log.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -110,6 +111,7 @@ void Tfm_WXGL::OpenEditor(int mode, const QString& key) {
     }
     Tfm_WXGLView w(this);
     w.RecordKey = key;
+    w.setWalker(this);
     EditResult = w.exec();
 }
 
@@ -122,8 +124,8 @@ void Tfm_WXGL::printVoucher() {
         DetailLines lines = Maintenance::visitLines();
         lines.load(Tfm_DM::instance().sql_Con, currentValue(QStringLiteral("PCODE")));
         m_voucherLines = lines.rows();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
         return;
     }
     m_voucher = true;

@@ -6,6 +6,7 @@
 #include "Msg.h"
 #include "TRefer.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -91,7 +92,8 @@ void Tfm_WXGLEditQC::showEvent(QShowEvent* e) {
             try {
                 const QVariant visit = Maintenance::openVisit(RecordKey);
                 RecordKey = isSet(visit) ? visit.toString() : QStringLiteral("-1");
-            } catch (const db::DbError&) {
+            } catch (const db::DbError& e) {
+                Log::dbFailure(lcRecords(), e);
                 RecordKey = QStringLiteral("-1");
             }
             ForVehicle = false;
@@ -121,8 +123,8 @@ void Tfm_WXGLEditQC::afterShow() {
     showFieldRow(kXCBY, maintenance);
     try {
         m_lines.load(Tfm_DM::instance().sql_Con, value(QStringLiteral("PCODE")));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
     }
     gd_PJMX->setLines(&m_lines);
     gd_PJMX->setEditable(record().isLoaded() && !record().isNew());
@@ -186,8 +188,8 @@ bool Tfm_WXGLEditQC::takePart(int line, const QString& key) {
     db::RowSet part;
     try {
         part = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT * FROM TPJ WHERE AUTOID=?"), {key.toLongLong()});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,请取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcRecords());
         return false;
     }
     if (part.isEmpty())
@@ -334,8 +336,8 @@ void Tfm_WXGLView::showVisit() {
     setWindowTitle(isSet(value(QStringLiteral("QCDATE"))) ? QStringLiteral("维修记录『已取车』") : QStringLiteral("维修记录『未取车』"));
     try {
         m_lines.load(Tfm_DM::instance().sql_Con, value(QStringLiteral("PCODE")));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
     }
     gd_PJMX->setLines(&m_lines);
 }

@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "PasswordHash.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -58,8 +59,8 @@ void Tfm_ChangePWD::change() {
     db::RowSet rows;
     try {
         rows = con.select(QStringLiteral("SELECT PWD FROM TUSER WHERE UPPER(CODE)=?"), {user});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取用户表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取用户表失败!"), e, lcUi());
         return;
     }
     if (rows.isEmpty()) {
@@ -76,8 +77,8 @@ void Tfm_ChangePWD::change() {
         return;
     try {
         con.execute(QStringLiteral("UPDATE TUSER SET PWD=? WHERE UPPER(CODE)=?"), {PasswordHash::make(newPwd), user});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,修改密码失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,修改密码失败!"), e, lcUi());
         return;
     }
     Msg::info(QStringLiteral("修改密码成功!"));

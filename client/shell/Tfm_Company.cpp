@@ -2,6 +2,7 @@
 
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,8 +55,8 @@ Tfm_Company::Tfm_Company(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::i
         const db::RowSet r = m_dm.sql_Con.select(kReadCompany);
         if (!r.isEmpty())
             edt_Name->setText(r.text(0, QStringLiteral("NAME")));
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取单位信息失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取单位信息失败!"), e, lcUi());
     }
 }
 
@@ -68,8 +69,8 @@ void Tfm_Company::save() {
     bool exists = false;
     try {
         exists = !con.select(kReadCompany).isEmpty();
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取单位信息失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取单位信息失败!"), e, lcUi());
         return;
     }
     const QString name = edt_Name->text().trimmed();
@@ -79,8 +80,8 @@ void Tfm_Company::save() {
         else
             con.execute(QStringLiteral("INSERT INTO TDICTIONARY (CODE,NAME,CCODE,STOP) VALUES (?,?,?,0)"),
                         {QStringLiteral("-1"), name, QStringLiteral("A999")});
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,更新单位信息失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,更新单位信息失败!"), e, lcUi());
         return;
     }
     Msg::info(QStringLiteral("操作成功!"));

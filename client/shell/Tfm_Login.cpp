@@ -7,6 +7,7 @@
 #include "TSecurity.h"
 #include "Tfm_Connet.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -123,7 +124,8 @@ bool Tfm_Login::connectDatabase() {
     m_dm.sql_Con.setLockWait(ini.readInteger(kSysSet, QStringLiteral("LockWait"), db::Connection::kDefaultLockWaitSeconds));
     try {
         m_dm.sql_Con.open(s.params(m_iniPath));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,连接数据库失败!"), nullptr);
         return false;
     }
@@ -139,7 +141,8 @@ bool Tfm_Login::findUser(QVariantMap& row) {
                            "LEFT JOIN TDRIVER B ON A.CODE=B.CODE LEFT JOIN TDEPARTMENT C ON B.DEPTID=C.AUTOID "
                            "WHERE UPPER(A.CODE)=? OR UPPER(B.NAME)=? OR UPPER(B.PY)=? ORDER BY A.AUTOID"),
             {typed, typed, typed});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取用户表失败!"), edt_Code);
         return false;
     }
@@ -166,7 +169,8 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
     db::Connection& con = m_dm.sql_Con;
     try {
         m_dm.CompanyName = con.scalar(QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'")).toString().trimmed();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取公司信息失败!"), nullptr);
         return false;
     }
@@ -186,14 +190,16 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
                 gpsSeen = true;
             }
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取系统参数表失败!"), nullptr);
         return false;
     }
     bool anyFleet = false;
     try {
         anyFleet = !con.select(QStringLiteral("SELECT FIRST 1 NAME FROM TDICTIONARY WHERE CCODE='020'")).isEmpty();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取字典表失败!"), nullptr);
         return false;
     }
@@ -213,7 +219,8 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
                     keys << QString::number(f.int64(i, QStringLiteral("SSCD")));
             m_dm.FleetFilter = keys.isEmpty() ? QString() : u'(' + keys.join(u',') + u')';
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取车队授权表失败!"), nullptr);
         return false;
     }
@@ -254,7 +261,8 @@ void Tfm_Login::login() {
         try {
             m_dm.sql_Con.execute(QStringLiteral("UPDATE TUSER SET PWD=? WHERE AUTOID=?"),
                                  {PasswordHash::make(edt_PWD->text()), row.value(QStringLiteral("AUTOID"))});
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcUi(), e);
             // The sign-in does not depend on it; the next one tries again.
         }
     }

@@ -8,6 +8,7 @@
 #include "Sound.h"
 #include "Tfm_BaseForm.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -269,8 +270,8 @@ bool Tfm_MainNew::loadRights() {
             {m_dm.UserCode, m_dm.UserCode});
         for (int i = 0; i < r.rowCount(); ++i)
             m_granted.insert(r.value(i, 0).toString().trimmed());
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起，读取数据表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起，读取数据表失败!"), e, lcUi());
         return false;
     }
     m_dm.CanNotifyDispatch = m_granted.contains(QStringLiteral("020114"));
@@ -534,7 +535,8 @@ void Tfm_MainNew::checkNewRequests() {
             m_scrollTimer->stop();
             lbl_Notice->clear();
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         m_dm.timerReadFailed();
     }
     if (!m_endingQuietly)
@@ -556,7 +558,8 @@ void Tfm_MainNew::cleanUpLeave() {
         m_dm.sql_Con.execute(QStringLiteral("UPDATE TBSJ SET FLAG=1 WHERE (SJDATE is not null) and coalesce(FLAG,0)=0 "
                                             "and SJDATE<=current_TIMESTAMP"));
         m_dm.timerReadSucceeded();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
         // Ignored: the next run tries again.
     }
 }
@@ -590,7 +593,8 @@ void Tfm_MainNew::backup() {
         try {
             const privatefiles::CreationMask mask;  // the backup is the whole database
             m_dm.sql_Con.backupTo(file);
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            Log::dbFailure(lcUi(), e);
             QFile::remove(file);
         }
     } else {

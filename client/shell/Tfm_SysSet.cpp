@@ -4,6 +4,8 @@
 #include "TSecurity.h"
 #include "Tfm_DM.h"
 #include "Tfm_ExecSQL.h"
+#include "Log.h"
+#include "Transaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,8 +249,8 @@ void Tfm_SysSet::loadParameters() {
     db::RowSet rows;
     try {
         rows = m_dm.sql_Con.select(kReadParameters);
-    } catch (const db::DbError&) {
-        Msg::info(QStringLiteral("对不起,读取系统参数表失败!"));
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,读取系统参数表失败!"), e, lcUi());
         return;
     }
     QHash<QString, QString> values;
@@ -341,7 +343,10 @@ bool Tfm_SysSet::writeParameters() {
         edt_GPSPort->setValue(kDefaultGpsPort);
     }
     db::Connection& con = m_dm.sql_Con;
-    const Tfm_DM::TxResult result = m_dm.RunInTransaction([&] {
+    // Another statement group still open on the connection counts as a failure too: the
+    // parameters were not written.
+    try {
+        db::Transaction tx(con);
         QSet<QString> existing;
         const db::RowSet rows = con.select(kReadParameters);
         for (int i = 0; i < rows.rowCount(); ++i)
@@ -354,11 +359,9 @@ bool Tfm_SysSet::writeParameters() {
                 con.execute(QStringLiteral("INSERT INTO TDICTIONARY (CODE,NAME,CCODE,STOP) VALUES (?,?,?,0)"),
                             {QStringLiteral("-1"), value, code});
         }
-    });
-    // Another statement group still open on the connection counts as a failure too: the
-    // parameters were not written.
-    if (result != Tfm_DM::TxResult::Done) {
-        Msg::info(QStringLiteral("对不起,设置参数失败!"));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        Msg::failed(QStringLiteral("对不起,设置参数失败!"), e, lcUi());
         return false;
     }
     return true;

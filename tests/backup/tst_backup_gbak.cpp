@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "TestDb.h"
 #include "Tfm_Back.h"
+#include "Transaction.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -18,11 +19,11 @@ class TestBackupGbak : public QObject {
 
     static void fill(db::Connection& c) {
         c.execute(QStringLiteral("CREATE TABLE TCAR (AUTOID INTEGER NOT NULL PRIMARY KEY, CARID VARCHAR(20), NOTE VARCHAR(200))"));
-        c.inOwnTransaction([&] {
-            for (int i = 1; i <= Rows; ++i)
-                c.execute(QStringLiteral("INSERT INTO TCAR (AUTOID, CARID, NOTE) VALUES (?, ?, ?)"),
-                          {i, QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("景辕车辆 %1").arg(i)});
-        });
+        db::Transaction tx(c);
+        for (int i = 1; i <= Rows; ++i)
+            c.execute(QStringLiteral("INSERT INTO TCAR (AUTOID, CARID, NOTE) VALUES (?, ?, ?)"),
+                      {i, QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("景辕车辆 %1").arg(i)});
+        tx.commit();
     }
 
     // Rows and a digest of their texts.

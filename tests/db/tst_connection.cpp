@@ -1,8 +1,10 @@
 #include "Connection.h"
 #include "TestDb.h"
+#include "Transaction.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
 
 using namespace db;
 
@@ -269,18 +271,122 @@ private slots:
         QVERIFY(!m_db.inTransaction());
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 0);
 
-        // inOwnTransaction: all or nothing.
-        QVERIFY_THROWS_EXCEPTION(DbError, m_db.inOwnTransaction([&] {
+        // db::Transaction: all or nothing, and nothing without commit().
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+            Transaction tx(m_db);
             m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1)"));
             m_db.execute(QStringLiteral("INSERT INTO T1 (NOSUCH) VALUES (1)"));
-        }));
+            tx.commit();
+        }());
         QVERIFY(!m_db.inTransaction());
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 0);
-        m_db.inOwnTransaction([&] {
+        {
+            Transaction tx(m_db);
+            m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1)"));
+            // left without commit (a refusal returned early)
+        }
+        QVERIFY(!m_db.inTransaction());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 0);
+        {
+            Transaction tx(m_db);
             m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1)"));
             m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (2)"));
-        });
+            tx.commit();
+            QVERIFY(!tx.isActive());
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
         QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+
+        // A second transaction while one is open is refused; one that joins leaves the end to
+        // the owner, whose rollback takes back what the joined one did.
+        {
+            Transaction outer(m_db);
+            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{m_db});
+            {
+                Transaction inner(m_db, {.join = true});
+                QVERIFY(inner.joined());
+                m_db.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (3)"));
+                inner.commit();
+            }
+            QVERIFY(m_db.inTransaction());
+            QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+        }
+        QVERIFY(!m_db.inTransaction());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+
+        // A snapshot sees the database as it was when it started.
+        {
+            Transaction snap(m_db, {.isolation = Isolation::Snapshot});
+            QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+            other.execute(QStringLiteral("INSERT INTO T1 (INTV) VALUES (4)"));
+            QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 2);
+        }
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM T1")).toInt(), 3);
+    }
+
+    // Work that meets another workstation's uncommitted change of the same row is tried again
+    // on what that workstation committed; nothing is written twice or half.
+    void conflictsAreTriedAgain_data() {
+        QTest::addColumn<QString>("theOther");  // how the other workstation ends its change
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<int>("expected");  // INTV afterwards
+        QTest::addColumn<int>("triesMade");
+        // The other commits after the first try met its change: the second try books on the
+        // committed value.
+        QTest::newRow("other commits") << "commit" << 3 << true << 11 << 2;
+        QTest::newRow("other rolls back") << "rollback" << 3 << true << 2 << 2;
+        // The other holds its change past every try: the last conflict reaches the caller.
+        QTest::newRow("other holds on") << "hold" << 2 << false << 1 << 2;
+        QTest::newRow("no second try") << "hold" << 1 << false << 1 << 1;
+    }
+
+    void conflictsAreTriedAgain() {
+        QFETCH(QString, theOther);
+        QFETCH(int, tries);
+        QFETCH(bool, succeeds);
+        QFETCH(int, expected);
+        QFETCH(int, triesMade);
+        const qint64 key = m_db.select(QStringLiteral("INSERT INTO T1 (INTV) VALUES (1) RETURNING AUTOID")).value(0, 0).toLongLong();
+        Connection other;
+        other.open(fileParams(QStringLiteral("layer.fdb")));
+        other.startTransaction();
+        other.execute(QStringLiteral("UPDATE T1 SET INTV=10 WHERE AUTOID=?"), {key});
+        m_db.setLockWait(1);
+        int made = 0;
+        bool ok = false;
+        try {
+            ok = inTransaction(m_db, Retry{tries, 50, 200}, [&](Transaction& tx) {
+                // The other workstation ends its transaction between the first try and the second.
+                if (++made == 2 && theOther != QStringLiteral("hold")) {
+                    if (theOther == QStringLiteral("commit"))
+                        other.commit();
+                    else
+                        other.rollback();
+                }
+                m_db.execute(QStringLiteral("UPDATE T1 SET INTV=INTV+1 WHERE AUTOID=?"), {key});
+                tx.commit();
+                return true;
+            });
+        } catch (const DbError& e) {
+            QVERIFY2(e.isConflict(), qPrintable(e.message()));
+        }
+        other.rollback();
+        QCOMPARE(ok, succeeds);
+        QCOMPARE(made, triesMade);
+        QVERIFY(!m_db.inTransaction());
+        QCOMPARE(m_db.scalar(QStringLiteral("SELECT INTV FROM T1 WHERE AUTOID=?"), {key}).toInt(), expected);
+    }
+
+    // Only conflicts are tried again: any other failure is reported at once.
+    void otherFailuresAreNotTriedAgain() {
+        int made = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, inTransaction(m_db, kRetryShared, [&](Transaction&) {
+                                     ++made;
+                                     m_db.execute(QStringLiteral("INSERT INTO T1 (NOSUCH) VALUES (1)"));
+                                 }));
+        QCOMPARE(made, 1);
+        QVERIFY(!m_db.inTransaction());
     }
 
     void lastSaveWins() {
@@ -345,11 +451,13 @@ private slots:
     }
 
     void manyRowsFetchedWhole() {
-        m_db.inOwnTransaction([&] {
+        {
+            Transaction tx(m_db);
             Statement ins = m_db.prepare(QStringLiteral("INSERT INTO T1 (INTV, NAME, MONEY) VALUES (?, ?, ?)"));
             for (int i = 0; i < 3000; ++i)
                 ins.execute({i, QStringLiteral("名称%1").arg(i), QVariant::fromValue(Decimal(i * 100 + 1, 2))});
-        });
+            tx.commit();
+        }
         RowSet s = m_db.select(QStringLiteral("SELECT INTV, NAME, MONEY FROM T1 ORDER BY INTV"));
         QCOMPARE(s.rowCount(), 3000);
         QCOMPARE(s.value(2999, 1).toString(), QStringLiteral("名称2999"));

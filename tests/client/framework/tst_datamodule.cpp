@@ -130,32 +130,6 @@ private slots:
         QCOMPARE(got, plates);
     }
 
-    void transactions() {
-        QString error;
-        QCOMPARE(m_dm->RunInTransaction([&] { con().execute(QStringLiteral("INSERT INTO TCAR VALUES (9,'X',NULL)")); }, &error),
-                 Tfm_DM::TxResult::Done);
-        QCOMPARE(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE AUTOID=9")).toInt(), 1);
-
-        // A failure rolls back every statement of the block.
-        QCOMPARE(m_dm->RunInTransaction(
-                     [&] {
-                         con().execute(QStringLiteral("DELETE FROM TCAR WHERE AUTOID=9"));
-                         con().execute(QStringLiteral("INSERT INTO NOSUCH VALUES (1)"));
-                     },
-                     &error),
-                 Tfm_DM::TxResult::Failed);
-        QVERIFY(error.contains(QStringLiteral("NOSUCH")));
-        QVERIFY(!con().inTransaction());
-        QCOMPARE(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE AUTOID=9")).toInt(), 1);
-
-        // With a transaction already open the operation does nothing.
-        con().startTransaction();
-        bool ran = false;
-        QCOMPARE(m_dm->RunInTransaction([&] { ran = true; }), Tfm_DM::TxResult::Busy);
-        QVERIFY(!ran);
-        con().rollback();
-    }
-
     void clockCanBeFixed() {
         const ScopedClock restored(m_dm->clock());
         const QDateTime at(QDate(2026, 3, 31), QTime(9, 0));

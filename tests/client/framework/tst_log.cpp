@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "ScriptedMessages.h"
 #include "SignIn.h"
+#include "SmsQueue.h"
 #include "TestDb.h"
 #include "Tfm_BaseOperate.h"
 #include "Tfm_DM.h"
@@ -69,12 +70,38 @@ private slots:
         m_dm.reset();
     }
 
+    // A refused write inside a transaction (the message queue) is logged under its module
+    // with the statement, and the queue stays empty.
+    void failedWriteIsLogged() {
+        if (!m_db.makeCopy())
+            QSKIP("no template database");
+        m_dm = signInAdmin(m_db.params());
+        db::Connection& con = m_dm->sql_Con;
+        con.execute(QStringLiteral("CREATE EXCEPTION LOG_TEST_REFUSED 'queue refused by test'"));
+        con.execute(QStringLiteral("CREATE TRIGGER LOG_TEST_REFUSE FOR TSMSTASK BEFORE INSERT AS BEGIN "
+                                   "EXCEPTION LOG_TEST_REFUSED; END"));
+        ScriptedMessages msgs;
+        const SmsQueue::Outcome o = SmsQueue::queue(QList<SmsQueue::Message>{{QStringLiteral("13900002222"), QStringLiteral("出车通知")}});
+        QCOMPARE(o, SmsQueue::Outcome::WriteFailed);
+        QCOMPARE(msgs.texts().size(), 1);
+        QVERIFY(msgs.texts().first().startsWith(QStringLiteral("对不起,写数据表失败")));
+        QVERIFY(!con.inTransaction());
+        QCOMPARE(con.scalar(QStringLiteral("SELECT COUNT(*) FROM TSMSTASK")).toInt(), 0);
+        const QString log = contents(Log::currentPath());
+        QVERIFY2(log.contains(QStringLiteral("[jy.dispatch] warning: ")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("queue refused by test")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("statement: INSERT INTO TSMSTASK")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("13900002222")) && !log.contains(QStringLiteral("出车通知")),
+                 "a bound value reached the log");
+        m_dm.reset();
+    }
+
     void fileTurnsOverAtItsSize() {
         const QString path = m_dir.filePath(QStringLiteral("big.log"));
         Log::install(path);
         const QString line(1000, u'x');
         for (int i = 0; i < 4 * Log::kRotateBytes / 1000; ++i)
-            qCWarning(lcImport).noquote() << line;
+            qCWarning(lcImport()).noquote() << line;
         QVERIFY(QFileInfo(path).size() < Log::kRotateBytes + 2000);
         for (int n = 1; n <= Log::kKeptFiles; ++n)
             QVERIFY2(QFileInfo::exists(path + u'.' + QString::number(n)), qPrintable(QString::number(n)));
@@ -84,10 +111,10 @@ private slots:
     }
 
     void levelFollowsTheRules() {
-        qCDebug(lcDb) << "hidden-debug-line";
+        qCDebug(lcDb()) << "hidden-debug-line";
         QVERIFY(!contents(Log::currentPath()).contains(QStringLiteral("hidden-debug-line")));
         QLoggingCategory::setFilterRules(QStringLiteral("jy.db.debug=true"));
-        qCDebug(lcDb) << "shown-debug-line";
+        qCDebug(lcDb()) << "shown-debug-line";
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(contents(Log::currentPath()).contains(QStringLiteral("[jy.db] debug: shown-debug-line")));
     }

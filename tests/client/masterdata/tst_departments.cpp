@@ -372,18 +372,8 @@ private slots:
         addDept("V1", "A");
         addDept("V2", "B");
         ScriptedMessages msgs;
-        // A host that shows the list on its tab.
-        struct Host : Windows::Host {
-            Tfm_BaseForm* list = nullptr;
-            Tfm_BaseForm* openTab(const QString&, const QString&, const QString&) override { return nullptr; }
-            Tfm_BaseForm* findTabWindow(const QString& tab, const QString& form) override {
-                return tab == "tab_Department" && form == "fm_Department_tblst" ? list : nullptr;
-            }
-        } host;
+        // The editor walks the list that opened it, wherever that list is shown.
         Tfm_Department w;
-        w.setObjectName("fm_Department_tblst");
-        host.list = &w;
-        ScopedHost hosted(&host);
         w.show();
         w.selectModelRow(0);
         ExpectDialog dialog5([&](QDialog* d) {

@@ -267,18 +267,21 @@ private slots:
             e->page_Edit->setCurrentWidget(e->tab_Auth);
             QVERIFY(!e->btn_Auth->isVisible());
         });
-        // With a transaction open elsewhere on the connection the rights editor just closes.
+        // With a transaction open elsewhere on the connection nothing is written, and the
+        // editor says so and stays open with the ticks (it used to close as if saved).
         ExpectDialog dialog5([&](QDialog* d) {
             auto* e = checkedCast<Tfm_RoleEdit>(d);
             tick(e, "01");
             con().startTransaction();
             e->btn_Auth->click();
             con().rollback();
+            QVERIFY(e->isVisible());
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,设置角色权限失败!")});
+            e->reject();
         }, &w);
         msgs.clear();
         w.editRights();
-        QCOMPARE(w.EditResult, int(QDialog::Accepted));
-        QVERIFY(msgs.texts().isEmpty());
+        QCOMPARE(w.EditResult, int(QDialog::Rejected));
         QCOMPARE(con().scalar("SELECT COUNT(*) FROM TRUAUTH").toInt(), 0);
     }
 

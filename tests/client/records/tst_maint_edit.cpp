@@ -653,7 +653,7 @@ private slots:
         QCOMPARE(checkedCast<Tfm_WXGLView>(v.get())->gd_PJMX->view()->columnWidth(1), before);
     }
 
-    // Opened for one vehicle by another window (through its properties): registration with the
+    // Opened for one vehicle by another window (through its typed options): registration with the
     // vehicle fixed, collection on the vehicle's visit still at the workshop.
     void forVehicle() {
         QString plate;
@@ -661,10 +661,7 @@ private slots:
         ScriptedMessages msgs;
         {
             std::unique_ptr<Tfm_BaseSingleEdit> e(qobject_cast<Tfm_BaseSingleEdit*>(Windows::create("Tfm_WXGLEdit")));
-            e->setProperty("EditMode", int(Tfm_BaseSingleEdit::Add));
-            e->setProperty("ForVehicle", true);
-            e->setProperty("VehiclePlate", plate);
-            e->setProperty("RecordKey", QString::number(car));
+            e->applyOptions({.mode = EditorOptions::Add, .recordKey = QString::number(car), .forVehicle = true, .vehiclePlate = plate});
             e->show();
             QVERIFY(QTest::qWaitForWindowActive(e.get()));
             QCOMPARE(edit(e.get(), "edt_Code")->text(), plate);
@@ -675,9 +672,7 @@ private slots:
         }
         const qint64 visit = f.con().scalar("SELECT AUTOID FROM TWXGL WHERE CARID=?", {car}).toLongLong();
         std::unique_ptr<Tfm_BaseSingleEdit> e(qobject_cast<Tfm_BaseSingleEdit*>(Windows::create("Tfm_WXGLEditQC")));
-        e->setProperty("ForVehicle", true);
-        e->setProperty("VehiclePlate", plate);
-        e->setProperty("RecordKey", QString::number(car));
+        e->applyOptions({.recordKey = QString::number(car), .forVehicle = true, .vehiclePlate = plate});
         e->show();
         QVERIFY(QTest::qWaitForWindowActive(e.get()));
         QCOMPARE(e->record().key().toLongLong(), visit);
@@ -690,8 +685,7 @@ private slots:
         // The vehicle has no visit at the workshop any more: nothing to collect.
         msgs.clear();
         std::unique_ptr<Tfm_BaseSingleEdit> none(qobject_cast<Tfm_BaseSingleEdit*>(Windows::create("Tfm_WXGLEditQC")));
-        none->setProperty("ForVehicle", true);
-        none->setProperty("RecordKey", QString::number(car));
+        none->applyOptions({.recordKey = QString::number(car), .forVehicle = true});
         none->show();
         QCOMPARE(msgs.texts(), QStringList{"对不起,当前无数据!"});
         QVERIFY(!none->btn_Save->isEnabled());

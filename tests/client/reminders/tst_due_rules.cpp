@@ -3,6 +3,7 @@
 #include "SignIn.h"
 #include "TestDb.h"
 #include "Tfm_DM.h"
+#include "Transaction.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -389,18 +390,21 @@ private slots:
     void marksManyItemsInOneGo() {
         const qint64 c = car(QStringLiteral("M1"));
         QList<qint64> keys;
-        con().inOwnTransaction([&] {
+        {
+            db::Transaction tx(con());
             for (int i = 0; i < 3000; ++i)
                 keys << inspection(c, QDate(2024, 1, 1));
-        });
+            tx.commit();
+        }
         const qint64 other = insurance(c, QDate(2024, 1, 1));
         // Another user deals with two of them first.
         con().execute(QStringLiteral("UPDATE TNJGL SET NOTEFLAG=1 WHERE AUTOID IN (?,?)"), {keys[7], keys[2999]});
         int marked = -1;
-        QCOMPARE(m_dm->RunInTransaction([&] {
-                     marked = DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_NJ"), keys + QList<qint64>{-5});
-                 }),
-                 Tfm_DM::TxResult::Done);
+        {
+            db::Transaction tx(con());
+            marked = DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_NJ"), keys + QList<qint64>{-5});
+            tx.commit();
+        }
         QCOMPARE(marked, 2998);
         QCOMPARE(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TNJGL WHERE NOTEFLAG=1")).toInt(), 3000);
         QCOMPARE(flagOf("TBXGL", other), 0);
@@ -409,8 +413,11 @@ private slots:
         // Maintenance marks routine services only.
         const qint64 routine = service(c, 1, QDate(2024, 1, 1), QVariant());
         const qint64 repair = service(c, 0, QDate(2024, 1, 1), QVariant());
-        QCOMPARE(m_dm->RunInTransaction([&] { marked = DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_BY"), {routine, repair}); }),
-                 Tfm_DM::TxResult::Done);
+        {
+            db::Transaction tx(con());
+            marked = DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_BY"), {routine, repair});
+            tx.commit();
+        }
         QCOMPARE(marked, 1);
         QCOMPARE(flagOf("TWXGL", routine), 1);
         QCOMPARE(flagOf("TWXGL", repair), 0);
@@ -423,19 +430,26 @@ private slots:
     void aFailureChangesNothing() {
         const qint64 c = car(QStringLiteral("F1"));
         QList<qint64> keys;
-        con().inOwnTransaction([&] {
+        {
+            db::Transaction tx(con());
             for (int i = 0; i < 1800; ++i)
                 keys << insurance(c, QDate(2024, 1, 1));
-        });
+            tx.commit();
+        }
         con().execute(QStringLiteral("CREATE EXCEPTION DUE_TEST_REFUSED 'refused'"));
         con().execute(QStringLiteral("CREATE TRIGGER DUE_TEST_REFUSE FOR TBXGL BEFORE UPDATE AS BEGIN "
                                      "IF (NEW.AUTOID = %1) THEN EXCEPTION DUE_TEST_REFUSED; END").arg(keys[1600]));
         QString error;
-        const Tfm_DM::TxResult r = m_dm->RunInTransaction(
-            [&] { DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_BX"), keys); }, &error);
+        try {
+            db::Transaction tx(con());
+            DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_BX"), keys);
+            tx.commit();
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+        QVERIFY(!con().inTransaction());
         con().execute(QStringLiteral("DROP TRIGGER DUE_TEST_REFUSE"));
         con().execute(QStringLiteral("DROP EXCEPTION DUE_TEST_REFUSED"));
-        QCOMPARE(r, Tfm_DM::TxResult::Failed);
         QVERIFY(error.contains(QStringLiteral("refused")));
         QCOMPARE(con().scalar(QStringLiteral("SELECT COUNT(*) FROM TBXGL WHERE NOTEFLAG=0")).toInt(), 1800);
         QVERIFY(!con().inTransaction());

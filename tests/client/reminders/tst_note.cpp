@@ -17,6 +17,7 @@
 #include "Tfm_DM.h"
 #include "Tfm_Note.h"
 #include "WindowRegistry.h"
+#include "Transaction.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -305,10 +306,12 @@ private slots:
 
     void threeThousandTickedItemsAtOnce() {
         const qint64 c = car(QStringLiteral("A1"));
-        con().inOwnTransaction([&] {
+        {
+            db::Transaction tx(con());
             for (int i = 0; i < 3000; ++i)
                 inspection(c, m_today.addDays(-(i % 300)));
-        });
+            tx.commit();
+        }
         ScriptedMessages msgs;
         Tfm_Note w;
         w.show();
@@ -326,10 +329,12 @@ private slots:
     void aFailedDealChangesNothingAndKeepsTheTicks() {
         const qint64 c = car(QStringLiteral("A1"));
         QList<qint64> keys;
-        con().inOwnTransaction([&] {
+        {
+            db::Transaction tx(con());
             for (int i = 0; i < 1200; ++i)
                 keys << inspection(c, m_today);
-        });
+            tx.commit();
+        }
         con().execute(QStringLiteral("CREATE EXCEPTION NOTE_TEST_REFUSED 'refused'"));
         con().execute(QStringLiteral("CREATE TRIGGER NOTE_TEST_REFUSE FOR TNJGL BEFORE UPDATE AS BEGIN "
                                      "IF (NEW.AUTOID = %1) THEN EXCEPTION NOTE_TEST_REFUSED; END").arg(keys[1100]));
