@@ -1,5 +1,7 @@
 #include "BoardQueries.h"
 
+#include "Connection.h"
+
 #include <QVector>
 
 #include <algorithm>
@@ -66,6 +68,15 @@ QDateTime moment(const QVariant& v) {
     return v.toDateTime();
 }
 }  // namespace
+
+QList<VehicleType> vehicleTypes(db::Connection& con) {
+    const db::RowSet rows =
+        con.select(QStringLiteral("SELECT AUTOID,NAME FROM TDICTIONARY WHERE CCODE='008' AND STOP=0 ORDER BY AUTOID"));
+    QList<VehicleType> types;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        types.append({rows.int64(r, QStringLiteral("AUTOID")), rows.text(r, QStringLiteral("NAME"))});
+    return types;
+}
 
 db::SqlWhere vehicles(const VehicleFilter& f, const db::SqlWhere& scopeOnA) {
     db::SqlWhere w(QStringLiteral("SELECT A.AUTOID,A.CODE,A.STATUS,A.LXID,") + kStatusOrder + QStringLiteral(" STATUSORD FROM TCAR A"));

@@ -13,6 +13,10 @@
 
 // The statements of the status board, built from its filters with every value bound.
 // `scope` is the user's fleet condition on the statement's vehicle or staff alias.
+namespace db {
+class Connection;
+}
+
 namespace Board {
 
 // Sort items of the vehicle picture, in the order of the sort box.
@@ -47,6 +51,14 @@ struct RequestFilter {
 };
 
 // AUTOID, CODE, STATUS, LXID, STATUSORD of the shown vehicles in the chosen order.
+// The vehicle types in use (dictionary 008, not stopped) in their order: key and name.
+// Throws db::DbError.
+struct VehicleType {
+    qint64 key = 0;
+    QString name;
+};
+QList<VehicleType> vehicleTypes(db::Connection& con);
+
 db::SqlWhere vehicles(const VehicleFilter& f, const db::SqlWhere& scopeOnA);
 // One statement for the figures under the picture: rows (KIND 1, NAME status, TJ count) and
 // (KIND 2, NAME department, TJ vehicles out), the departments most vehicles first. It keeps

@@ -555,11 +555,9 @@ void Tfm_CarStatus::rebuildTypeTree() {
     tv_Type->clear();
     auto* root = new QTreeWidgetItem(tv_Type, {QStringLiteral("车辆类型(全部)")});
     try {
-        const db::RowSet rows = Tfm_DM::instance().sql_Con.select(
-            QStringLiteral("SELECT AUTOID,NAME FROM TDICTIONARY WHERE CCODE='008' AND STOP=0 ORDER BY AUTOID"));
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            auto* node = new QTreeWidgetItem(root, {rows.text(r, QStringLiteral("NAME"))});
-            node->setData(0, Qt::UserRole, rows.int64(r, QStringLiteral("AUTOID")));
+        for (const Board::VehicleType& t : Board::vehicleTypes(Tfm_DM::instance().sql_Con)) {
+            auto* node = new QTreeWidgetItem(root, {t.name});
+            node->setData(0, Qt::UserRole, t.key);
         }
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取字典表失败!"), e, lcUi());

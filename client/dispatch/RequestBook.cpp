@@ -180,6 +180,15 @@ std::optional<State> readState(db::Connection& con, const QVariant& key, bool lo
     return s;
 }
 
+std::optional<Staff> staff(db::Connection& con, const QVariant& key) {
+    const db::RowSet r = con.select(QStringLiteral("SELECT A.CODE,A.NAME,A.DEPTID,B.NAME DEPTNAME FROM TDRIVER A "
+                                                   "LEFT JOIN TDEPARTMENT B ON A.DEPTID=B.AUTOID WHERE A.AUTOID=?"),
+                                    {key});
+    if (r.isEmpty())
+        return std::nullopt;
+    return Staff{r.value(0, 0), r.value(0, 1), r.value(0, 2), r.value(0, 3)};
+}
+
 bool hasReturnedTrip(db::Connection& con, const QVariant& key) {
     return !con.select(QStringLiteral("SELECT FIRST 1 1 FROM TCCGL WHERE APPID=? AND SCDATE IS NOT NULL"), {key}).isEmpty();
 }

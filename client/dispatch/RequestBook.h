@@ -77,6 +77,13 @@ struct State {
 };
 // Reads the request's state; nullopt when it no longer exists. With `lock` the row is locked
 // for the caller's open transaction. Throws db::DbError.
+// A staff member (TDRIVER) as a request or a trip names its user: code, name, department.
+// nullopt for an unknown key. Throws db::DbError.
+struct Staff {
+    QVariant code, name, deptId, deptName;
+};
+std::optional<Staff> staff(db::Connection& con, const QVariant& key);
+
 std::optional<State> readState(db::Connection& con, const QVariant& key, bool lock = false);
 
 // Whether a trip made from the request has come back. Throws db::DbError.

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "ListPrinting.h"
 #include "Msg.h"
+#include "RequestBook.h"
 #include "RowPrint.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
@@ -263,12 +264,9 @@ void Tfm_CCGLEdit::vehicleChosen() {
         return;
     }
     try {
-        const db::RowSet r = con.select(
-            QStringLiteral("SELECT A.DRIVERID,B.NAME DRIVERNAME FROM TCAR A LEFT JOIN TDRIVER B ON A.DRIVERID=B.AUTOID "
-                           "WHERE A.AUTOID=?"),
-            {car});
-        setValue(QStringLiteral("DRIVERID"), r.isEmpty() ? QVariant() : r.value(0, 0));
-        setValue(QStringLiteral("DRIVERNAME"), r.isEmpty() ? QVariant() : r.value(0, 1));
+        const Trips::VehicleDriver d = Trips::vehicleDriver(con, car);
+        setValue(QStringLiteral("DRIVERID"), d.id);
+        setValue(QStringLiteral("DRIVERNAME"), d.name);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("读取车辆表失败!"), e, lcDispatch());
     }
@@ -282,20 +280,17 @@ void Tfm_CCGLEdit::vehicleChosen() {
 
 void Tfm_CCGLEdit::takeRequest() {
     try {
-        const db::RowSet r = Tfm_DM::instance().sql_Con.select(
-            QStringLiteral("SELECT A.DEPTID,A.CAUSE,A.DESTINATION,A.CMEMO,B.NAME DEPTNAME,C.NAME USENAME FROM TUSEQUESTION A "
-                           "LEFT JOIN TDEPARTMENT B ON A.DEPTID=B.AUTOID LEFT JOIN TDRIVER C ON A.USERCODE=C.CODE "
-                           "WHERE A.AUTOID=?"),
-            {value(QStringLiteral("APPID"))});
-        if (r.isEmpty())
+        const std::optional<Trips::RequestDetails> r =
+            Trips::requestDetails(Tfm_DM::instance().sql_Con, value(QStringLiteral("APPID")));
+        if (!r)
             return;
-        setValue(QStringLiteral("DEPTID"), r.value(0, "DEPTID"));
-        setValue(QStringLiteral("DEPTNAME"), r.value(0, "DEPTNAME"));
-        setValue(QStringLiteral("CAUSE"), r.value(0, "CAUSE"));
-        setValue(QStringLiteral("DESTINATION"), r.value(0, "DESTINATION"));
-        setValue(QStringLiteral("OUTMEMO"), r.value(0, "CMEMO"));
+        setValue(QStringLiteral("DEPTID"), r->deptId);
+        setValue(QStringLiteral("DEPTNAME"), r->deptName);
+        setValue(QStringLiteral("CAUSE"), r->cause);
+        setValue(QStringLiteral("DESTINATION"), r->destination);
+        setValue(QStringLiteral("OUTMEMO"), r->memo);
         setValue(QStringLiteral("YCTYPE"), kStaff);
-        setValue(QStringLiteral("USENAME"), r.value(0, "USENAME"));
+        setValue(QStringLiteral("USENAME"), r->userName);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("读取用车申请表失败!"), e, lcDispatch());
     }
@@ -323,15 +318,12 @@ void Tfm_CCGLEdit::fieldEdited(const QString& column) {
             return;
         setValue(kStaffKey, QVariant());
         try {
-            const db::RowSet r = Tfm_DM::instance().sql_Con.select(
-                QStringLiteral("SELECT A.NAME USENAME,A.DEPTID,B.NAME FROM TDRIVER A LEFT JOIN TDEPARTMENT B "
-                               "ON A.DEPTID=B.AUTOID WHERE A.AUTOID=?"),
-                {key});
-            if (r.isEmpty())
+            const std::optional<Requests::Staff> p = Requests::staff(Tfm_DM::instance().sql_Con, key);
+            if (!p)
                 return;
-            setValue(QStringLiteral("USENAME"), r.value(0, 0));
-            setValue(QStringLiteral("DEPTID"), r.value(0, 1));
-            setValue(QStringLiteral("DEPTNAME"), r.value(0, 2));
+            setValue(QStringLiteral("USENAME"), p->name);
+            setValue(QStringLiteral("DEPTID"), p->deptId);
+            setValue(QStringLiteral("DEPTNAME"), p->deptName);
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         }
@@ -368,8 +360,7 @@ bool Tfm_CCGLEdit::validate() {
     }
     const QDateTime out = toSecond(outDate()->date(), outTime()->time());
     try {
-        const db::RowSet sp = con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CCODE='SYS_SP'"));
-        if (!sp.isEmpty() && sp.value(0, 0).toString().startsWith(u'1') && text(QStringLiteral("BILLNO")).isEmpty()) {
+        if (text(QStringLiteral("BILLNO")).isEmpty() && Trips::requestNumberRequired(con)) {
             Msg::info(QStringLiteral("对不起,申请单号不能为空!"));
             focusField(QStringLiteral("BILLNO"));
             return false;

@@ -137,15 +137,11 @@ void Tfm_CCGLEditSC::afterShow() {
         const QString destination = text(QStringLiteral("DESTINATION"));
         if (!destination.isEmpty()) {
             try {
-                const db::RowSet r = con.select(
-                    QStringLiteral("SELECT FIRST 1 GLF,ETCGLF FROM TCCGL WHERE CARID=? AND DESTINATION=? AND "
-                                   "(SCDATE IS NOT NULL) ORDER BY SCDATE DESC"),
-                    {value(QStringLiteral("CARID")), destination});
-                if (!r.isEmpty()) {
-                    if (!number(r.value(0, "ETCGLF")).isZero())
-                        setValue(QStringLiteral("ETCGLF"), r.value(0, "ETCGLF"));
-                    if (!number(r.value(0, "GLF")).isZero())
-                        setValue(QStringLiteral("GLF"), r.value(0, "GLF"));
+                if (const std::optional<Trips::LastFees> last = Trips::lastFees(con, value(QStringLiteral("CARID")), destination)) {
+                    if (!number(last->etcglf).isZero())
+                        setValue(QStringLiteral("ETCGLF"), last->etcglf);
+                    if (!number(last->glf).isZero())
+                        setValue(QStringLiteral("GLF"), last->glf);
                 }
             } catch (const db::DbError& e) {
                 Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
@@ -221,11 +217,9 @@ void Tfm_CCGLEditSC::takeVehicleCard() {
     if (EditMode != Edit || isSet(value(QStringLiteral("ETC"))))
         return;
     try {
-        const db::RowSet r = Tfm_DM::instance().sql_Con.select(
-            QStringLiteral("SELECT A.ETC FROM TCAR A LEFT JOIN TETC B ON A.ETC=B.CODE WHERE coalesce(B.STOP,0)=0 AND A.AUTOID=?"),
-            {value(QStringLiteral("CARID"))});
-        if (!r.isEmpty() && isSet(r.value(0, 0)))
-            setValue(QStringLiteral("ETC"), r.value(0, 0).toString().trimmed());
+        const QVariant card = Trips::vehicleEtcCard(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")));
+        if (isSet(card))
+            setValue(QStringLiteral("ETC"), card.toString().trimmed());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
     }

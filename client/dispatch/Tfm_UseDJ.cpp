@@ -265,16 +265,13 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
         if (!key.isValid() || key.isNull())
             return;
         try {
-            const db::RowSet rows = dm.sql_Con.select(
-                QStringLiteral("SELECT A.CODE,A.NAME USENAME,A.DEPTID,B.NAME FROM TDRIVER A LEFT JOIN TDEPARTMENT B "
-                               "ON A.DEPTID=B.AUTOID WHERE A.AUTOID=?"),
-                {key});
-            if (rows.isEmpty())
+            const std::optional<Requests::Staff> p = Requests::staff(dm.sql_Con, key);
+            if (!p)
                 return;
-            setValue(QStringLiteral("USERCODE"), rows.value(0, 0));
-            setValue(QStringLiteral("USENAME"), rows.value(0, 1));
-            setValue(QStringLiteral("DEPTID"), rows.value(0, 2));
-            setValue(QStringLiteral("DEPTNAME"), rows.value(0, 3));
+            setValue(QStringLiteral("USERCODE"), p->code);
+            setValue(QStringLiteral("USENAME"), p->name);
+            setValue(QStringLiteral("DEPTID"), p->deptId);
+            setValue(QStringLiteral("DEPTNAME"), p->deptName);
             setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());

@@ -216,6 +216,49 @@ Device driverDevice(db::Connection& con, qint64 driverId) {
     return {r.value(0, 0).toString().trimmed(), r.value(0, 1).toString().trimmed()};
 }
 
+VehicleDriver vehicleDriver(db::Connection& con, const QVariant& car) {
+    const db::RowSet r = con.select(
+        QStringLiteral("SELECT A.DRIVERID,B.NAME DRIVERNAME FROM TCAR A LEFT JOIN TDRIVER B ON A.DRIVERID=B.AUTOID "
+                       "WHERE A.AUTOID=?"),
+        {car});
+    if (r.isEmpty())
+        return {};
+    return {r.value(0, 0), r.value(0, 1)};
+}
+
+std::optional<RequestDetails> requestDetails(db::Connection& con, const QVariant& request) {
+    const db::RowSet r = con.select(
+        QStringLiteral("SELECT A.DEPTID,A.CAUSE,A.DESTINATION,A.CMEMO,B.NAME DEPTNAME,C.NAME USENAME FROM TUSEQUESTION A "
+                       "LEFT JOIN TDEPARTMENT B ON A.DEPTID=B.AUTOID LEFT JOIN TDRIVER C ON A.USERCODE=C.CODE "
+                       "WHERE A.AUTOID=?"),
+        {request});
+    if (r.isEmpty())
+        return std::nullopt;
+    return RequestDetails{r.value(0, "DEPTID"),      r.value(0, "DEPTNAME"), r.value(0, "CAUSE"),
+                          r.value(0, "DESTINATION"), r.value(0, "CMEMO"),    r.value(0, "USENAME")};
+}
+
+bool requestNumberRequired(db::Connection& con) {
+    const db::RowSet sp = con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CCODE='SYS_SP'"));
+    return !sp.isEmpty() && sp.value(0, 0).toString().startsWith(u'1');
+}
+
+std::optional<LastFees> lastFees(db::Connection& con, const QVariant& car, const QString& destination) {
+    const db::RowSet r = con.select(QStringLiteral("SELECT FIRST 1 GLF,ETCGLF FROM TCCGL WHERE CARID=? AND DESTINATION=? AND "
+                                                   "(SCDATE IS NOT NULL) ORDER BY SCDATE DESC"),
+                                    {car, destination});
+    if (r.isEmpty())
+        return std::nullopt;
+    return LastFees{r.value(0, "GLF"), r.value(0, "ETCGLF")};
+}
+
+QVariant vehicleEtcCard(db::Connection& con, const QVariant& car) {
+    const db::RowSet r = con.select(
+        QStringLiteral("SELECT A.ETC FROM TCAR A LEFT JOIN TETC B ON A.ETC=B.CODE WHERE coalesce(B.STOP,0)=0 AND A.AUTOID=?"),
+        {car});
+    return r.isEmpty() ? QVariant() : r.value(0, 0);
+}
+
 WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<SmsQueue::Message>& sms,
                           const QList<PushQueue::Notice>& push) {
     if (con.inTransaction())

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class EditRecord;
 namespace db {
 class Connection;
@@ -51,6 +53,28 @@ QString readingRefusal(const ReadingFloor& floor, const QVariant& reading);
 // Empty when the request may be dispatched now (agreed, open, not dispatched); otherwise the
 // refusal. With `lock` the request row is locked for the caller's transaction.
 QString requestRefusal(db::Connection& con, const QVariant& request, bool lock);
+
+// ---- what the dispatch and return forms fill in (each throws db::DbError)
+// The vehicle's regular driver (TCAR.DRIVERID and the driver's name); nulls when it has none.
+struct VehicleDriver {
+    QVariant id;
+    QVariant name;
+};
+VehicleDriver vehicleDriver(db::Connection& con, const QVariant& car);
+// What a dispatch takes over from the request it serves; nullopt for an unknown request.
+struct RequestDetails {
+    QVariant deptId, deptName, cause, destination, memo, userName;
+};
+std::optional<RequestDetails> requestDetails(db::Connection& con, const QVariant& request);
+// Whether the system settings make the request number a must for a dispatch (SYS_SP "1…").
+bool requestNumberRequired(db::Connection& con);
+// The fees of the vehicle's latest returned trip to the same destination; nullopt when none.
+struct LastFees {
+    QVariant glf, etcglf;
+};
+std::optional<LastFees> lastFees(db::Connection& con, const QVariant& car, const QString& destination);
+// The vehicle's ETC card when the card is in use; null otherwise.
+QVariant vehicleEtcCard(db::Connection& con, const QVariant& car);
 
 // ---- return arithmetic
 // Days out: whole minutes from `out` to `back` (each cut to its minute) / 1440, 4 places.

@@ -149,6 +149,32 @@ void ListModel::rowsChanged() {
     m_lastKeys = nullptr;
     m_lastKeysColumn = -1;
     m_footers.clear();
+    m_keyIndex = m_rows.indexOf(m_keyField);
+    m_rowOfKey.clear();
+    m_rowOfKeyBuilt = false;
+}
+
+void ListModel::setKeyField(const QString& field) {
+    if (field == m_keyField)
+        return;
+    m_keyField = field;
+    m_keyIndex = m_rows.indexOf(m_keyField);
+    m_rowOfKey.clear();
+    m_rowOfKeyBuilt = false;
+}
+
+int ListModel::rowOfKey(const QVariant& key) const {
+    if (m_keyIndex < 0 || !key.isValid() || key.isNull())
+        return -1;
+    if (!m_rowOfKeyBuilt) {
+        m_rowOfKey.clear();
+        m_rowOfKey.reserve(m_rows.rowCount());
+        // The first row with a key wins, as a scan from the top would find it.
+        for (int r = m_rows.rowCount() - 1; r >= 0; --r)
+            m_rowOfKey.insert(m_rows.value(r, m_keyIndex).toString(), r);
+        m_rowOfKeyBuilt = true;
+    }
+    return m_rowOfKey.value(key.toString(), -1);
 }
 
 const ListModel::SortKeys& ListModel::sortKeys(int resultColumn) const {
@@ -278,6 +304,8 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return QVariant();
+    if (role == KeyRole)
+        return m_keyIndex < 0 ? QVariant() : m_rows.value(index.row(), m_keyIndex);
     const ListColumn& col = m_columns[index.column()];
     const int ri = m_resultIndex.value(index.column(), -1);
     switch (role) {
@@ -371,15 +399,26 @@ QString ListModel::computeFooter(int column) const {
 
 void ListModel::removeRowsAt(QList<int> rows) {
     std::sort(rows.begin(), rows.end(), std::greater<int>());
-    beginResetModel();
-    for (int r : rows) {
-        m_rows.removeRow(r);
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= m_rows.rowCount(); }),
+               rows.end());
+    // From the bottom up, one block of adjacent rows at a time.
+    for (qsizetype i = 0; i < rows.size();) {
+        const int last = rows[i];
+        int first = last;
+        qsizetype j = i + 1;
+        while (j < rows.size() && rows[j] == first - 1)
+            first = rows[j++];
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int r = last; r >= first; --r)
+            m_rows.removeRow(r);
         for (QVector<int>& marks : m_marks)
-            if (r >= 0 && r < marks.size())
-                marks.remove(r);
+            if (first < marks.size())
+                marks.remove(first, qMin(last, int(marks.size()) - 1) - first + 1);
+        rowsChanged();
+        endRemoveRows();
+        i = j;
     }
-    rowsChanged();
-    endResetModel();
 }
 
 bool ListModel::lessThan(int column, int leftRow, int rightRow) const {

@@ -121,6 +121,15 @@ class ListModel : public QAbstractTableModel {
 public:
     explicit ListModel(QObject* parent = nullptr);
 
+    // data(index, KeyRole) is the row's key (the key field's value), whatever the column.
+    enum Role { KeyRole = Qt::UserRole + 1 };
+    // The result column that identifies a row ("AUTOID" unless the list says otherwise).
+    void setKeyField(const QString& field);
+    const QString& keyField() const { return m_keyField; }
+    // The model row of a key (compared as text), -1 when no row has it; a hash built once per
+    // load, not a scan.
+    int rowOfKey(const QVariant& key) const;
+
     void setColumns(const QList<ListColumn>& columns);
     const QList<ListColumn>& columns() const { return m_columns; }
     void setRows(const db::RowSet& rows);
@@ -158,7 +167,8 @@ public:
     // The footer text of a column ("记录数:12", a sum, or empty); the footers are worked out
     // once per load.
     QString footerText(int column) const;
-    // Removes rows (model rows) after they were deleted in the database.
+    // Removes rows (model rows) after they were deleted in the database, one block of adjacent
+    // rows at a time, so views keep their selection and scroll position.
     void removeRowsAt(QList<int> rows);
 
 private:
@@ -176,6 +186,10 @@ private:
     mutable const SortKeys* m_lastKeys = nullptr;
     mutable int m_lastKeysColumn = -1;
     mutable QStringList m_footers;  // by grid column, empty until asked for
+    QString m_keyField = QStringLiteral("AUTOID");
+    int m_keyIndex = -1;
+    mutable QHash<QString, int> m_rowOfKey;  // built on first look-up after the rows change
+    mutable bool m_rowOfKeyBuilt = false;
     const SortKeys& sortKeys(int resultColumn) const;
     QString computeFooter(int column) const;
     void rowsChanged();

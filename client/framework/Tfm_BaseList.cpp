@@ -326,6 +326,7 @@ void Tfm_BaseList::LoadList() {
     try {
         sql = listStatement(conditions());
         const db::RowSet rows = Tfm_DM::instance().sql_Con.select(sql.text, sql.params);
+        m_model->setKeyField(keyField());
         m_model->setRows(rows);
         m_open = true;
     } catch (const db::DbError& e) {
@@ -375,13 +376,12 @@ void Tfm_BaseList::selectModelRow(int row) {
 bool Tfm_BaseList::selectKey(const QVariant& key) {
     if (!key.isValid())
         return false;
-    const QString k = key.toString();
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (keyOf(r).toString() == k) {
-            selectModelRow(r);
-            return true;
-        }
-    return false;
+    m_model->setKeyField(keyField());
+    const int r = m_model->rowOfKey(key);
+    if (r < 0)
+        return false;
+    selectModelRow(r);
+    return true;
 }
 
 QList<int> Tfm_BaseList::selectedRows() const {

@@ -16,6 +16,7 @@
 #include "WindowRegistry.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ namespace {
 // A window opened by the board: it notes what it was given and answers with `result`.
 struct Opened {
     QString cls;
-    QVariantMap properties;
+    EditorOptions options;
     QString title;
 };
 QList<Opened> g_opened;
@@ -46,16 +47,15 @@ int g_result = QDialog::Accepted;
 class FakeEditor : public Tfm_BaseForm {
 public:
     explicit FakeEditor(QString cls, QWidget* parent) : Tfm_BaseForm(parent), m_cls(std::move(cls)) {}
+    void applyOptions(const EditorOptions& options) override { m_options = options; }
     int exec() override {
-        Opened o{m_cls, {}, windowTitle()};
-        for (const char* p : {"EditMode", "RecordKey", "ForVehicle", "VehiclePlate", "ApprovalMode"})
-            o.properties.insert(QLatin1String(p), property(p));
-        g_opened << o;
+        g_opened << Opened{m_cls, m_options, windowTitle()};
         return g_result;
     }
 
 private:
     QString m_cls;
+    EditorOptions m_options;
 };
 
 void registerFake(const QString& cls) {
@@ -372,11 +372,11 @@ private slots:
         QCOMPARE(g_opened.size(), 1);
         const Opened& o = g_opened.first();
         QCOMPARE(o.cls, window);
-        QCOMPARE(o.properties.value("EditMode").toInt(), mode);
-        QCOMPARE(o.properties.value("RecordKey").toString(), QString::number(record));
-        QCOMPARE(o.properties.value("ForVehicle").toBool(), forVehicle);
+        QCOMPARE(o.options.mode, mode);
+        QCOMPARE(o.options.recordKey, QString::number(record));
+        QCOMPARE(o.options.forVehicle, forVehicle);
         if (forVehicle)
-            QCOMPARE(o.properties.value("VehiclePlate").toString(), QStringLiteral("京D00001"));
+            QCOMPARE(o.options.vehiclePlate, QStringLiteral("京D00001"));
         if (command == QStringLiteral("act_HCDJ"))
             QCOMPARE(o.title, QStringLiteral("回车登记"));
         QCOMPARE(b->vehicles()->item(0).caption, QStringLiteral("京D00002"));
@@ -431,6 +431,7 @@ private slots:
 
     void addedAndRemovedAtTheEnd() {
         IconListModel m;
+        QAbstractItemModelTester check(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
         QSignalSpy inserts(&m, &QAbstractItemModel::rowsInserted);
         QSignalSpy removals(&m, &QAbstractItemModel::rowsRemoved);
@@ -444,6 +445,12 @@ private slots:
         QCOMPARE(removals[0][1].toInt(), 2);
         QCOMPARE(m.rowCount(), 2);
         QCOMPARE(m.item(1).key, qint64(3));
+        QCOMPARE(resets.size(), 0);
+        // Every row changed, more rows, then none: still no reset.
+        QCOMPARE(m.update({item(4, "出车"), item(5, "可用"), item(6, "维修"), item(7, "可用")}), 4);
+        QCOMPARE(m.rowOf(6), 2);
+        m.clear();
+        QCOMPARE(m.rowCount(), 0);
         QCOMPARE(resets.size(), 0);
     }
 
@@ -616,8 +623,8 @@ private slots:
         QCOMPARE(b->requests()->rowCount(), 1);
         b->openRequest(0);
         QCOMPARE(g_opened.size(), 1);
-        QCOMPARE(g_opened[0].properties.value("ApprovalMode").toInt(), approver ? 1 : 10);
-        QCOMPARE(g_opened[0].properties.value("EditMode").toInt(), approver ? 2 : 0);
+        QCOMPARE(g_opened[0].options.approval, std::optional<int>(approver ? 1 : 10));
+        QCOMPARE(g_opened[0].options.mode, approver ? 2 : 0);
     }
 
     void requestsInNumberOrder() {

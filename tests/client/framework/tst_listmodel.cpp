@@ -4,6 +4,9 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QLocale>
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -87,9 +90,13 @@ QList<int> promisedOrder(const QVariantList& values, Qt::SortOrder order) {
 }
 
 // A model with the grid's proxy, showing ID and VAL.
+// Every grid of these tests runs under Qt's model checker: each change the model and the
+// proxy report is checked for consistency as it happens.
 struct Grid {
     ListModel model;
     ListSortProxy proxy;
+    QAbstractItemModelTester modelCheck{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QAbstractItemModelTester proxyCheck{&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest};
     explicit Grid(const QList<ListColumn>& columns = {gridColumn("ID"), gridColumn("VAL")}) {
         model.setColumns(columns);
         proxy.setSourceModel(&model);
@@ -221,6 +228,50 @@ private slots:
         // Text keys as well.
         g.model.setRows(rowsOf(db::ColumnType::Text, {"c", "a", "b"}));
         QCOMPARE(g.ids(), (QList<int>{0, 2, 1}));
+    }
+
+    // Rows are found by key through a hash, the key role gives a row's key in any column, and
+    // a deletion removes its rows block by block: the view keeps the selection of the rows
+    // that stay, and ticks stay with their rows.
+    void keysAndDeletion() {
+        ListColumn tick = gridColumn("SEL");
+        tick.check = true;
+        tick.editable = true;
+        Grid g({gridColumn("ID"), tick});
+        db::RowSet rows({column("ID", db::ColumnType::Integer), column("SEL", db::ColumnType::SmallInt)});
+        for (int i = 0; i < 10; ++i)
+            rows.appendRow({100 + i, 0});
+        g.model.setKeyField("ID");
+        g.model.setRows(rows);
+        QCOMPARE(g.model.rowOfKey(107), 7);
+        QCOMPARE(g.model.rowOfKey(QStringLiteral("103")), 3);  // compared as text
+        QCOMPARE(g.model.rowOfKey(99), -1);
+        QCOMPARE(g.model.rowOfKey(QVariant()), -1);
+        QCOMPARE(g.model.index(4, 1).data(ListModel::KeyRole).toInt(), 104);
+        g.model.setMark(6, "SEL", 1);
+
+        QItemSelectionModel selection(&g.proxy);
+        const QModelIndex keep = g.proxy.mapFromSource(g.model.index(4, 0));
+        selection.select(keep, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection.setCurrentIndex(keep, QItemSelectionModel::NoUpdate);
+        QSignalSpy removed(&g.model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&g.model, &QAbstractItemModel::modelReset);
+        g.model.removeRowsAt({8, 1, 2, 7, 2, 0, 42, -1});  // repeats and rows that do not exist are ignored
+        // Blocks from the bottom up: 7–8, then 0–2.
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(removed[0].at(1).toInt(), 7);
+        QCOMPARE(removed[0].at(2).toInt(), 8);
+        QCOMPARE(removed[1].at(1).toInt(), 0);
+        QCOMPARE(removed[1].at(2).toInt(), 2);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(g.ids(), (QList<int>{103, 104, 105, 106, 109}));
+        QCOMPARE(g.model.rowOfKey(104), 1);
+        QCOMPARE(g.model.rowOfKey(107), -1);
+        QCOMPARE(g.model.value(3, "SEL").toInt(), 1);  // the tick of ID 106 moved with it
+        QCOMPARE(g.model.value(2, "SEL").toInt(), 0);
+        QVERIFY(selection.isRowSelected(g.proxy.mapFromSource(g.model.index(1, 0)).row(), QModelIndex()));
+        QCOMPARE(g.proxy.mapToSource(selection.currentIndex()).row(), 1);
+        QCOMPARE(selection.selectedRows().size(), 1);
     }
 
     // The selection ticks sort as they are now, not as they were loaded.
