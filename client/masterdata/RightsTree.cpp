@@ -6,6 +6,7 @@
 #include "Tfm_DM.h"
 #include "Log.h"
 #include "Transaction.h"
+#include "UserBook.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +28,7 @@ RightsTree::RightsTree(QWidget* parent) : QTreeWidget(parent) {
 void RightsTree::build(db::Connection& con) {
     if (m_built)
         return;
-    const db::RowSet rows = con.select(QStringLiteral("SELECT * FROM TAUTHLIST ORDER BY CODE"));
+    const db::RowSet rows = Users::rightsCatalogue(con);
     clear();
     m_nodes.clear();
     m_root = new QTreeWidgetItem(this, QStringList{QStringLiteral("权限列表")});
@@ -114,16 +115,12 @@ QList<QPair<QString, int>> RightsTree::grants() const {
 }
 
 void RightsTree::readGrants(db::Connection& con, const QString& key, int flag) {
-    const db::RowSet rows = con.select(QStringLiteral("SELECT * FROM TRUAUTH WHERE PID=? AND FLAG=?"), {key, flag});
-    for (int r = 0; r < rows.rowCount(); ++r)
-        setState(rows.value(r, QStringLiteral("AUTHCODE")).toString(), rows.value(r, QStringLiteral("STATEINDEX")).toInt());
+    for (const auto& [code, state] : Users::grantsOf(con, key, flag))
+        setState(code, state);
 }
 
 void RightsTree::writeGrants(db::Connection& con, const QString& key, int flag) const {
-    const QList<QPair<QString, int>> all = grants();
-    con.execute(QStringLiteral("DELETE FROM TRUAUTH WHERE PID=? AND FLAG=?"), {key, flag});
-    for (const auto& [code, state] : all)
-        con.execute(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,?)"), {key, code, state, flag});
+    Users::writeGrants(con, key, flag, grants());
 }
 
 Tfm_AuthList::Tfm_AuthList(QWidget* parent) : Tfm_BaseSingle(parent) {

@@ -7,6 +7,7 @@
 #include "References.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "UserBook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,15 +148,14 @@ void Tfm_UserEdit::fieldEdited(const QString& column) {
         return;
     }
     try {
-        const db::RowSet rows = Tfm_DM::instance().sql_Con.select(
-            QStringLiteral("SELECT A.CODE,A.NAME,A.PY FROM TDRIVER A WHERE A.AUTOID=?"), {key});
-        if (rows.isEmpty()) {
+        const std::optional<Users::StaffName> staff = Users::staffByKey(Tfm_DM::instance().sql_Con, key);
+        if (!staff) {
             setValue(QStringLiteral("CODE"), m_typedCode);
             return;
         }
-        setValue(QStringLiteral("CODE"), rows.value(0, QStringLiteral("CODE")));
-        setValue(QStringLiteral("NAME"), rows.value(0, QStringLiteral("NAME")));
-        setValue(QStringLiteral("PY"), rows.value(0, QStringLiteral("PY")));
+        setValue(QStringLiteral("CODE"), staff->code);
+        setValue(QStringLiteral("NAME"), staff->name);
+        setValue(QStringLiteral("PY"), staff->py);
         m_typedCode = text(QStringLiteral("CODE"));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
@@ -176,9 +176,9 @@ bool Tfm_UserEdit::validate() {
         return false;
     }
     db::Connection& con = Tfm_DM::instance().sql_Con;
-    db::RowSet found;
+    QVariantList found;
     try {
-        found = con.select(QStringLiteral("SELECT AUTOID FROM TUSER WHERE CODE=?"), {code});
+        found = Users::keysWithCode(con, code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;
@@ -188,8 +188,8 @@ bool Tfm_UserEdit::validate() {
         return false;
     }
     if (EditMode == Edit)
-        for (int r = 0; r < found.rowCount(); ++r)
-            if (found.value(r, 0).toString() != value(QStringLiteral("AUTOID")).toString()) {
+        for (const QVariant& key : std::as_const(found))
+            if (key.toString() != value(QStringLiteral("AUTOID")).toString()) {
                 Msg::info(QStringLiteral("对不起,该编码和已有用户编码重复!"));
                 return false;
             }
@@ -199,7 +199,7 @@ bool Tfm_UserEdit::validate() {
         // A stopped user's telephone receives no more pushes. The row is found by its key, so
         // a code changed in the same save is no obstacle.
         try {
-            con.execute(QStringLiteral("UPDATE TUSER SET TOKEN=null,CID=null WHERE AUTOID=?"), {value(QStringLiteral("AUTOID"))});
+            Users::forgetDevices(con, value(QStringLiteral("AUTOID")));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起，写数据表失败！"), e, lcUi());
             return false;
@@ -219,14 +219,14 @@ bool Tfm_UserEdit::buildSide() {
         return true;
     db::Connection& con = Tfm_DM::instance().sql_Con;
     try {
-        const db::RowSet roles = con.select(QStringLiteral("SELECT * FROM TRole ORDER BY AUTOID"));
-        const db::RowSet fleets = con.select(QStringLiteral("SELECT * FROM TDICTIONARY WHERE CCODE='020' ORDER BY AUTOID"));
+        const QList<Users::Grantable> roles = Users::roles(con);
+        const QList<Users::Grantable> fleets = Users::fleets(con);
         lst_Role->clear();
         lst_Fleet->clear();
-        for (const auto& [list, rows] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
-            for (int r = 0; r < rows->rowCount(); ++r) {
-                auto* item = new QListWidgetItem(rows->value(r, QStringLiteral("NAME")).toString(), list);
-                item->setData(Qt::UserRole, rows->value(r, QStringLiteral("AUTOID")));
+        for (const auto& [list, choices] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
+            for (const Users::Grantable& g : *choices) {
+                auto* item = new QListWidgetItem(g.name, list);
+                item->setData(Qt::UserRole, g.key);
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
             }
@@ -245,13 +245,12 @@ void Tfm_UserEdit::clearSide() {
 }
 
 void Tfm_UserEdit::readSide(db::Connection& con) {
-    const db::RowSet roles = con.select(QStringLiteral("SELECT ROLEID FROM TUSERROLE WHERE CODE=?"), {m_code});
-    const db::RowSet fleets = con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=?"), {m_code});
-    for (const auto& [list, rows] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
-        for (int r = 0; r < rows->rowCount(); ++r)
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->data(Qt::UserRole).toString() == rows->value(r, 0).toString())
-                    list->item(i)->setCheckState(Qt::Checked);
+    const QStringList roles = Users::rolesOf(con, m_code);
+    const QStringList fleets = Users::fleetsOf(con, m_code);
+    for (const auto& [list, granted] : {std::pair{lst_Role, &roles}, std::pair{lst_Fleet, &fleets}})
+        for (int i = 0; i < list->count(); ++i)
+            if (granted->contains(list->item(i)->data(Qt::UserRole).toString()))
+                list->item(i)->setCheckState(Qt::Checked);
 }
 
 void Tfm_UserEdit::writeSide(db::Connection& con) {
@@ -262,10 +261,5 @@ void Tfm_UserEdit::writeSide(db::Connection& con) {
                 keys << l->item(i)->data(Qt::UserRole);
         return keys;
     };
-    con.execute(QStringLiteral("DELETE FROM TUSERROLE WHERE CODE=?"), {m_code});
-    con.execute(QStringLiteral("DELETE FROM TRUCDAUTH WHERE CODE=?"), {m_code});
-    for (const QVariant& role : ticked(lst_Role))
-        con.execute(QStringLiteral("INSERT INTO TUSERROLE (CODE,ROLEID) VALUES (?,?)"), {m_code, role});
-    for (const QVariant& fleet : ticked(lst_Fleet))
-        con.execute(QStringLiteral("INSERT INTO TRUCDAUTH (CODE,SSCD) VALUES (?,?)"), {m_code, fleet});
+    Users::grant(con, m_code, ticked(lst_Role), ticked(lst_Fleet));
 }

@@ -4,6 +4,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "FuelBook.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -257,9 +258,9 @@ bool Tfm_JYGLEdit::vehicleStep() {
         return true;
     db::Connection& con = Tfm_DM::instance().sql_Con;
     try {
-        const db::RowSet cards = con.select(QStringLiteral("SELECT YCODE,DCODE FROM TCAR WHERE AUTOID=?"), {car});
-        m_fuelCard = cards.isEmpty() ? QString() : cards.value(0, 0).toString().trimmed();
-        m_chargeCard = cards.isEmpty() ? QString() : cards.value(0, 1).toString().trimmed();
+        const Fuel::VehicleCards cards = Fuel::vehicleCards(con, car);
+        m_fuelCard = cards.fuel;
+        m_chargeCard = cards.charge;
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         Msg::info(kCarReadMsg);
@@ -267,35 +268,29 @@ bool Tfm_JYGLEdit::vehicleStep() {
     }
     for (const QString& c : {QStringLiteral("SCLC"), QStringLiteral("JYLC"), QStringLiteral("BCXC"), QStringLiteral("YH")})
         setValue(c, QVariant());
-    // The vehicle's records are read newest key first down its own index; the date only
-    // filters them (DTDATE+0 keeps the engine from scanning the date index as well).
     const QDate date = boxDate(kDate);
     if (kind() < 0) {
-        db::RowSet latest;
+        std::optional<int> latest;
         try {
-            latest = con.select(QStringLiteral("SELECT FIRST 1 YDFLAG FROM TJYGL WHERE CARID=? AND DTDATE+0<=? ORDER BY AUTOID DESC"),
-                                {car, date});
+            latest = Fuel::latestKind(con, car, date);
         } catch (const db::DbError& e) {
             Log::dbFailure(lcRecords(), e);
             Msg::info(kRecordReadMsg);
             return false;
         }
-        if (latest.isEmpty())
+        if (!latest)
             return true;
-        setValue(QStringLiteral("YDFLAG"), latest.value(0, 0).toInt() == 1 ? 1 : 0);
+        setValue(QStringLiteral("YDFLAG"), *latest);
         kindChosen();
         return true;
     }
     QVariant previous;
     try {
-        const db::RowSet rows = con.select(
-            QStringLiteral("SELECT FIRST 1 JYLC FROM TJYGL WHERE CARID=? AND DTDATE+0<=? AND coalesce(YDFLAG,0)=? ORDER BY AUTOID DESC"),
-            {car, date, kind()});
-        if (!rows.isEmpty())
-            previous = rows.value(0, 0);
+        if (const std::optional<QVariant> last = Fuel::lastReading(con, car, date, kind()))
+            previous = *last;
         else {
             try {
-                previous = con.scalar(QStringLiteral("SELECT INITLC FROM TCAR WHERE AUTOID=?"), {car});
+                previous = Fuel::initialReading(con, car);
             } catch (const db::DbError& e) {
                 Log::dbFailure(lcRecords(), e);
                 Msg::info(kCarReadMsg);
@@ -329,17 +324,16 @@ void Tfm_JYGLEdit::defaultPrice() {
     const QString grade = text(QStringLiteral("YLNAME"));
     if (EditMode != Add || kind() == 1 || grade.isEmpty())
         return;
-    db::RowSet rows;
+    std::optional<QVariant> last;
     try {
-        rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT FIRST 1 PRICE FROM TJYGL WHERE YLNAME=? ORDER BY AUTOID DESC"),
-                                                 {grade});
+        last = Fuel::lastPrice(Tfm_DM::instance().sql_Con, grade);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取加油记录表失败!"), e, lcRecords());
         return;
     }
-    if (rows.isEmpty())
+    if (!last)
         return;
-    const db::Decimal price = Formats::toDecimal(rows.value(0, 0));
+    const db::Decimal price = Formats::toDecimal(*last);
     if (Tfm_DM::RoundTo(4, price).isZero())
         setValue(QStringLiteral("PRICE"), QVariant());
     else
@@ -463,26 +457,26 @@ bool Tfm_JYGLEdit::cardAccepted() {
     const QString code = text(QStringLiteral("YCODE"));
     if (code.isEmpty())
         return true;
-    db::RowSet card;
+    std::optional<Fuel::Card> card;
     try {
-        card = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STOP,YE,YDFLAG FROM TYCARD WHERE CODE=?"), {code});
+        card = Fuel::card(Tfm_DM::instance().sql_Con, code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取油卡表失败!"), e, lcRecords());
         return false;
     }
     QString refusal;
-    if (card.isEmpty())
+    if (!card)
         refusal = QStringLiteral("对不起,该卡号不存在!");
-    else if (card.value(0, 0).toInt() == 1)
+    else if (card->stopped)
         refusal = QStringLiteral("对不起,该卡号已停用!");
-    else if ((card.value(0, 2).toInt() == 1 ? 1 : 0) != kind())
+    else if (card->kind != kind())
         refusal = QStringLiteral("对不起,标识值与油电卡号的标识值不一致!");
     if (!refusal.isEmpty()) {
         Msg::info(refusal);
         focusField(QStringLiteral("YCODE"));
         return false;
     }
-    const db::Decimal balance = Tfm_DM::RoundTo(2, Formats::toDecimal(card.value(0, 1)));
+    const db::Decimal balance = Tfm_DM::RoundTo(2, Formats::toDecimal(card->balance));
     if (number(QStringLiteral("MONEY"), 2) > balance)
         return Msg::ask(QStringLiteral("该卡余额( ") + balance.format(0, 2) + QStringLiteral(" )不足,请确认是否继续保存"));
     return true;

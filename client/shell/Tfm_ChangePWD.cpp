@@ -4,6 +4,7 @@
 #include "PasswordHash.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "SignInBook.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,19 +57,19 @@ void Tfm_ChangePWD::change() {
     }
     const QString user = m_dm.UserCode.trimmed().toUpper();
     db::Connection& con = m_dm.sql_Con;
-    db::RowSet rows;
+    std::optional<QString> stored;
     try {
-        rows = con.select(QStringLiteral("SELECT PWD FROM TUSER WHERE UPPER(CODE)=?"), {user});
+        stored = SignIn::passwordHash(con, user);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取用户表失败!"), e, lcUi());
         return;
     }
-    if (rows.isEmpty()) {
+    if (!stored) {
         Msg::info(QStringLiteral("对不起,该用户不存在!"));
         return;
     }
     // The stored value is a salted hash of the trimmed, upper-cased password.
-    if (!PasswordHash::verify(rows.text(0, QStringLiteral("PWD")), oldPwd)) {
+    if (!PasswordHash::verify(*stored, oldPwd)) {
         Msg::info(QStringLiteral("对不起,旧密码错误!"));
         edt_OldPWD->setFocus();
         return;
@@ -76,7 +77,7 @@ void Tfm_ChangePWD::change() {
     if (!Msg::ask(QStringLiteral("请确认是否修改密码")))
         return;
     try {
-        con.execute(QStringLiteral("UPDATE TUSER SET PWD=? WHERE UPPER(CODE)=?"), {PasswordHash::make(newPwd), user});
+        SignIn::changePasswordHash(con, user, PasswordHash::make(newPwd));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,修改密码失败!"), e, lcUi());
         return;

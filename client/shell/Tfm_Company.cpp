@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "SystemRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kReadCompany = QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'");
+const QString kCompany = QStringLiteral("A999");  // the company name's row
 }
 
 Tfm_Company::Tfm_Company(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::instance()) {
@@ -52,9 +53,9 @@ Tfm_Company::Tfm_Company(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::i
     connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
-        const db::RowSet r = m_dm.sql_Con.select(kReadCompany);
-        if (!r.isEmpty())
-            edt_Name->setText(r.text(0, QStringLiteral("NAME")));
+        const QHash<QString, QString> rows = SystemRows::read(m_dm.sql_Con, {kCompany});
+        if (rows.contains(kCompany))
+            edt_Name->setText(rows.value(kCompany));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取单位信息失败!"), e, lcUi());
     }
@@ -68,18 +69,14 @@ void Tfm_Company::save() {
     db::Connection& con = m_dm.sql_Con;
     bool exists = false;
     try {
-        exists = !con.select(kReadCompany).isEmpty();
+        exists = SystemRows::read(con, {kCompany}).contains(kCompany);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取单位信息失败!"), e, lcUi());
         return;
     }
     const QString name = edt_Name->text().trimmed();
     try {
-        if (exists)
-            con.execute(QStringLiteral("UPDATE TDICTIONARY SET NAME=? WHERE CCODE=?"), {name, QStringLiteral("A999")});
-        else
-            con.execute(QStringLiteral("INSERT INTO TDICTIONARY (CODE,NAME,CCODE,STOP) VALUES (?,?,?,0)"),
-                        {QStringLiteral("-1"), name, QStringLiteral("A999")});
+        SystemRows::write(con, kCompany, name, exists);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,更新单位信息失败!"), e, lcUi());
         return;

@@ -8,6 +8,7 @@
 #include "Tfm_Connet.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "SignInBook.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -134,25 +135,21 @@ bool Tfm_Login::connectDatabase() {
 
 bool Tfm_Login::findUser(QVariantMap& row) {
     const QString typed = edt_Code->text().trimmed().toUpper();
-    db::RowSet r;
+    QVariantMap found;
     try {
-        r = m_dm.sql_Con.select(
-            QStringLiteral("SELECT A.*,B.NAME,B.SEX,B.PY,B.DEPTID,C.NAME DEPTNAME FROM TUSER A "
-                           "LEFT JOIN TDRIVER B ON A.CODE=B.CODE LEFT JOIN TDEPARTMENT C ON B.DEPTID=C.AUTOID "
-                           "WHERE UPPER(A.CODE)=? OR UPPER(B.NAME)=? OR UPPER(B.PY)=? ORDER BY A.AUTOID"),
-            {typed, typed, typed});
+        found = SignIn::findUser(m_dm.sql_Con, typed);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取用户表失败!"), edt_Code);
         return false;
     }
-    if (r.isEmpty()) {
+    if (found.isEmpty()) {
         fail(QStringLiteral("对不起,该用户不存在!"), edt_Code);
         return false;
     }
-    for (int c = 0; c < r.columnCount(); ++c)
-        if (!row.contains(r.columns()[c].name))
-            row.insert(r.columns()[c].name, r.value(0, c));
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        if (!row.contains(it.key()))
+            row.insert(it.key(), it.value());
     return true;
 }
 
@@ -168,28 +165,16 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
 
     db::Connection& con = m_dm.sql_Con;
     try {
-        m_dm.CompanyName = con.scalar(QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'")).toString().trimmed();
+        m_dm.CompanyName = SignIn::companyName(con);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取公司信息失败!"), nullptr);
         return false;
     }
     try {
-        const db::RowSet p = con.select(QStringLiteral(
-            "SELECT NAME,CCODE FROM TDICTIONARY WHERE CCODE in ('B999','B801','B802','B803','B804','B805','B806','B807')"));
-        m_dm.CommissionRate = db::Decimal();
-        m_dm.GPSWebAddress.clear();
-        bool rateSeen = false, gpsSeen = false;
-        for (int i = 0; i < p.rowCount(); ++i) {
-            const QString cc = p.text(i, QStringLiteral("CCODE")).trimmed();
-            if (cc == QStringLiteral("B999") && !rateSeen) {
-                m_dm.CommissionRate = db::Decimal::parse(p.text(i, QStringLiteral("NAME"))).value_or(db::Decimal());
-                rateSeen = true;
-            } else if (cc == QStringLiteral("B804") && !gpsSeen) {
-                m_dm.GPSWebAddress = p.text(i, QStringLiteral("NAME")).trimmed();
-                gpsSeen = true;
-            }
-        }
+        const SignIn::Settings settings = SignIn::settings(con);
+        m_dm.CommissionRate = settings.commissionRate;
+        m_dm.GPSWebAddress = settings.gpsWebAddress;
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取系统参数表失败!"), nullptr);
@@ -197,7 +182,7 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
     }
     bool anyFleet = false;
     try {
-        anyFleet = !con.select(QStringLiteral("SELECT FIRST 1 NAME FROM TDICTIONARY WHERE CCODE='020'")).isEmpty();
+        anyFleet = SignIn::anyFleet(con);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取字典表失败!"), nullptr);
@@ -208,17 +193,11 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
         return true;
     }
     try {
-        const db::RowSet f =
-            con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=? ORDER BY AUTOID"), {code});
-        if (m_dm.IsAdmin) {
+        const QStringList keys = SignIn::grantedFleets(con, code);
+        if (m_dm.IsAdmin)
             m_dm.FleetFilter = QStringLiteral("ALL");
-        } else {
-            QStringList keys;
-            for (int i = 0; i < f.rowCount(); ++i)
-                if (!f.isNull(i, 0))
-                    keys << QString::number(f.int64(i, QStringLiteral("SSCD")));
+        else
             m_dm.FleetFilter = keys.isEmpty() ? QString() : u'(' + keys.join(u',') + u')';
-        }
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取车队授权表失败!"), nullptr);
@@ -259,8 +238,7 @@ void Tfm_Login::login() {
     // An older enciphered password becomes a salted hash at its first use.
     if (PasswordHash::needsRehash(stored)) {
         try {
-            m_dm.sql_Con.execute(QStringLiteral("UPDATE TUSER SET PWD=? WHERE AUTOID=?"),
-                                 {PasswordHash::make(edt_PWD->text()), row.value(QStringLiteral("AUTOID"))});
+            SignIn::storePasswordHash(m_dm.sql_Con, row.value(QStringLiteral("AUTOID")), PasswordHash::make(edt_PWD->text()));
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             // The sign-in does not depend on it; the next one tries again.

@@ -9,6 +9,7 @@
 #include "Tfm_BaseForm.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "SignInBook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -262,14 +263,8 @@ bool Tfm_MainNew::loadRights() {
         return true;
     }
     try {
-        const db::RowSet r = m_dm.sql_Con.select(
-            QStringLiteral("SELECT DISTINCT AUTHCODE FROM (SELECT AUTHCODE FROM TRUAUTH WHERE FLAG=2 AND PID=? AND "
-                           "STATEINDEX IN (2,3) UNION ALL SELECT AUTHCODE FROM TRUAUTH WHERE FLAG=1 AND PID IN "
-                           "(SELECT CAST(ROLEID AS VARCHAR(60)) FROM TUSERROLE WHERE CODE=?) AND STATEINDEX IN (2,3)) A "
-                           "ORDER BY AUTHCODE"),
-            {m_dm.UserCode, m_dm.UserCode});
-        for (int i = 0; i < r.rowCount(); ++i)
-            m_granted.insert(r.value(i, 0).toString().trimmed());
+        for (const QString& code : SignIn::grantedRights(m_dm.sql_Con, m_dm.UserCode))
+            m_granted.insert(code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起，读取数据表失败!"), e, lcUi());
         return false;
@@ -515,11 +510,8 @@ bool Tfm_MainNew::eventFilter(QObject* watched, QEvent* event) {
 void Tfm_MainNew::checkNewRequests() {
     if (!m_approve)
         return;  // no counting for users who do not approve requests
-    db::SqlWhere sql(QStringLiteral("SELECT COUNT(A.AUTOID) FROM TUSEQUESTION A LEFT JOIN TDRIVER B ON A.USERCODE=B.CODE "
-                                    "WHERE coalesce(A.STATUS,0)=0 AND coalesce(A.STOP,0)=0 "));
-    sql.add(m_dm.FleetCondition(QStringLiteral("B.SSCD")));
     try {
-        const int count = m_dm.sql_Con.scalar(sql.text, sql.params).toInt();
+        const int count = SignIn::waitingRequests(m_dm.sql_Con, m_dm.FleetCondition(QStringLiteral("B.SSCD")));
         m_dm.timerReadSucceeded();
         if (count > 0) {
             m_noticeText = QStringLiteral("提示：有待审批的用车申请 (共") + QString::number(count) + QStringLiteral("条)");
@@ -555,8 +547,7 @@ void Tfm_MainNew::scrollNotice() {
 
 void Tfm_MainNew::cleanUpLeave() {
     try {
-        m_dm.sql_Con.execute(QStringLiteral("UPDATE TBSJ SET FLAG=1 WHERE (SJDATE is not null) and coalesce(FLAG,0)=0 "
-                                            "and SJDATE<=current_TIMESTAMP"));
+        SignIn::endPassedLeave(m_dm.sql_Con);
         m_dm.timerReadSucceeded();
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);

@@ -6,6 +6,7 @@
 #include "Tfm_ExecSQL.h"
 #include "Log.h"
 #include "Transaction.h"
+#include "SystemRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,8 +26,6 @@
 namespace {
 
 const QString kSysSet = QStringLiteral("SysSet");
-const QString kReadParameters = QStringLiteral(
-    "SELECT NAME,CCODE FROM TDICTIONARY WHERE CCODE in ('B999','B801','B802','B803','B804','B805','B806','B807')");
 
 constexpr int kDefaultRefresh = 20;
 constexpr int kMinRefresh = 10;
@@ -246,18 +245,12 @@ void Tfm_SysSet::loadOptions() {
 void Tfm_SysSet::loadParameters() {
     edt_Commission->setText(QStringLiteral("0"));
     edt_GPSPort->setValue(kDefaultGpsPort);
-    db::RowSet rows;
+    QHash<QString, QString> values;
     try {
-        rows = m_dm.sql_Con.select(kReadParameters);
+        values = SystemRows::read(m_dm.sql_Con, parameterCodes());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统参数表失败!"), e, lcUi());
         return;
-    }
-    QHash<QString, QString> values;
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        const QString code = rows.text(i, QStringLiteral("CCODE")).trimmed();
-        if (!values.contains(code))  // a doubled row: the first one counts
-            values.insert(code, rows.text(i, QStringLiteral("NAME")));
     }
     if (const auto rate = db::Decimal::parse(values.value(QStringLiteral("B999"))))
         edt_Commission->setText(rate->normalized().toString());
@@ -347,18 +340,9 @@ bool Tfm_SysSet::writeParameters() {
     // parameters were not written.
     try {
         db::Transaction tx(con);
-        QSet<QString> existing;
-        const db::RowSet rows = con.select(kReadParameters);
-        for (int i = 0; i < rows.rowCount(); ++i)
-            existing.insert(rows.text(i, QStringLiteral("CCODE")).trimmed());
-        for (const QString& code : parameterCodes()) {
-            const QString value = parameterValue(code);
-            if (existing.contains(code))
-                con.execute(QStringLiteral("UPDATE TDICTIONARY SET NAME=? WHERE CCODE=?"), {value, code});
-            else
-                con.execute(QStringLiteral("INSERT INTO TDICTIONARY (CODE,NAME,CCODE,STOP) VALUES (?,?,?,0)"),
-                            {QStringLiteral("-1"), value, code});
-        }
+        const QHash<QString, QString> existing = SystemRows::read(con, parameterCodes());
+        for (const QString& code : parameterCodes())
+            SystemRows::write(con, code, parameterValue(code), existing.contains(code));
         tx.commit();
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,设置参数失败!"), e, lcUi());
