@@ -310,6 +310,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "jy_dbadmin: " << QString::fromStdString(e.what()) << Qt::endl << usage();
         return Usage;
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcBackup(), e);
         err << "jy_dbadmin: " << e.message() << Qt::endl;
         return Failed;
     } catch (const std::exception& e) {

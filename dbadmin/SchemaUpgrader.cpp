@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "SqlScript.h"
+#include "Log.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -363,6 +364,7 @@ void SchemaUpgrader::createIndex(const QString& name, const QString& statement) 
         m_conn.execute(QStringLiteral("COMMENT ON INDEX %1 IS '%2'").arg(sqlName(name), fp));
         change(QStringLiteral("%1 index %2").arg(found ? QStringLiteral("recreated") : QStringLiteral("created"), name));
     } catch (const DbError& e) {
+        ::Log::dbFailure(lcBackup(), e);
         warn(QStringLiteral("index %1 not created: %2").arg(name, e.message()));
     }
 }

@@ -6,6 +6,7 @@
 #include "Msg.h"
 #include "Painter.h"
 #include "PreviewDialog.h"
+#include "Log.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -105,6 +106,7 @@ std::shared_ptr<ReportJob::Prepared> ReportJob::prepare() {
         }
         prepared->doc = engine.layout();
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcReport(), e);
         Msg::info(QStringLiteral("对不起,读取报表数据失败,\r") + e.message());
         return nullptr;
     } catch (const ReportError& e) {

@@ -5,6 +5,7 @@
 #include "Tfm_DM.h"
 #include "Tfm_UpReport.h"
 #include "Log.h"
+#include "ReportCentreBook.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -278,10 +279,7 @@ void Tfm_ReportCenter::LoadList() {
         a->setEnabled(false);
     db::RowSet rows;
     try {
-        // The templates themselves are read only when a report is run.
-        rows = m_dm.sql_Con.select(
-            QStringLiteral("SELECT AUTOID,CODE,NAME,VER,UPNAME,DTDATE,MEMO FROM TREPORT WHERE FLAG=? ORDER BY AUTOID"),
-            {Tfm_UpReport::CentreFlag});
+        rows = ReportCentre::list(m_dm.sql_Con, Tfm_UpReport::CentreFlag);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
@@ -375,8 +373,7 @@ void Tfm_ReportCenter::deleteReport() {
     if (!Msg::ask(QStringLiteral("请确认是否删除『") + nameAt(row) + QStringLiteral("』")))
         return;
     try {
-        m_dm.sql_Con.execute(QStringLiteral("DELETE FROM TREPORT WHERE FLAG=? AND CODE=?"),
-                             {Tfm_UpReport::CentreFlag, codeAt(row)});
+        ReportCentre::remove(m_dm.sql_Con, Tfm_UpReport::CentreFlag, codeAt(row));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,删除报表失败!"), e, lcUi());
         return;

@@ -5,6 +5,7 @@
 #include "TemplateStore.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "ReportCentreBook.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,7 +151,7 @@ void Tfm_UpReport::upload() {
 
     db::Connection& con = m_dm.sql_Con;
     try {
-        if (!con.select(QStringLiteral("SELECT CODE FROM TREPORT WHERE CODE=?"), {code}).isEmpty()) {
+        if (ReportCentre::codeTaken(con, code)) {
             Msg::info(QStringLiteral("对不起,读报表编码已存在!"));
             edt_Code->setFocus();
             return;
@@ -180,10 +181,8 @@ void Tfm_UpReport::upload() {
 
     // The unique index on CODE refuses a code that another workstation uploaded meanwhile.
     try {
-        con.execute(QStringLiteral("INSERT INTO TREPORT (CODE,NAME,VER,UPNAME,DTDATE,MEMO,REPORT,FLAG) "
-                                   "VALUES (?,?,?,?,?,?,?,?)"),
-                    {code, name, edt_Ver->value(), m_dm.UserName, m_dm.today(), edt_Memo->text().trimmed(), content,
-                     CentreFlag});
+        ReportCentre::upload(con, CentreFlag,
+                             {code, name, edt_Ver->value(), m_dm.UserName, m_dm.today(), edt_Memo->text().trimmed(), content});
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,报表上传失败!"), e, lcUi());
         return;

@@ -4,6 +4,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "FleetBook.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -158,8 +159,7 @@ void FleetEditor::deletePhoto() {
     if (!Msg::ask(QStringLiteral("请确认是否删除〖") + ownerName() + QStringLiteral("〗的当前图片")))
         return;
     try {
-        Tfm_DM::instance().sql_Con.execute(QStringLiteral("DELETE FROM ") + m_kind.table + QStringLiteral(" WHERE AUTOID=?"),
-                                           {pnl_Photo->currentKey()});
+        FleetBook::removePhoto(Tfm_DM::instance().sql_Con, m_kind.table, pnl_Photo->currentKey());
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,删除") + m_kind.what + QStringLiteral("图片资料失败!"));

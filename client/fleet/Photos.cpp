@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "FleetBook.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,9 +46,7 @@ bool addFromFile(const PhotoKind& kind, const QVariant& owner, const QString& na
     const QByteArray bytes = f.readAll();  // stored unchanged
     f.close();
     try {
-        Tfm_DM::instance().sql_Con.execute(
-            QStringLiteral("INSERT INTO ") + kind.table + QStringLiteral(" (") + kind.owner + QStringLiteral(",IMG) VALUES (?,?)"),
-            {owner, bytes});
+        FleetBook::addPhoto(Tfm_DM::instance().sql_Con, kind.table, kind.owner, owner, bytes);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         Msg::info(failed);
@@ -142,20 +141,18 @@ void PhotoStrip::clear() {
 
 bool PhotoStrip::load(const QVariant& owner) {
     clear();
-    db::RowSet rows;
+    QList<FleetBook::PhotoRow> rows;
     try {
-        rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT * FROM ") + m_kind.table + QStringLiteral(" WHERE ") +
-                                                     m_kind.owner + QStringLiteral("=? ORDER BY AUTOID"),
-                                                 {owner});
+        rows = FleetBook::photos(Tfm_DM::instance().sql_Con, m_kind.table, m_kind.owner, owner);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,读取") + m_kind.what + QStringLiteral("图片资料失败!"));
         return false;
     }
-    for (int r = 0; r < rows.rowCount(); ++r) {
+    for (int r = 0; r < rows.size(); ++r) {
         Photo p;
-        p.key = rows.value(r, QStringLiteral("AUTOID"));
-        p.bytes = rows.value(r, QStringLiteral("IMG")).toByteArray();
+        p.key = rows[r].key;
+        p.bytes = rows[r].bytes;
         p.picture = decode(p.bytes);
         auto* thumb = new QLabel(m_stripBody);
         thumb->setObjectName(QStringLiteral("img_Thumb") + QString::number(r + 1));

@@ -4,6 +4,7 @@
 #include "References.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "FleetBook.h"
 
 #include <QLineEdit>
 
@@ -180,9 +181,9 @@ bool Tfm_CarEdit::validate() {
         focusField(QStringLiteral("CODE"));
         return false;
     }
-    db::RowSet same;
+    QList<qint64> same;
     try {
-        same = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT AUTOID FROM TCAR WHERE CODE=?"), {plate});
+        same = FleetBook::vehiclesWithPlate(Tfm_DM::instance().sql_Con, plate);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;
@@ -193,8 +194,8 @@ bool Tfm_CarEdit::validate() {
         return false;
     }
     if (EditMode == Edit)
-        for (int r = 0; r < same.rowCount(); ++r)
-            if (same.int64(r, QStringLiteral("AUTOID")) != record().key().toLongLong()) {
+        for (qint64 key : std::as_const(same))
+            if (key != record().key().toLongLong()) {
                 Msg::info(QStringLiteral("对不起,该车牌号和已有车牌号重复!"));
                 focusField(QStringLiteral("CODE"));
                 return false;

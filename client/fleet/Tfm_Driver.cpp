@@ -4,6 +4,7 @@
 #include "References.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "FleetBook.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -215,7 +216,7 @@ bool Tfm_DriversEdit::validate() {
     if (EditMode == Add) {
         bool exists = false;
         try {
-            exists = !Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT CODE FROM TDRIVER WHERE CODE=?"), {code}).isEmpty();
+            exists = FleetBook::staffCodeTaken(Tfm_DM::instance().sql_Con, code);
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
             return false;

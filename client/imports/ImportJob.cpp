@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Workbook.h"
+#include "Log.h"
 
 namespace {
 ImportJob::WorkbookOpener& opener() {
@@ -57,6 +58,7 @@ void ImportJob::work() {
     try {
         con.open(m_params);
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcImport(), e);
         result.outcome = imp::RunResult::Failed;
         result.message = QStringLiteral("对不起,连接数据库失败\n\n") + e.message();
         emit finished(result);

@@ -4,6 +4,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Workbook.h"
+#include "Log.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -227,6 +228,7 @@ void Tfm_BaseInport::fillSchemes(const QString& select) {
     try {
         m_schemes->addItems(imp::SchemeStore(Tfm_DM::instance().sql_Con).names(m_kind.kind));
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcImport(), e);
         Msg::info(kReadFailed + e.message());
     }
     const int at = select.isEmpty() ? 0 : m_schemes->findText(select);
@@ -240,6 +242,7 @@ void Tfm_BaseInport::chooseScheme() {
         try {
             scheme = imp::SchemeStore(Tfm_DM::instance().sql_Con).load(name);
         } catch (const db::DbError& e) {
+            Log::dbFailure(lcImport(), e);
             Msg::info(kReadFailed + e.message());
             return;
         }
@@ -296,12 +299,14 @@ void Tfm_BaseInport::newScheme() {
             return;
         }
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcImport(), e);
         Msg::info(kReadFailed + e.message());
         return;
     }
     try {
         store.create(name, m_kind.kind);
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcImport(), e);
         Msg::info(QStringLiteral("对不起,写数据表失败\n\n") + e.message());
         return;
     }
@@ -334,6 +339,7 @@ bool Tfm_BaseInport::changeSchemes(const std::function<void(imp::SchemeStore&)>&
         imp::SchemeStore store(con);
         change(store);
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcImport(), e);
         Msg::info(failure + QStringLiteral("\n\n") + e.message());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "RecordBook.h"
 
 namespace {
 const QString kStart = QStringLiteral("dt_JFDate");
@@ -121,13 +122,11 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
         return;
     }
     Tfm_DM& dm = Tfm_DM::instance();
-    db::SqlWhere sql(QStringLiteral("SELECT FIRST 1 AutoID,Code FROM TCAR WHERE DriverID=?"), {driver});
-    sql.add(dm.FleetCondition(QStringLiteral("SSCD")));
-    sql.add(QStringLiteral(" ORDER BY AutoID"));
     try {
-        const db::RowSet rows = dm.sql_Con.select(sql.text, sql.params);
-        setValue(QStringLiteral("CARID"), rows.isEmpty() ? QVariant() : rows.value(0, 0));
-        setValue(QStringLiteral("CARNO"), rows.isEmpty() ? QVariant() : rows.value(0, 1));
+        const std::optional<RecordBook::Vehicle> v =
+            RecordBook::vehicleOfDriver(dm.sql_Con, driver, dm.FleetCondition(QStringLiteral("SSCD")));
+        setValue(QStringLiteral("CARID"), v ? v->key : QVariant());
+        setValue(QStringLiteral("CARNO"), v ? v->plate : QVariant());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读起车辆档案表失败!"), e, lcRecords());
     }
@@ -136,11 +135,10 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
 bool Tfm_BSJJLEdit::vehicleAvailable() {
     const QString refusal = [this]() -> QString {
         try {
-            const db::RowSet rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"),
-                                                                      {value(QStringLiteral("CARID"))});
-            if (rows.isEmpty())
+            const std::optional<QString> found = RecordBook::vehicleStatus(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")));
+            if (!found)
                 return QStringLiteral("对不起,该车牌不存在!");
-            const QString status = rows.value(0, 0).toString().trimmed();
+            const QString status = *found;
             if (status != QStringLiteral("可用"))
                 return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能请假!");
             return QString();

@@ -3,6 +3,7 @@
 #include "NextCode.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "RecordBook.h"
 
 Tfm_SGCL::Tfm_SGCL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_SGCL"));
@@ -76,7 +77,7 @@ void Tfm_SGCLEdit::onNewRecord() {
     RecordKindEdit::onNewRecord();
     QString last;
     try {
-        last = Tfm_DM::instance().sql_Con.scalar(QStringLiteral("SELECT FIRST 1 ZCODE FROM TSGCL ORDER BY AutoID DESC")).toString();
+        last = RecordBook::lastAccidentNumber(Tfm_DM::instance().sql_Con);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         last.clear();

@@ -5,6 +5,7 @@
 #include "Tfm_DM.h"
 #include "Tfm_WXGLEditQC.h"
 #include "Log.h"
+#include "RecordBook.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -243,11 +244,9 @@ void Tfm_WXGLEdit::fieldCommitted(const QString& column) {
 bool Tfm_WXGLEdit::activateRule() {
     db::Connection& con = Tfm_DM::instance().sql_Con;
     try {
-        const QVariant inactive = con.scalar(
-            QStringLiteral("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME=?"), {QStringLiteral("TWXGL_BI0")});
-        if (inactive.toInt() == 1)
-            con.execute(QStringLiteral("ALTER TRIGGER TWXGL_BI0 ACTIVE"));
+        RecordBook::activateVisitNumbering(con);
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcRecords(), e);
         Msg::info(QStringLiteral("对不起,启用新增触发器失败\r\r") + e.message());
         return false;
     }

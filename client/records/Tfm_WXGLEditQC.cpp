@@ -7,6 +7,7 @@
 #include "TRefer.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "RecordBook.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -185,20 +186,20 @@ void Tfm_WXGLEditQC::cellChosen(int line, const QString& column) {
 }
 
 bool Tfm_WXGLEditQC::takePart(int line, const QString& key) {
-    db::RowSet part;
+    std::optional<RecordBook::Part> part;
     try {
-        part = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT * FROM TPJ WHERE AUTOID=?"), {key.toLongLong()});
+        part = RecordBook::part(Tfm_DM::instance().sql_Con, key.toLongLong());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcRecords());
         return false;
     }
-    if (part.isEmpty())
+    if (!part)
         return false;
-    m_lines.setValue(line, QStringLiteral("PJCODE"), part.value(0, QStringLiteral("CODE")));
-    m_lines.setValue(line, QStringLiteral("PJNAME"), part.value(0, QStringLiteral("NAME")));
-    m_lines.setValue(line, QStringLiteral("PJSPEC"), part.value(0, QStringLiteral("SPEC")));
-    m_lines.setValue(line, QStringLiteral("PJDW"), part.value(0, QStringLiteral("DW")));
-    m_lines.setValue(line, QStringLiteral("DJ"), part.value(0, QStringLiteral("PRICE")));
+    m_lines.setValue(line, QStringLiteral("PJCODE"), part->code);
+    m_lines.setValue(line, QStringLiteral("PJNAME"), part->name);
+    m_lines.setValue(line, QStringLiteral("PJSPEC"), part->spec);
+    m_lines.setValue(line, QStringLiteral("PJDW"), part->unit);
+    m_lines.setValue(line, QStringLiteral("DJ"), part->price);
     Maintenance::lineRules(m_lines, line, QStringLiteral("DJ"));
     return true;
 }
@@ -275,6 +276,7 @@ void Tfm_WXGLEditQC::removeCollection() {
     try {
         saveWithLines(dm.sql_Con, record(), m_lines, QStringLiteral("PCODE"));
     } catch (const db::DbError& e) {
+        Log::dbFailure(lcRecords(), e);
         Msg::info(QStringLiteral("写数据表失败,\r") + e.message());
         done(QDialog::Rejected);
         return;

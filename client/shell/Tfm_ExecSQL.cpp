@@ -2,6 +2,7 @@
 
 #include "Msg.h"
 #include "Tfm_DM.h"
+#include "Log.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -40,6 +41,8 @@ void Tfm_ExecSQL::execute() {
     try {
         m_dm.sql_Con.execute(edt_SQL->toPlainText());
     } catch (const db::DbError& e) {
+        // The statement is the user's own text: only the server's answer is logged.
+        Log::dbFailure(lcUi(), db::DbError(e.message(), e.sqlCode(), e.gdsCode()));
         Msg::info(QStringLiteral("对不起,执行失败失败!\r") + e.message());
         return;
     }

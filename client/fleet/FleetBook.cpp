@@ -1,0 +1,39 @@
+#include "FleetBook.h"
+
+#include "Connection.h"
+
+namespace FleetBook {
+
+QList<qint64> vehiclesWithPlate(db::Connection& con, const QString& plate) {
+    const db::RowSet same = con.select(QStringLiteral("SELECT AUTOID FROM TCAR WHERE CODE=?"), {plate});
+    QList<qint64> keys;
+    for (int r = 0; r < same.rowCount(); ++r)
+        keys << same.int64(r, QStringLiteral("AUTOID"));
+    return keys;
+}
+
+bool staffCodeTaken(db::Connection& con, const QString& code) {
+    return !con.select(QStringLiteral("SELECT CODE FROM TDRIVER WHERE CODE=?"), {code}).isEmpty();
+}
+
+// The table and owner column come from the program's own photo kinds, never from input.
+QList<PhotoRow> photos(db::Connection& con, const QString& table, const QString& owner, const QVariant& ownerKey) {
+    const db::RowSet rows = con.select(
+        QStringLiteral("SELECT AUTOID,IMG FROM ") + table + QStringLiteral(" WHERE ") + owner + QStringLiteral("=? ORDER BY AUTOID"),
+        {ownerKey});
+    QList<PhotoRow> out;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out.append({rows.value(r, QStringLiteral("AUTOID")), rows.value(r, QStringLiteral("IMG")).toByteArray()});
+    return out;
+}
+
+void addPhoto(db::Connection& con, const QString& table, const QString& owner, const QVariant& ownerKey, const QByteArray& bytes) {
+    con.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + owner + QStringLiteral(",IMG) VALUES (?,?)"),
+                {ownerKey, bytes});
+}
+
+void removePhoto(db::Connection& con, const QString& table, const QVariant& key) {
+    con.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE AUTOID=?"), {key});
+}
+
+}  // namespace FleetBook

@@ -1,0 +1,34 @@
+#pragma once
+#include "SqlWhere.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+// Statements the record editors share that are no record's own row. Each throws db::DbError.
+namespace RecordBook {
+
+// The first vehicle (by key) a staff member drives regularly, within `scope` (the user's fleet
+// condition on SSCD); nullopt when there is none.
+struct Vehicle {
+    QVariant key, plate;
+};
+std::optional<Vehicle> vehicleOfDriver(db::Connection& con, const QVariant& driver, const db::SqlWhere& scope);
+// The vehicle's state (TCAR.STATUS, trimmed); nullopt for an unknown vehicle.
+std::optional<QString> vehicleStatus(db::Connection& con, const QVariant& car);
+// The newest accident number (TSGCL.ZCODE) before this one, empty when there is none.
+QString lastAccidentNumber(db::Connection& con);
+// A spare part for a maintenance line: code, name, specification, unit and price.
+struct Part {
+    QVariant code, name, spec, unit, price;
+};
+std::optional<Part> part(db::Connection& con, qint64 key);
+// Switches the rule that numbers new maintenance visits on again when it was switched off.
+void activateVisitNumbering(db::Connection& con);
+
+}  // namespace RecordBook
