@@ -6,6 +6,7 @@
 #include "Msg.h"
 #include "TextWidth.h"
 #include "Tfm_DM.h"
+#include "CardBook.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -160,7 +161,6 @@ void Tfm_CZJLEdit::topUp() {
             Msg::info(QStringLiteral("主卡余额( ") + masterdata::plainNumber(mainBalance.isNull() ? QVariant(0) : mainBalance) +
                       QStringLiteral(" )不足!"));
     }
-    recordTopUp(QStringLiteral("INSERT INTO TCZJL (CODE,FSE,MEMO,OPTNAME,OPTDATE,FKFS,ZKCODE) VALUES (?,?,?,?,?,?,?)"),
-                {code, QVariant::fromValue(fse), memo, Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date(), method, mainCard},
-                code);
+    const CardBook::TopUp t{code, fse, memo, Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date()};
+    recordTopUp([&](db::Connection& con) { CardBook::topUpFuelCard(con, t, method, mainCard); }, code);
 }

@@ -4,6 +4,7 @@
 #include "Msg.h"
 #include "TextWidth.h"
 #include "Tfm_DM.h"
+#include "CardBook.h"
 
 #include <QLineEdit>
 
@@ -51,8 +52,6 @@ void Tfm_ETCCZJLEdit::topUp() {
     const QString code = edt_Code->text().trimmed();
     if (!readCard(QStringLiteral("STOP"), code, QStringLiteral("对不起,该卡号不存在!"), QStringLiteral("对不起,该卡号已停用!")))
         return;
-    recordTopUp(QStringLiteral("INSERT INTO TETCCZJL (CODE,FSE,MEMO,OPTNAME,OPTDATE) VALUES (?,?,?,?,?)"),
-                {code, QVariant::fromValue(*fse), edt_MEMO->text().trimmed(), Tfm_DM::instance().UserName.trimmed(),
-                 dt_JYDate->date()},
-                code);
+    const CardBook::TopUp t{code, *fse, edt_MEMO->text().trimmed(), Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date()};
+    recordTopUp([&](db::Connection& con) { CardBook::topUpEtcCard(con, t); }, code);
 }

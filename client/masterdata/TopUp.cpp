@@ -9,6 +9,7 @@
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
 #include "Log.h"
+#include "CardBook.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -176,9 +177,7 @@ bool Tfm_TopUpEdit::resolveCard(QLineEdit* box) {
         return false;
     }
     try {
-        const db::RowSet exact = Tfm_DM::instance().sql_Con.select(
-            QStringLiteral("SELECT CODE FROM ") + m_table + QStringLiteral(" WHERE CODE=?"), {typed});
-        if (!exact.isEmpty()) {
+        if (CardBook::exists(Tfm_DM::instance().sql_Con, m_table, typed)) {
             box->setText(typed);
             return true;
         }
@@ -222,8 +221,7 @@ void Tfm_TopUpEdit::checkCard() {
     };
     db::RowSet rows;
     try {
-        rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT YE,STOP FROM ") + m_table + QStringLiteral(" WHERE CODE=?"),
-                                                 {code});
+        rows = CardBook::row(Tfm_DM::instance().sql_Con, m_table, QStringLiteral("YE,STOP"), code);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         refuse(QStringLiteral("对不起,读取数据表失败!"));
@@ -248,8 +246,7 @@ void Tfm_TopUpEdit::finishTopUp(const QString& code) {
     Tfm_DM::instance().noteChange();  // the card lists show the new balance when next seen
     QVariant balance;
     try {
-        balance = Tfm_DM::instance().sql_Con.scalar(QStringLiteral("SELECT YE FROM ") + m_table + QStringLiteral(" WHERE CODE=?"),
-                                                    {code});
+        balance = CardBook::balance(Tfm_DM::instance().sql_Con, m_table, code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
     }
@@ -296,8 +293,7 @@ std::optional<db::RowSet> Tfm_TopUpEdit::readCard(const QString& columns, const 
                                                   const QString& stoppedText) {
     db::RowSet card;
     try {
-        card = Tfm_DM::instance().sql_Con.select(
-            QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE CODE=?"), {code});
+        card = CardBook::row(Tfm_DM::instance().sql_Con, m_table, columns, code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return std::nullopt;
@@ -313,11 +309,11 @@ std::optional<db::RowSet> Tfm_TopUpEdit::readCard(const QString& columns, const 
     return card;
 }
 
-void Tfm_TopUpEdit::recordTopUp(const QString& insert, const QVariantList& values, const QString& code) {
+void Tfm_TopUpEdit::recordTopUp(const std::function<void(db::Connection&)>& write, const QString& code) {
     if (!Msg::ask(QStringLiteral("请确认是否充值")))
         return;
     try {
-        Tfm_DM::instance().sql_Con.execute(insert, values);
+        write(Tfm_DM::instance().sql_Con);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,充值失败!"), e, lcUi());
         return;

@@ -4,7 +4,12 @@
 #include "Tfm_BaseForm.h"
 #include "Tfm_BaseSingle.h"
 
+#include <functional>
 #include <optional>
+
+namespace db {
+class Connection;
+}
 
 class DateBox;
 class QGridLayout;
@@ -91,8 +96,8 @@ protected:
     // with the window's texts;
     std::optional<db::RowSet> readCard(const QString& columns, const QString& code, const QString& missingText,
                                        const QString& stoppedText);
-    // after "请确认是否充值" the top-up row is inserted, and the new balance told.
-    void recordTopUp(const QString& insert, const QVariantList& values, const QString& code);
+    // after "请确认是否充值" the top-up is written by `write`, and the new balance told.
+    void recordTopUp(const std::function<void(db::Connection&)>& write, const QString& code);
 
     QString m_table;
     QString m_chooser;
