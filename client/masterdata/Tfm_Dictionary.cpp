@@ -5,6 +5,7 @@
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
 #include "Log.h"
+#include "DictionaryBook.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -191,10 +192,8 @@ bool Tfm_DictionaryEdit::validate() {
     const QString category = EditMode == Add ? Category : text(QStringLiteral("CCODE"));
     db::Connection& con = Tfm_DM::instance().sql_Con;
     try {
-        const bool codeFound =
-            !con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CODE=? AND CCODE=?"), {code, category}).isEmpty();
-        const db::RowSet sameName =
-            con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE UPPER(NAME)=? AND CCODE=?"), {name.toUpper(), category});
+        const bool codeFound = DictionaryBook::codeTaken(con, category, code);
+        const QStringList sameName = DictionaryBook::codesNamed(con, category, name);
         if (EditMode == Add) {
             if (codeFound) {
                 Msg::info(QStringLiteral("对不起,该编码已存在!"));
@@ -209,8 +208,8 @@ bool Tfm_DictionaryEdit::validate() {
                 Msg::info(QStringLiteral("对不起,该编码不存在!"));
                 return false;
             }
-            for (int i = 0; i < sameName.rowCount(); ++i)
-                if (sameName.value(i, 0).toString().trimmed() != code) {
+            for (const QString& other : sameName)
+                if (other != code) {
                     Msg::info(QStringLiteral("对不起,该名称已存在!"));
                     return false;
                 }
