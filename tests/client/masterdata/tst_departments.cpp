@@ -393,6 +393,19 @@ private slots:
             e->btn_Exit->click();
         }, &w);
         w.viewRecord();
+
+        // Opened by another window without a list to walk, the editor stays on its record, even
+        // with the department list open elsewhere.
+        msgs.clear();
+        const qint64 first = addDept("V3", "C");
+        Tfm_DepartmentEdit alone;
+        alone.applyOptions({.mode = EditorOptions::View, .recordKey = QString::number(first)});
+        alone.show();
+        QCOMPARE(checkedCast<QLineEdit>(alone.field("edt_Code"))->text(), QStringLiteral("V3"));
+        alone.findChild<QPushButton*>("btn_Next")->click();
+        alone.findChild<QPushButton*>("btn_Last")->click();
+        QCOMPARE(checkedCast<QLineEdit>(alone.field("edt_Code"))->text(), QStringLiteral("V3"));
+        QVERIFY(msgs.texts().isEmpty());
     }
 
     void rightsAreChecked_data() {
