@@ -272,4 +272,34 @@ db::SqlWhere openWorkshopVisit(qint64 vehicle) {
     return db::SqlWhere(QStringLiteral("SELECT MAX(AUTOID) FROM TWXGL WHERE QCDATE IS NULL AND CARID=?"), {vehicle});
 }
 
+db::RowSet readVehicles(db::Connection& con, const VehicleFilter& f, const db::SqlWhere& scopeOnA) {
+    const db::SqlWhere sql = vehicles(f, scopeOnA);
+    return con.select(sql.text, sql.params);
+}
+
+Figures readFigures(db::Connection& con, const VehicleFilter& f, const db::SqlWhere& scopeOnB, const db::RowSet* picture) {
+    const db::SqlWhere sql = figures(f, scopeOnB, picture == nullptr);
+    return readFigures(con.select(sql.text, sql.params), picture);
+}
+
+db::RowSet readDrivers(db::Connection& con, const DriverFilter& f, const db::SqlWhere& scopeOnA) {
+    const db::SqlWhere sql = drivers(f, scopeOnA);
+    return con.select(sql.text, sql.params);
+}
+
+db::RowSet readRequests(db::Connection& con, const RequestFilter& f, const db::SqlWhere& scopeOnC) {
+    const db::SqlWhere sql = requests(f, scopeOnC);
+    return inRequestOrder(con.select(sql.text, sql.params));
+}
+
+db::RowSet readTip(db::Connection& con, const QString& state, qint64 vehicle) {
+    const db::SqlWhere sql = tipStatement(state, vehicle);
+    return con.select(sql.text, sql.params);
+}
+
+QVariant openRecordOf(db::Connection& con, bool trip, qint64 vehicle) {
+    const db::SqlWhere sql = trip ? openTrip(vehicle) : openWorkshopVisit(vehicle);
+    return con.scalar(sql.text, sql.params);
+}
+
 }  // namespace Board

@@ -103,4 +103,15 @@ QString remaining(const QDateTime& now, const QDateTime& expected, bool workshop
 db::SqlWhere openTrip(qint64 vehicle);
 db::SqlWhere openWorkshopVisit(qint64 vehicle);
 
+// ---- the reads of the board: each runs its statement (throws db::DbError)
+db::RowSet readVehicles(db::Connection& con, const VehicleFilter& f, const db::SqlWhere& scopeOnA);
+// The figures under the vehicles; with `picture` the counts come from the rows already read.
+Figures readFigures(db::Connection& con, const VehicleFilter& f, const db::SqlWhere& scopeOnB, const db::RowSet* picture);
+db::RowSet readDrivers(db::Connection& con, const DriverFilter& f, const db::SqlWhere& scopeOnA);
+// The requests in the board's order.
+db::RowSet readRequests(db::Connection& con, const RequestFilter& f, const db::SqlWhere& scopeOnC);
+db::RowSet readTip(db::Connection& con, const QString& state, qint64 vehicle);
+// The key of the vehicle's open trip (OpenTrip) or workshop visit; null when it has none.
+QVariant openRecordOf(db::Connection& con, bool trip, qint64 vehicle);
+
 }  // namespace Board

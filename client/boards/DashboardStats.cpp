@@ -1,5 +1,7 @@
 #include "DashboardStats.h"
 
+#include "Connection.h"
+
 #include "Tfm_DM.h"
 
 #include <QDateTime>
@@ -209,6 +211,44 @@ db::SqlWhere vehiclesOut(const db::SqlWhere& scope) {
     w.add(scope);
     w.add(QStringLiteral(" ORDER BY A.DTDATE,A.AUTOID"));
     return w;
+}
+
+namespace {
+db::RowSet run(db::Connection& con, const db::SqlWhere& statement) {
+    return con.select(statement.text, statement.params);
+}
+}  // namespace
+
+void readVehicleCounts(db::Connection& con, const db::SqlWhere& scope, FleetCounts& into) {
+    takeVehicleCounts(run(con, vehicleCounts(scope)), into);
+}
+
+void readDriverCounts(db::Connection& con, const db::SqlWhere& scope, FleetCounts& into) {
+    takeDriverCounts(run(con, driverCounts(scope)), into);
+}
+
+void readRequestFigures(db::Connection& con, const Span& span, const db::SqlWhere& scope, Figures& into) {
+    takeRequestFigures(run(con, requestFigures(span, scope)), into);
+}
+
+void readTripFigures(db::Connection& con, const Span& span, const db::SqlWhere& scope, Figures& into) {
+    takeTripFigures(run(con, tripFigures(span, scope)), into);
+}
+
+void readCosts(db::Connection& con, const QDate& today, const db::SqlWhere& scope, Series& into) {
+    takeDays(run(con, sevenDayCosts(today, scope)), today, QStringLiteral("ZC"), into.costs);
+}
+
+void readIncome(db::Connection& con, const QDate& today, const db::SqlWhere& scope, Series& into) {
+    takeDays(run(con, sevenDayIncome(today, scope)), today, QStringLiteral("SR"), into.income);
+}
+
+db::RowSet readVehiclesOut(db::Connection& con, const db::SqlWhere& scope) {
+    return run(con, vehiclesOut(scope));
+}
+
+db::RowSet readDue(db::Connection& con, const db::SqlWhere& statement) {
+    return run(con, statement);
 }
 
 }  // namespace Dashboard

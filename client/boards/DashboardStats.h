@@ -11,6 +11,10 @@
 // user's fleet condition on B (the vehicle, or the staff row for drivers and requesters). Date
 // conditions select the same days as a cast to DATE would, as half-open ranges of timestamps
 // (col >= first day AND col < the day after the last), so that they read the date indexes.
+namespace db {
+class Connection;
+}
+
 namespace Dashboard {
 
 struct FleetCounts {
@@ -60,5 +64,17 @@ void takeDays(const db::RowSet& rows, const QDate& today, const QString& column,
 
 // The trips still out: DTDATE, CARNO, DRIVERNAME, DESTINATION, oldest first.
 db::SqlWhere vehiclesOut(const db::SqlWhere& scope);
+
+// ---- the reads of the home page: each runs its statement and takes its figures (throws
+// db::DbError)
+void readVehicleCounts(db::Connection& con, const db::SqlWhere& scope, FleetCounts& into);
+void readDriverCounts(db::Connection& con, const db::SqlWhere& scope, FleetCounts& into);
+void readRequestFigures(db::Connection& con, const Span& span, const db::SqlWhere& scope, Figures& into);
+void readTripFigures(db::Connection& con, const Span& span, const db::SqlWhere& scope, Figures& into);
+void readCosts(db::Connection& con, const QDate& today, const db::SqlWhere& scope, Series& into);
+void readIncome(db::Connection& con, const QDate& today, const db::SqlWhere& scope, Series& into);
+db::RowSet readVehiclesOut(db::Connection& con, const db::SqlWhere& scope);
+// Runs a statement of the due-date reminders (Datasets::dueSummary, dueDetail).
+db::RowSet readDue(db::Connection& con, const db::SqlWhere& statement);
 
 }  // namespace Dashboard

@@ -652,8 +652,7 @@ bool Tfm_CarStatus::refreshVehicles(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     db::RowSet rows;
     try {
-        const db::SqlWhere sql = Board::vehicles(vehicleFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
-        rows = dm.sql_Con.select(sql.text, sql.params);
+        rows = Board::readVehicles(dm.sql_Con, vehicleFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取车辆档案表失败!"), byTimer);
@@ -699,8 +698,8 @@ void Tfm_CarStatus::refreshFigures(bool byTimer, const db::RowSet& picture) {
     const Board::VehicleFilter f = vehicleFilter();
     const bool ownRows = Board::countsFromPicture(f);
     try {
-        const db::SqlWhere sql = Board::figures(f, dm.FleetCondition(QStringLiteral("B.SSCD")), !ownRows);
-        const Board::Figures figures = Board::readFigures(dm.sql_Con.select(sql.text, sql.params), ownRows ? &picture : nullptr);
+        const Board::Figures figures =
+            Board::readFigures(dm.sql_Con, f, dm.FleetCondition(QStringLiteral("B.SSCD")), ownRows ? &picture : nullptr);
         lbl_Count->setText(Board::countText(figures));
         lbl_Dept->setText(Board::departmentText(figures));
     } catch (const db::DbError& e) {
@@ -715,8 +714,7 @@ bool Tfm_CarStatus::refreshDrivers(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     db::RowSet rows;
     try {
-        const db::SqlWhere sql = Board::drivers(driverFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
-        rows = dm.sql_Con.select(sql.text, sql.params);
+        rows = Board::readDrivers(dm.sql_Con, driverFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取驾驶员档案表失败!"), byTimer);
@@ -743,8 +741,7 @@ bool Tfm_CarStatus::refreshRequests(bool byTimer) {
         return true;
     Tfm_DM& dm = Tfm_DM::instance();
     try {
-        const db::SqlWhere sql = Board::requests(requestFilter(), dm.FleetCondition(QStringLiteral("C.SSCD")));
-        const db::RowSet rows = Board::inRequestOrder(dm.sql_Con.select(sql.text, sql.params));
+        const db::RowSet rows = Board::readRequests(dm.sql_Con, requestFilter(), dm.FleetCondition(QStringLiteral("C.SSCD")));
         // The selected request stays selected.
         const QModelIndex at = gd_Request->currentIndex();
         const QVariant key = at.isValid() ? m_requests->value(at.row(), QStringLiteral("AUTOID")) : QVariant();
@@ -789,8 +786,7 @@ void Tfm_CarStatus::buildTip(int row) {
         return;
     const IconListModel::Item it = m_cars->item(row);
     const QString state = StatusIcons::vehicleState(it.status);
-    const db::SqlWhere sql = Board::tipStatement(state, it.key);
-    if (sql.isEmpty()) {
+    if (Board::tipStatement(state, it.key).isEmpty()) {  // a state without more to tell
         m_cars->setTip(row, QStringLiteral("  ") + it.caption + QStringLiteral("，") + it.status);
         return;
     }
@@ -805,7 +801,7 @@ void Tfm_CarStatus::buildTip(int row) {
         }
     }
     try {
-        const db::RowSet rows = dm.sql_Con.select(sql.text, sql.params);
+        const db::RowSet rows = Board::readTip(dm.sql_Con, state, it.key);
         m_cars->setTip(row, Board::tipText(state, rows, now));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
@@ -843,11 +839,9 @@ void Tfm_CarStatus::runVehicleCommand(const QString& id, int row) {
     int mode = 1;  // add
     QString key = QString::number(vehicle.key);
     if (c->opens == Board::VehicleCommand::OpenTrip || c->opens == Board::VehicleCommand::OpenVisit) {
-        const db::SqlWhere sql = c->opens == Board::VehicleCommand::OpenTrip ? Board::openTrip(vehicle.key)
-                                                                              : Board::openWorkshopVisit(vehicle.key);
         QVariant found;
         try {
-            found = dm.sql_Con.scalar(sql.text, sql.params);
+            found = Board::openRecordOf(dm.sql_Con, c->opens == Board::VehicleCommand::OpenTrip, vehicle.key);
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
             return;

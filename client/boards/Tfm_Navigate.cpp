@@ -388,16 +388,14 @@ bool Tfm_Navigate::readCounts(bool byTimer) {
     const db::SqlWhere scope = dm.FleetCondition(QStringLiteral("B.SSCD"));
     bool ok = true;
     try {
-        const db::SqlWhere s = Dashboard::vehicleCounts(scope);
-        Dashboard::takeVehicleCounts(dm.sql_Con.select(s.text, s.params), m_counts);
+        Dashboard::readVehicleCounts(dm.sql_Con, scope, m_counts);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆表失败!"), byTimer);
         ok = false;
     }
     try {
-        const db::SqlWhere s = Dashboard::driverCounts(scope);
-        Dashboard::takeDriverCounts(dm.sql_Con.select(s.text, s.params), m_counts);
+        Dashboard::readDriverCounts(dm.sql_Con, scope, m_counts);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取职员表失败!"), byTimer);
@@ -425,7 +423,7 @@ bool Tfm_Navigate::readDue(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     try {
         const db::SqlWhere s = Datasets::dueSummary(dm.FleetCondition(QStringLiteral("B.SSCD")), dm.today().addDays(m_noteDays));
-        const db::RowSet rows = dm.sql_Con.select(s.text, s.params);
+        const db::RowSet rows = Dashboard::readDue(dm.sql_Con, s);
         for (const QString& type : kDueTypes)
             m_tiles[type]->setValue(QStringLiteral("0 条"));
         for (int r = 0; r < rows.rowCount(); ++r) {
@@ -451,16 +449,14 @@ bool Tfm_Navigate::readSeries(bool byTimer) {
     m_series = Dashboard::emptySeries(today);
     bool ok = true;
     try {
-        const db::SqlWhere s = Dashboard::sevenDayCosts(today, scope);
-        Dashboard::takeDays(dm.sql_Con.select(s.text, s.params), today, QStringLiteral("ZC"), m_series.costs);
+        Dashboard::readCosts(dm.sql_Con, today, scope, m_series);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆费用记录失败!"), byTimer);
         ok = false;
     }
     try {
-        const db::SqlWhere s = Dashboard::sevenDayIncome(today, scope);
-        Dashboard::takeDays(dm.sql_Con.select(s.text, s.params), today, QStringLiteral("SR"), m_series.income);
+        Dashboard::readIncome(dm.sql_Con, today, scope, m_series);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆收入记录失败!"), byTimer);
@@ -476,16 +472,14 @@ bool Tfm_Navigate::readFigures(bool byTimer) {
     m_figures = Dashboard::Figures();
     bool ok = true;
     try {
-        const db::SqlWhere s = Dashboard::requestFigures(span, scope);
-        Dashboard::takeRequestFigures(dm.sql_Con.select(s.text, s.params), m_figures);
+        Dashboard::readRequestFigures(dm.sql_Con, span, scope, m_figures);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取用车申请表失败!"), byTimer);
         ok = false;
     }
     try {
-        const db::SqlWhere s = Dashboard::tripFigures(span, scope);
-        Dashboard::takeTripFigures(dm.sql_Con.select(s.text, s.params), m_figures);
+        Dashboard::readTripFigures(dm.sql_Con, span, scope, m_figures);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取出车表失败!"), byTimer);
@@ -545,8 +539,7 @@ void Tfm_Navigate::loadOut(bool byTimer) {
     m_reload = false;
     db::RowSet rows;
     try {
-        const db::SqlWhere s = Dashboard::vehiclesOut(dm.FleetCondition(QStringLiteral("B.SSCD")));
-        rows = dm.sql_Con.select(s.text, s.params);
+        rows = Dashboard::readVehiclesOut(dm.sql_Con, dm.FleetCondition(QStringLiteral("B.SSCD")));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取出车记录表失败!"), byTimer);

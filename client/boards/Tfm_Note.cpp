@@ -14,6 +14,7 @@
 #include "WindowRegistry.h"
 #include "Log.h"
 #include "Transaction.h"
+#include "DashboardStats.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -307,7 +308,7 @@ void Tfm_Note::load() {
     const QString focused = focusedType();
     try {
         const db::SqlWhere s = Datasets::dueSummary(fleet, by);
-        const db::RowSet got = dm.sql_Con.select(s.text, s.params);
+        const db::RowSet got = Dashboard::readDue(dm.sql_Con, s);
         // The kinds in their fixed order.
         db::RowSet ordered(got.columns());
         for (const QString& set : Datasets::dueSets())
@@ -324,7 +325,7 @@ void Tfm_Note::load() {
         const int k = viewIndex(QLatin1String(set));
         try {
             const db::SqlWhere s = Datasets::dueDetail(QLatin1String(set), fleet, by);
-            m_details[k]->setRows(dm.sql_Con.select(s.text, s.params));
+            m_details[k]->setRows(Dashboard::readDue(dm.sql_Con, s));
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             Msg::info(QString::fromUtf8(kindViews()[k].errorText));
