@@ -10,6 +10,7 @@
 #include "Tfm_BaseSingleEdit.h"
 #include "Tfm_DM.h"
 #include "WindowRegistry.h"
+#include "RecordStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -325,7 +326,7 @@ void Tfm_BaseList::LoadList() {
     db::SqlWhere sql;
     try {
         sql = listStatement(conditions());
-        const db::RowSet rows = Tfm_DM::instance().sql_Con.select(sql.text, sql.params);
+        const db::RowSet rows = RecordStore::rows(Tfm_DM::instance().sql_Con, sql);
         m_model->setKeyField(keyField());
         m_model->setRows(rows);
         m_open = true;
@@ -512,8 +513,7 @@ void Tfm_BaseList::deleteRecords() {
     QString error;
     for (int r : rows) {
         try {
-            con.execute(QStringLiteral("DELETE FROM ") + def.table + QStringLiteral(" WHERE ") + keyField() + QStringLiteral("=?"),
-                        {keyOf(r)});
+            RecordStore::removeByKey(con, def.table, keyField(), keyOf(r));
             deleted << r;
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e, QStringLiteral("DELETE FROM ") + def.table);

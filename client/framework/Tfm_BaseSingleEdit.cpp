@@ -31,6 +31,7 @@
 #include <QTimeEdit>
 
 #include "TimeBox.h"
+#include "RecordStore.h"
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -474,10 +475,7 @@ void Tfm_BaseSingleEdit::focusField(const QString& column) {
 
 QString Tfm_BaseSingleEdit::proposeCode(const QString& table, const QString& extraWhere, const QVariantList& params) {
     try {
-        const QVariant last = Tfm_DM::instance().sql_Con.scalar(
-            QStringLiteral("SELECT FIRST 1 CODE FROM ") + table + QStringLiteral(" WHERE 1=1 ") + extraWhere +
-                QStringLiteral(" ORDER BY AutoID DESC"),
-            params);
+        const QVariant last = RecordStore::newestCode(Tfm_DM::instance().sql_Con, table, extraWhere, params);
         return NextCode(last.toString());
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
@@ -517,11 +515,7 @@ bool Tfm_BaseSingleEdit::checkCodeAndName(const QString& codeEmptyText, const QS
 std::optional<bool> Tfm_BaseSingleEdit::codeExists(const QString& table, const QString& code, const QString& extraWhere,
                                                    const QVariantList& extraParams) {
     try {
-        QVariantList p{code};
-        p += extraParams;
-        return !Tfm_DM::instance()
-                    .sql_Con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p)
-                    .isEmpty();
+        return RecordStore::codeTaken(Tfm_DM::instance().sql_Con, table, code, extraWhere, extraParams);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return std::nullopt;

@@ -1,0 +1,28 @@
+#include "RecordStore.h"
+
+#include "Connection.h"
+
+namespace RecordStore {
+
+db::RowSet rows(db::Connection& con, const db::SqlWhere& statement) {
+    return con.select(statement.text, statement.params);
+}
+
+void removeByKey(db::Connection& con, const QString& table, const QString& keyField, const QVariant& key) {
+    con.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyField + QStringLiteral("=?"), {key});
+}
+
+QVariant newestCode(db::Connection& con, const QString& table, const QString& extraWhere, const QVariantList& params) {
+    return con.scalar(QStringLiteral("SELECT FIRST 1 CODE FROM ") + table + QStringLiteral(" WHERE 1=1 ") + extraWhere +
+                          QStringLiteral(" ORDER BY AutoID DESC"),
+                      params);
+}
+
+bool codeTaken(db::Connection& con, const QString& table, const QString& code, const QString& extraWhere,
+               const QVariantList& extraParams) {
+    QVariantList p{code};
+    p += extraParams;
+    return !con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p).isEmpty();
+}
+
+}  // namespace RecordStore
