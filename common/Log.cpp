@@ -98,16 +98,15 @@ QString currentPath() {
     return g_path;
 }
 
-void dbFailure(const QLoggingCategory& category, const db::DbError& error, const QString& statement) {
+void dbFailure(const QLoggingCategory& category, const db::DbError& error) {
     if (!category.isWarningEnabled())
         return;
     QString text = error.message() + QStringLiteral(" (SQLCODE %1, GDS %2%3)")
                                          .arg(error.sqlCode())
                                          .arg(error.gdsCode())
                                          .arg(error.connectionLost() ? QStringLiteral(", connection lost") : QString());
-    const QString& sql = statement.isEmpty() ? error.statement() : statement;
-    if (!sql.isEmpty())
-        text += QStringLiteral("\nstatement: ") + sql.simplified();
+    if (!error.statement().isEmpty())
+        text += QStringLiteral("\nstatement: ") + error.statement().simplified();
     QMessageLogger(nullptr, 0, nullptr, category.categoryName()).warning().noquote() << text;
 }
 

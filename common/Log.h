@@ -32,8 +32,9 @@ void install(const QString& path = QString());
 // The file messages go to; empty before install().
 QString currentPath();
 
-// A database failure for the log: the server's message, its codes and the statement's text
-// (never the values bound to it: they hold personal data).
-void dbFailure(const QLoggingCategory& category, const db::DbError& error, const QString& statement = QString());
+// A database failure for the log: the server's message, its codes and the text of the
+// statement that failed, which the error carries (never the values bound to it: they hold
+// personal data).
+void dbFailure(const QLoggingCategory& category, const db::DbError& error);
 
 }  // namespace Log

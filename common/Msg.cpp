@@ -108,8 +108,8 @@ MessageService* install(MessageService* s) {
     return old;
 }
 
-void failed(const QString& text, const db::DbError& error, const QLoggingCategory& category, const QString& statement) {
-    Log::dbFailure(category, error, statement);
+void failed(const QString& text, const db::DbError& error, const QLoggingCategory& category) {
+    Log::dbFailure(category, error);
     info(text);
 }
 

@@ -36,8 +36,7 @@ inline const QString TitleConfirm = QStringLiteral("确认");
 void info(const QString& text, const QString& title = TitleNotice);
 // A failure of the database: `text` (the system's own message) to the user, the server's
 // message, its codes and the statement's text to the log under `category`.
-void failed(const QString& text, const db::DbError& error, const QLoggingCategory& category,
-            const QString& statement = QString());
+void failed(const QString& text, const db::DbError& error, const QLoggingCategory& category);
 bool ask(const QString& text, const QString& title = TitleConfirm);
 std::optional<QString> input(const QString& title, const QString& label, const QString& value = QString(),
                              bool password = false);

@@ -93,8 +93,8 @@ FbBuilder<IXpbBuilder> newBuilder(Status& st, unsigned kind) {
     return FbBuilder<IXpbBuilder>(api().util->getXpbBuilder(&st, kind, nullptr, 0));
 }
 
-// Read committed, record version, read-write; a row another transaction holds is waited for
-// at most `lockWaitSeconds` (0: for ever).
+// Read committed, record version (or a snapshot), read-write; a row another transaction holds
+// is waited for at most `lockWaitSeconds` (0: for ever).
 std::vector<unsigned char> tpbBytes(int lockWaitSeconds, Isolation isolation = Isolation::ReadCommitted) {
     Status st;
     const FbBuilder<IXpbBuilder> tpb = newBuilder(st, IXpbBuilder::TPB);
@@ -543,7 +543,6 @@ void Connection::rollback() {
     d->transactionLost = false;
     Impl::rollbackTra(d->tra);
 }
-
 
 Statement Connection::prepare(const QString& sql) {
     try {

@@ -13,10 +13,6 @@ void remove(db::Connection& con, int flag, const QString& code) {
     con.execute(QStringLiteral("DELETE FROM TREPORT WHERE FLAG=? AND CODE=?"), {flag, code});
 }
 
-bool codeTaken(db::Connection& con, const QString& code) {
-    return !con.select(QStringLiteral("SELECT CODE FROM TREPORT WHERE CODE=?"), {code}).isEmpty();
-}
-
 void upload(db::Connection& con, int flag, const Upload& u) {
     con.execute(QStringLiteral("INSERT INTO TREPORT (CODE,NAME,VER,UPNAME,DTDATE,MEMO,REPORT,FLAG) VALUES (?,?,?,?,?,?,?,?)"),
                 {u.code, u.name, u.version, u.uploader, u.date, u.memo, u.content, flag});

@@ -17,8 +17,6 @@ namespace ReportCentre {
 // templates themselves are read only when a report is run).
 db::RowSet list(db::Connection& con, int flag);
 void remove(db::Connection& con, int flag, const QString& code);
-// Whether any report (of the centre or built in) has the code.
-bool codeTaken(db::Connection& con, const QString& code);
 struct Upload {
     QString code, name;
     int version = 1;

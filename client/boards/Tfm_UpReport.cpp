@@ -6,6 +6,7 @@
 #include "Tfm_DM.h"
 #include "Log.h"
 #include "ReportCentreBook.h"
+#include "RecordStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +152,7 @@ void Tfm_UpReport::upload() {
 
     db::Connection& con = m_dm.sql_Con;
     try {
-        if (ReportCentre::codeTaken(con, code)) {
+        if (RecordStore::codeTaken(con, QStringLiteral("TREPORT"), code, QString(), {})) {
             Msg::info(QStringLiteral("对不起,读报表编码已存在!"));
             edt_Code->setFocus();
             return;

@@ -4,18 +4,6 @@
 
 namespace FleetBook {
 
-QList<qint64> vehiclesWithPlate(db::Connection& con, const QString& plate) {
-    const db::RowSet same = con.select(QStringLiteral("SELECT AUTOID FROM TCAR WHERE CODE=?"), {plate});
-    QList<qint64> keys;
-    for (int r = 0; r < same.rowCount(); ++r)
-        keys << same.int64(r, QStringLiteral("AUTOID"));
-    return keys;
-}
-
-bool staffCodeTaken(db::Connection& con, const QString& code) {
-    return !con.select(QStringLiteral("SELECT CODE FROM TDRIVER WHERE CODE=?"), {code}).isEmpty();
-}
-
 // The table and owner column come from the program's own photo kinds, never from input.
 QList<PhotoRow> photos(db::Connection& con, const QString& table, const QString& owner, const QVariant& ownerKey) {
     const db::RowSet rows = con.select(

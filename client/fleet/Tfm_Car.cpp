@@ -4,7 +4,7 @@
 #include "References.h"
 #include "Tfm_DM.h"
 #include "Log.h"
-#include "FleetBook.h"
+#include "RecordStore.h"
 
 #include <QLineEdit>
 
@@ -183,7 +183,7 @@ bool Tfm_CarEdit::validate() {
     }
     QList<qint64> same;
     try {
-        same = FleetBook::vehiclesWithPlate(Tfm_DM::instance().sql_Con, plate);
+        same = RecordStore::keysWithCode(Tfm_DM::instance().sql_Con, QStringLiteral("TCAR"), plate);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;

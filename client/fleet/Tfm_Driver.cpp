@@ -4,7 +4,7 @@
 #include "References.h"
 #include "Tfm_DM.h"
 #include "Log.h"
-#include "FleetBook.h"
+#include "RecordStore.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -216,7 +216,7 @@ bool Tfm_DriversEdit::validate() {
     if (EditMode == Add) {
         bool exists = false;
         try {
-            exists = FleetBook::staffCodeTaken(Tfm_DM::instance().sql_Con, code);
+            exists = RecordStore::codeTaken(Tfm_DM::instance().sql_Con, QStringLiteral("TDRIVER"), code, QString(), {});
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
             return false;

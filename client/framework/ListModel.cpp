@@ -149,6 +149,10 @@ void ListModel::rowsChanged() {
     m_lastKeys = nullptr;
     m_lastKeysColumn = -1;
     m_footers.clear();
+    keysChanged();
+}
+
+void ListModel::keysChanged() {
     m_keyIndex = m_rows.indexOf(m_keyField);
     m_rowOfKey.clear();
     m_rowOfKeyBuilt = false;
@@ -158,9 +162,7 @@ void ListModel::setKeyField(const QString& field) {
     if (field == m_keyField)
         return;
     m_keyField = field;
-    m_keyIndex = m_rows.indexOf(m_keyField);
-    m_rowOfKey.clear();
-    m_rowOfKeyBuilt = false;
+    keysChanged();
 }
 
 int ListModel::rowOfKey(const QVariant& key) const {

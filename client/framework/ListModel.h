@@ -193,6 +193,7 @@ private:
     const SortKeys& sortKeys(int resultColumn) const;
     QString computeFooter(int column) const;
     void rowsChanged();
+    void keysChanged();  // the key column or the rows changed: the key look-up is built again
 };
 
 // Sorting by the raw values (numbers as numbers, dates as dates).

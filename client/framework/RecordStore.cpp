@@ -12,10 +12,19 @@ void removeByKey(db::Connection& con, const QString& table, const QString& keyFi
     con.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + keyField + QStringLiteral("=?"), {key});
 }
 
-QVariant newestCode(db::Connection& con, const QString& table, const QString& extraWhere, const QVariantList& params) {
-    return con.scalar(QStringLiteral("SELECT FIRST 1 CODE FROM ") + table + QStringLiteral(" WHERE 1=1 ") + extraWhere +
+QVariant newestCode(db::Connection& con, const QString& table, const QString& extraWhere, const QVariantList& params,
+                    const QString& column) {
+    return con.scalar(QStringLiteral("SELECT FIRST 1 ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 1=1 ") + extraWhere +
                           QStringLiteral(" ORDER BY AutoID DESC"),
                       params);
+}
+
+QList<qint64> keysWithCode(db::Connection& con, const QString& table, const QString& code) {
+    const db::RowSet rows = con.select(QStringLiteral("SELECT AUTOID FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code});
+    QList<qint64> keys;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        keys << rows.int64(r, 0);
+    return keys;
 }
 
 bool codeTaken(db::Connection& con, const QString& table, const QString& code, const QString& extraWhere,

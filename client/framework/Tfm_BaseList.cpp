@@ -323,15 +323,13 @@ void Tfm_BaseList::LoadList() {
     if (Tfm_DM::exists())
         m_seenChanges = Tfm_DM::instance().changeCount();
     gd_List->setUpdatesEnabled(false);
-    db::SqlWhere sql;
     try {
-        sql = listStatement(conditions());
-        const db::RowSet rows = RecordStore::rows(Tfm_DM::instance().sql_Con, sql);
+        const db::RowSet rows = RecordStore::rows(Tfm_DM::instance().sql_Con, listStatement(conditions()));
         m_model->setKeyField(keyField());
         m_model->setRows(rows);
         m_open = true;
     } catch (const db::DbError& e) {
-        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi(), sql.text);
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
     }
     gd_List->setUpdatesEnabled(true);
     if (m_model->rowCount() > 0 && !gd_List->currentIndex().isValid())
@@ -377,7 +375,6 @@ void Tfm_BaseList::selectModelRow(int row) {
 bool Tfm_BaseList::selectKey(const QVariant& key) {
     if (!key.isValid())
         return false;
-    m_model->setKeyField(keyField());
     const int r = m_model->rowOfKey(key);
     if (r < 0)
         return false;
@@ -516,7 +513,7 @@ void Tfm_BaseList::deleteRecords() {
             RecordStore::removeByKey(con, def.table, keyField(), keyOf(r));
             deleted << r;
         } catch (const db::DbError& e) {
-            Log::dbFailure(lcUi(), e, QStringLiteral("DELETE FROM ") + def.table);
+            Log::dbFailure(lcUi(), e);
             if (error.isEmpty())
                 error = e.message();
         }

@@ -556,7 +556,7 @@ void Tfm_BaseSingleEdit::openRecord() {
     } catch (const db::DbError& e) {
         if (m_widgets.isEmpty())
             buildFields();
-        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi(), QStringLiteral("record of %1, key %2").arg(datasetName(), RecordKey));
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
     }
     if (m_widgets.isEmpty())
@@ -682,7 +682,7 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
         Msg::info(refusal.message);
         return;
     } catch (const db::DbError& e) {
-        Log::dbFailure(lcUi(), e, QStringLiteral("saving %1").arg(datasetName()));
+        Log::dbFailure(lcUi(), e);
         SaveOK = false;
         SaveMessage = e.message();
         connectionLost = e.connectionLost();
@@ -739,7 +739,7 @@ void Tfm_BaseSingleEdit::navigate(int w) {
     try {
         m_record.load(Tfm_DM::instance().sql_Con, RecordKey);
     } catch (const db::DbError& e) {
-        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi(), QStringLiteral("record of %1, key %2").arg(datasetName(), RecordKey));
+        Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
     }
     showRecord();

@@ -4,10 +4,6 @@
 
 namespace CardBook {
 
-bool exists(db::Connection& con, const QString& table, const QString& code) {
-    return !con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code}).isEmpty();
-}
-
 db::RowSet row(db::Connection& con, const QString& table, const QString& columns, const QString& code) {
     return con.select(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code});
 }

@@ -15,7 +15,6 @@ class Connection;
 // is one of the program's two card tables, never input. Each throws db::DbError.
 namespace CardBook {
 
-bool exists(db::Connection& con, const QString& table, const QString& code);
 // The card's row with `columns` (program constants such as "ZKFLAG,STOP,YDFLAG"); empty for
 // an unknown card.
 db::RowSet row(db::Connection& con, const QString& table, const QString& columns, const QString& code);

@@ -4,10 +4,6 @@
 
 namespace DictionaryBook {
 
-bool codeTaken(db::Connection& con, const QString& category, const QString& code) {
-    return !con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE CODE=? AND CCODE=?"), {code, category}).isEmpty();
-}
-
 QStringList codesNamed(db::Connection& con, const QString& category, const QString& name) {
     const db::RowSet rows =
         con.select(QStringLiteral("SELECT CODE FROM TDICTIONARY WHERE UPPER(NAME)=? AND CCODE=?"), {name.toUpper(), category});

@@ -9,8 +9,6 @@ class Connection;
 // The statements of the dictionary (TDICTIONARY) by category (CCODE). Each throws db::DbError.
 namespace DictionaryBook {
 
-// Whether the category has an entry with this code.
-bool codeTaken(db::Connection& con, const QString& category, const QString& code);
 // The codes (trimmed) of the category's entries named `name` (letter case ignored).
 QStringList codesNamed(db::Connection& con, const QString& category, const QString& name);
 

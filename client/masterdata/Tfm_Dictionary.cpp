@@ -6,6 +6,7 @@
 #include "WindowRegistry.h"
 #include "Log.h"
 #include "DictionaryBook.h"
+#include "RecordStore.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -192,7 +193,7 @@ bool Tfm_DictionaryEdit::validate() {
     const QString category = EditMode == Add ? Category : text(QStringLiteral("CCODE"));
     db::Connection& con = Tfm_DM::instance().sql_Con;
     try {
-        const bool codeFound = DictionaryBook::codeTaken(con, category, code);
+        const bool codeFound = RecordStore::codeTaken(con, QStringLiteral("TDICTIONARY"), code, QStringLiteral(" AND CCODE=?"), {category});
         const QStringList sameName = DictionaryBook::codesNamed(con, category, name);
         if (EditMode == Add) {
             if (codeFound) {

@@ -8,6 +8,7 @@
 #include "Tfm_DM.h"
 #include "Log.h"
 #include "UserBook.h"
+#include "RecordStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,9 +177,9 @@ bool Tfm_UserEdit::validate() {
         return false;
     }
     db::Connection& con = Tfm_DM::instance().sql_Con;
-    QVariantList found;
+    QList<qint64> found;
     try {
-        found = Users::keysWithCode(con, code);
+        found = RecordStore::keysWithCode(con, QStringLiteral("TUSER"), code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;
@@ -188,8 +189,8 @@ bool Tfm_UserEdit::validate() {
         return false;
     }
     if (EditMode == Edit)
-        for (const QVariant& key : std::as_const(found))
-            if (key.toString() != value(QStringLiteral("AUTOID")).toString()) {
+        for (qint64 key : std::as_const(found))
+            if (key != value(QStringLiteral("AUTOID")).toLongLong()) {
                 Msg::info(QStringLiteral("对不起,该编码和已有用户编码重复!"));
                 return false;
             }

@@ -10,6 +10,7 @@
 #include "WindowRegistry.h"
 #include "Log.h"
 #include "CardBook.h"
+#include "RecordStore.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -177,7 +178,7 @@ bool Tfm_TopUpEdit::resolveCard(QLineEdit* box) {
         return false;
     }
     try {
-        if (CardBook::exists(Tfm_DM::instance().sql_Con, m_table, typed)) {
+        if (RecordStore::codeTaken(Tfm_DM::instance().sql_Con, m_table, typed, QString(), {})) {
             box->setText(typed);
             return true;
         }

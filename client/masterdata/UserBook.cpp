@@ -31,14 +31,6 @@ std::optional<StaffName> staffByKey(db::Connection& con, const QVariant& key) {
                      rows.value(0, QStringLiteral("PY"))};
 }
 
-QVariantList keysWithCode(db::Connection& con, const QString& code) {
-    const db::RowSet rows = con.select(QStringLiteral("SELECT AUTOID FROM TUSER WHERE CODE=?"), {code});
-    QVariantList keys;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        keys << rows.value(r, 0);
-    return keys;
-}
-
 void forgetDevices(db::Connection& con, const QVariant& userKey) {
     con.execute(QStringLiteral("UPDATE TUSER SET TOKEN=null,CID=null WHERE AUTOID=?"), {userKey});
 }
@@ -56,7 +48,7 @@ QStringList rolesOf(db::Connection& con, const QString& code) {
 }
 
 QStringList fleetsOf(db::Connection& con, const QString& code) {
-    return firstColumn(con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=?"), {code}));
+    return firstColumn(con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=? AND SSCD IS NOT NULL ORDER BY AUTOID"), {code}));
 }
 
 void grant(db::Connection& con, const QString& code, const QVariantList& roleKeys, const QVariantList& fleetKeys) {

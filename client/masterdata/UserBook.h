@@ -22,9 +22,6 @@ struct StaffName {
 };
 std::optional<StaffName> staffByKey(db::Connection& con, const QVariant& key);
 
-// The keys of the users that have `code` (more than one only in a damaged register).
-QVariantList keysWithCode(db::Connection& con, const QString& code);
-
 // A stopped user's telephone receives no more pushes: its device token and id are cleared.
 void forgetDevices(db::Connection& con, const QVariant& userKey);
 
@@ -36,7 +33,7 @@ struct Grantable {
 QList<Grantable> roles(db::Connection& con);
 QList<Grantable> fleets(db::Connection& con);
 
-// The role and fleet keys granted to the user `code` (as text).
+// The role and fleet keys granted to the user `code` (as text; fleets in grant order).
 QStringList rolesOf(db::Connection& con, const QString& code);
 QStringList fleetsOf(db::Connection& con, const QString& code);
 // Replaces the user's roles and fleets; run inside the caller's transaction.

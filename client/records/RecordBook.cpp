@@ -14,17 +14,6 @@ std::optional<Vehicle> vehicleOfDriver(db::Connection& con, const QVariant& driv
     return Vehicle{rows.value(0, 0), rows.value(0, 1)};
 }
 
-std::optional<QString> vehicleStatus(db::Connection& con, const QVariant& car) {
-    const db::RowSet rows = con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {car});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.value(0, 0).toString().trimmed();
-}
-
-QString lastAccidentNumber(db::Connection& con) {
-    return con.scalar(QStringLiteral("SELECT FIRST 1 ZCODE FROM TSGCL ORDER BY AutoID DESC")).toString();
-}
-
 std::optional<Part> part(db::Connection& con, qint64 key) {
     const db::RowSet p = con.select(QStringLiteral("SELECT CODE,NAME,SPEC,DW,PRICE FROM TPJ WHERE AUTOID=?"), {key});
     if (p.isEmpty())

@@ -19,10 +19,6 @@ struct Vehicle {
     QVariant key, plate;
 };
 std::optional<Vehicle> vehicleOfDriver(db::Connection& con, const QVariant& driver, const db::SqlWhere& scope);
-// The vehicle's state (TCAR.STATUS, trimmed); nullopt for an unknown vehicle.
-std::optional<QString> vehicleStatus(db::Connection& con, const QVariant& car);
-// The newest accident number (TSGCL.ZCODE) before this one, empty when there is none.
-QString lastAccidentNumber(db::Connection& con);
 // A spare part for a maintenance line: code, name, specification, unit and price.
 struct Part {
     QVariant code, name, spec, unit, price;

@@ -3,6 +3,7 @@
 #include "Msg.h"
 #include "Tfm_DM.h"
 #include "Log.h"
+#include "Maintenance.h"
 #include "RecordBook.h"
 
 namespace {
@@ -133,20 +134,9 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
 }
 
 bool Tfm_BSJJLEdit::vehicleAvailable() {
-    const QString refusal = [this]() -> QString {
-        try {
-            const std::optional<QString> found = RecordBook::vehicleStatus(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")));
-            if (!found)
-                return QStringLiteral("对不起,该车牌不存在!");
-            const QString status = *found;
-            if (status != QStringLiteral("可用"))
-                return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能请假!");
-            return QString();
-        } catch (const db::DbError& e) {
-            Log::dbFailure(lcRecords(), e);
-            return QStringLiteral("对不起,请取数据表失败!");
-        }
-    }();
+    const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString& status) {
+        return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能请假!");
+    });
     if (refusal.isEmpty())
         return true;
     Msg::info(refusal);

@@ -3,7 +3,7 @@
 #include "NextCode.h"
 #include "Tfm_DM.h"
 #include "Log.h"
-#include "RecordBook.h"
+#include "RecordStore.h"
 
 Tfm_SGCL::Tfm_SGCL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_SGCL"));
@@ -77,7 +77,7 @@ void Tfm_SGCLEdit::onNewRecord() {
     RecordKindEdit::onNewRecord();
     QString last;
     try {
-        last = RecordBook::lastAccidentNumber(Tfm_DM::instance().sql_Con);
+        last = RecordStore::newestCode(Tfm_DM::instance().sql_Con, QStringLiteral("TSGCL"), QString(), {}, QStringLiteral("ZCODE")).toString();
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         last.clear();

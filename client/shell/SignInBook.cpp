@@ -22,7 +22,8 @@ QVariantMap findUser(db::Connection& con, const QString& typedUpper) {
 }
 
 QString companyName(db::Connection& con) {
-    return con.scalar(QStringLiteral("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'")).toString().trimmed();
+    const QString company = QStringLiteral("A999");
+    return SystemRows::read(con, {company}).value(company).trimmed();
 }
 
 Settings settings(db::Connection& con) {
@@ -35,15 +36,6 @@ Settings settings(db::Connection& con) {
 
 bool anyFleet(db::Connection& con) {
     return !con.select(QStringLiteral("SELECT FIRST 1 NAME FROM TDICTIONARY WHERE CCODE='020'")).isEmpty();
-}
-
-QStringList grantedFleets(db::Connection& con, const QString& code) {
-    const db::RowSet f = con.select(QStringLiteral("SELECT SSCD FROM TRUCDAUTH WHERE CODE=? ORDER BY AUTOID"), {code});
-    QStringList keys;
-    for (int i = 0; i < f.rowCount(); ++i)
-        if (!f.isNull(i, 0))
-            keys << QString::number(f.int64(i, QStringLiteral("SSCD")));
-    return keys;
 }
 
 void storePasswordHash(db::Connection& con, const QVariant& userKey, const QString& hash) {

@@ -30,8 +30,6 @@ struct Settings {
 Settings settings(db::Connection& con);
 // Whether any fleet (dictionary 020) exists: without one every user sees everything.
 bool anyFleet(db::Connection& con);
-// The fleet keys granted to the user `code`, in grant order.
-QStringList grantedFleets(db::Connection& con, const QString& code);
 // Stores a new hash of the user's password (an older hash form is replaced at sign-in).
 void storePasswordHash(db::Connection& con, const QVariant& userKey, const QString& hash);
 

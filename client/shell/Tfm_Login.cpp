@@ -9,6 +9,7 @@
 #include "Tfm_DM.h"
 #include "Log.h"
 #include "SignInBook.h"
+#include "UserBook.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -193,7 +194,7 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
         return true;
     }
     try {
-        const QStringList keys = SignIn::grantedFleets(con, code);
+        const QStringList keys = Users::fleetsOf(con, code);
         if (m_dm.IsAdmin)
             m_dm.FleetFilter = QStringLiteral("ALL");
         else
