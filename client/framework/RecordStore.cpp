@@ -23,7 +23,7 @@ QList<qint64> keysWithCode(db::Connection& con, const QString& table, const QStr
     const db::RowSet rows = con.select(QStringLiteral("SELECT AUTOID FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code});
     QList<qint64> keys;
     for (int r = 0; r < rows.rowCount(); ++r)
-        keys << rows.int64(r, 0);
+        keys << rows.value(r, 0).toLongLong();
     return keys;
 }
 
