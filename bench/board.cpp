@@ -51,17 +51,19 @@ int main(int argc, char** argv) {
     db::ConnectionParams p;
     p.database = QFileInfo(demo).absoluteFilePath();
     p.user = QStringLiteral("SYSDBA");
-    dm.sql_Con.open(p);
-    dm.UserCode = QStringLiteral("ADMIN");
-    dm.IsAdmin = true;
-    dm.FleetFilter = QStringLiteral("ALL");
-    dm.clock().fix(bench::demoToday(dm.sql_Con));  // the demo's newest day is "today"
+    dm.connection().open(p);
+    dm.changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
+    dm.clock().fix(bench::demoToday(dm.connection()));  // the demo's newest day is "today"
     std::printf("database          : %s\n", qPrintable(demo));
     std::printf("vehicles %lld, drivers %lld, open trips %lld, requests %lld\n",
-                dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE STOP=0")).toLongLong(),
-                dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM TDRIVER WHERE SJFLAG=1 AND STOP=0")).toLongLong(),
-                dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM TCCGL WHERE SCDATE IS NULL")).toLongLong(),
-                dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION")).toLongLong());
+                dm.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE STOP=0")).toLongLong(),
+                dm.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM TDRIVER WHERE SJFLAG=1 AND STOP=0")).toLongLong(),
+                dm.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM TCCGL WHERE SCDATE IS NULL")).toLongLong(),
+                dm.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM TUSEQUESTION")).toLongLong());
 
     Tfm_CarStatus board;
     board.resize(1400, 900);
@@ -77,11 +79,11 @@ int main(int argc, char** argv) {
     const db::SqlWhere r = Board::requests(board.requestFilter(), {});
     const double fetch = median([&] {
         for (const db::SqlWhere* s : {&v, &f, &d, &r})
-            dm.sql_Con.select(s->text, s->params);
+            dm.connection().select(s->text, s->params);
     });
     // The requests sorted by the database, as a statement with ORDER BY would have them.
-    const double sortedByServer = median([&] { dm.sql_Con.select(r.text + QStringLiteral(" ORDER BY A.BILLNO,A.MKDATE"), r.params); });
-    const double sortedHere = median([&] { Board::inRequestOrder(dm.sql_Con.select(r.text, r.params)); });
+    const double sortedByServer = median([&] { dm.connection().select(r.text + QStringLiteral(" ORDER BY A.BILLNO,A.MKDATE"), r.params); });
+    const double sortedHere = median([&] { Board::inRequestOrder(dm.connection().select(r.text, r.params)); });
     const double tick = median([&] { board.tick(); });
     const double tickVehicles = median([&] { board.refreshVehicles(true); });
     const double tickDrivers = median([&] { board.refreshDrivers(true); });
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     const db::SqlWhere* parts[] = {&v, &f, &d, &r};
     for (int i = 0; i < 4; ++i) {
         int rows = 0;
-        const double t = median([&] { rows = dm.sql_Con.select(parts[i]->text, parts[i]->params).rowCount(); });
-        std::printf("  %-9s: %7.1f ms, %5d rows  %s\n", names[i], t, rows, qPrintable(dm.sql_Con.plan(parts[i]->text).simplified()));
+        const double t = median([&] { rows = dm.connection().select(parts[i]->text, parts[i]->params).rowCount(); });
+        std::printf("  %-9s: %7.1f ms, %5d rows  %s\n", names[i], t, rows, qPrintable(dm.connection().plan(parts[i]->text).simplified()));
     }
 
     // Every icon changes: the picture in reverse order, then back.

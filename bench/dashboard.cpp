@@ -11,6 +11,7 @@
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used, made with `jy_dbadmin demo --scale 100` when missing.
 #include "BenchSupport.h"
+#include "DueSets.h"
 #include "RefreshTimer.h"
 #include "ChartView.h"
 #include "DatasetDef.h"
@@ -110,12 +111,14 @@ int main(int argc, char** argv) {
     db::ConnectionParams p;
     p.database = QFileInfo(demo).absoluteFilePath();
     p.user = QStringLiteral("SYSDBA");
-    dm.sql_Con.open(p);
-    dm.UserCode = QStringLiteral("ADMIN");
-    dm.IsAdmin = true;
-    dm.FleetFilter = QStringLiteral("ALL");
+    dm.connection().open(p);
+    dm.changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
     // The demo's history ends at its newest trip: that day is "today".
-    dm.clock().fix(bench::demoToday(dm.sql_Con));
+    dm.clock().fix(bench::demoToday(dm.connection()));
     std::printf("database           : %s (today %s)\n", qPrintable(demo), qPrintable(dm.today().toString(Qt::ISODate)));
 
     // Opening the home tab: counters shown, then charts drawn; a warm-up opening, then four.
@@ -172,30 +175,30 @@ int main(int argc, char** argv) {
         const QList<QPair<const char*, db::SqlWhere>> parts = {
             {"vehicle counts", Dashboard::vehicleCounts(none)},
             {"driver counts", Dashboard::driverCounts(none)},
-            {"due counts", Datasets::dueSummary(none, today.addDays(7))},
+            {"due counts", DueSets::summary(none, today.addDays(7))},
             {"seven-day costs", Dashboard::sevenDayCosts(today, none)},
             {"seven-day income", Dashboard::sevenDayIncome(today, none)},
             {"requests", Dashboard::requestFigures(Dashboard::spanOf(Dashboard::Period::Today, today), none)},
             {"trips", Dashboard::tripFigures(Dashboard::spanOf(Dashboard::Period::Today, today), none)},
         };
         for (const auto& [name, sql] : parts) {
-            const double t = median([&] { dm.sql_Con.select(sql.text, sql.params); }, 3);
-            std::printf("  %-17s: %8.1f ms  %s\n", name, t, qPrintable(dm.sql_Con.plan(sql.text).simplified().left(400)));
+            const double t = median([&] { dm.connection().select(sql.text, sql.params); }, 3);
+            std::printf("  %-17s: %8.1f ms  %s\n", name, t, qPrintable(dm.connection().plan(sql.text).simplified().left(400)));
         }
         // The baseline: the tick's own statements, fetched bare one after the other.
         bareSame = median([&] {
             for (const auto& part : parts)
-                dm.sql_Con.select(part.second.text, part.second.params);
+                dm.connection().select(part.second.text, part.second.params);
         });
         for (const QString& s : plainStatements(today, 7)) {
-            const double t = median([&] { dm.sql_Con.select(s); }, 3);
+            const double t = median([&] { dm.connection().select(s); }, 3);
             std::printf("  plain %8.1f ms  %s\n", t, qPrintable(s.left(70)));
         }
     }
     const QStringList plain = plainStatements(dm.today(), 7);
     const double literal = median([&] {
         for (const QString& s : plain)
-            dm.sql_Con.select(s);
+            dm.connection().select(s);
     });
     std::printf("runs per figure    : %d (median, after one warm-up run)\n", kRuns);
     std::printf("statistics tick    : %8.1f ms   (goal <= 150 ms; charts updated in place)\n", tick);

@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
     db::ConnectionParams p;
     p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
-    dm.sql_Con.open(p);
-    db::Connection& con = dm.sql_Con;
-    dm.UserCode = QStringLiteral("ADMIN");
-    dm.UserName = QStringLiteral("管理员");
-    dm.IsAdmin = true;  // every right, including 020114 (notices)
-    dm.FleetFilter = QStringLiteral("ALL");
-    dm.CompanyName = QStringLiteral("景辕公司");
+    dm.connection().open(p);
+    db::Connection& con = dm.connection();
+    dm.changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.UserName = QStringLiteral("管理员");
+        s.IsAdmin = true;  // every right, including 020114 (notices)
+        s.FleetFilter = QStringLiteral("ALL");
+        s.CompanyName = QStringLiteral("景辕公司");
+    });
     dm.clock().fix(bench::demoToday(con));
 
     std::printf("database                          : %s\n", qPrintable(path));
@@ -230,8 +232,8 @@ int main(int argc, char** argv) {
         }
         const qint64 trip = insertTrip.select({car, at, person, car}).int64(0, "AUTOID");
         for (int i = 0; i < 2; ++i) {
-            insertSms.execute({QStringLiteral("13900000000"), QStringLiteral("出车"), at, dm.UserName});
-            insertPush.execute({QStringLiteral("出车提示"), QStringLiteral("出车"), person, QStringLiteral("device"), dm.UserName, at});
+            insertSms.execute({QStringLiteral("13900000000"), QStringLiteral("出车"), at, dm.session().UserName});
+            insertPush.execute({QStringLiteral("出车提示"), QStringLiteral("出车"), person, QStringLiteral("device"), dm.session().UserName, at});
         }
         con.commit();
         dispatchBare = std::min(dispatchBare, ms(t));

@@ -12,6 +12,7 @@
 // `jy_dbadmin create` and `jy_dbadmin demo --scale 100` when missing (about 12 minutes, once);
 // the dealt-with copy is kept beside it (demo100-dealt.fdb).
 #include "BenchSupport.h"
+#include "DueSets.h"
 #include "DatasetDef.h"
 #include "IniFile.h"
 #include "ListModel.h"
@@ -115,16 +116,18 @@ Figures measure(const QString& name, const QString& path) {
     Figures f;
     f.name = name;
     Tfm_DM dm;
-    dm.sql_Con.open(paramsOf(path));
-    dm.UserCode = QStringLiteral("ADMIN");
-    dm.UserName = QStringLiteral("admin");
-    dm.IsAdmin = true;
-    dm.FleetFilter = QStringLiteral("ALL");
-    dm.clock().fix(bench::demoToday(dm.sql_Con));
+    dm.connection().open(paramsOf(path));
+    dm.changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.UserName = QStringLiteral("admin");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
+    dm.clock().fix(bench::demoToday(dm.connection()));
     const QDate by = dm.today().addDays(7);
-    const db::SqlWhere summary = Datasets::dueSummary({}, by);
+    const db::SqlWhere summary = DueSets::summary({}, by);
     db::RowSet r;
-    f.indexed = median([&] { r = dm.sql_Con.select(summary.text, summary.params); });
+    f.indexed = median([&] { r = dm.connection().select(summary.text, summary.params); });
     QStringList parts;
     for (int i = 0; i < r.rowCount(); ++i) {
         f.total += r.int64(i, QStringLiteral("DQCOUNT"));
@@ -134,7 +137,7 @@ Figures measure(const QString& name, const QString& path) {
     const QVariantList six(6, by);
     qint64 plainTotal = 0;
     f.plain = median([&] {
-        const db::RowSet p = dm.sql_Con.select(plainSummary(), six);
+        const db::RowSet p = dm.connection().select(plainSummary(), six);
         plainTotal = 0;
         for (int c = 0; c < p.columnCount(); ++c)
             plainTotal += p.value(0, c).toLongLong();
@@ -147,8 +150,8 @@ Figures measure(const QString& name, const QString& path) {
     {
         int rows = 0, bareRows = 0;
         QList<db::SqlWhere> statements{summary};
-        for (const QString& set : Datasets::dueSets())
-            statements << Datasets::dueDetail(set, {}, by);
+        for (const QString& set : DueSets::names())
+            statements << DueSets::detail(set, {}, by);
         QList<double> window, bare;
         for (int round = 0; round < 4; ++round) {
             for (int turn = 0; turn < 2; ++turn) {
@@ -166,7 +169,7 @@ Figures measure(const QString& name, const QString& path) {
                 } else {
                     bareRows = 0;
                     for (int i = 0; i < statements.size(); ++i) {
-                        const db::RowSet got = dm.sql_Con.select(statements[i].text, statements[i].params);
+                        const db::RowSet got = dm.connection().select(statements[i].text, statements[i].params);
                         if (i > 0)
                             bareRows += got.rowCount();
                     }
@@ -187,7 +190,7 @@ Figures measure(const QString& name, const QString& path) {
     }
 
     // The same statements with the due-date indexes switched off.
-    dm.sql_Con.close();
+    dm.connection().close();
     {
         db::Connection admin;
         admin.open(paramsOf(path));
@@ -195,17 +198,17 @@ Figures measure(const QString& name, const QString& path) {
             admin.execute(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(QLatin1String(ix)));
         admin.close();
     }
-    dm.sql_Con.open(paramsOf(path));
+    dm.connection().open(paramsOf(path));
     qint64 offTotal = 0;
     f.off = median([&] {
-        const db::RowSet o = dm.sql_Con.select(summary.text, summary.params);
+        const db::RowSet o = dm.connection().select(summary.text, summary.params);
         offTotal = 0;
         for (int i = 0; i < o.rowCount(); ++i)
             offTotal += o.int64(i, QStringLiteral("DQCOUNT"));
     });
     if (offTotal != f.total)
         std::printf("!! %s: without the indexes %lld, with them %lld\n", qPrintable(name), offTotal, f.total);
-    dm.sql_Con.close();
+    dm.connection().close();
     {
         db::Connection admin;
         admin.open(paramsOf(path));

@@ -137,18 +137,20 @@ int main(int argc, char** argv) {
     db::ConnectionParams p;
     p.database = QFileInfo(path).absoluteFilePath();
     p.user = QStringLiteral("SYSDBA");
-    dm.sql_Con.open(p);
-    dm.UserCode = QStringLiteral("ADMIN");
-    dm.UserName = QStringLiteral("admin");
-    dm.IsAdmin = true;
-    dm.FleetFilter = QStringLiteral("ALL");
-    dm.clock().fix(bench::demoToday(dm.sql_Con));  // the demo's newest day is "today"
+    dm.connection().open(p);
+    dm.changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.UserName = QStringLiteral("admin");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
+    dm.clock().fix(bench::demoToday(dm.connection()));  // the demo's newest day is "today"
 
     const db::SqlWhere sql = FuelList().statement();
     auto rawFetch = [&](int* rows) {
         QElapsedTimer t;
         t.start();
-        const db::RowSet r = dm.sql_Con.select(sql.text, sql.params);
+        const db::RowSet r = dm.connection().select(sql.text, sql.params);
         const double took = ms(t);
         *rows = r.rowCount();
         return took;

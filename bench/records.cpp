@@ -220,12 +220,14 @@ int main(int argc, char** argv) {
     db::ConnectionParams p;
     p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
-    dm.sql_Con.open(p);
-    dm.UserCode = QStringLiteral("ADMIN");
-    dm.UserName = QStringLiteral("admin");
-    dm.IsAdmin = true;
-    dm.FleetFilter = QStringLiteral("ALL");
-    dm.clock().fix(bench::demoToday(dm.sql_Con));
+    dm.connection().open(p);
+    dm.changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.UserName = QStringLiteral("admin");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
+    dm.clock().fix(bench::demoToday(dm.connection()));
 
     double worst = 0, worstAllDates = 0;
     bool photos = false;
@@ -249,10 +251,10 @@ int main(int argc, char** argv) {
                 photos = true;
             const db::SqlWhere sql = w->statement();
             t.restart();
-            const db::RowSet r = dm.sql_Con.select(sql.text, sql.params);
+            const db::RowSet r = dm.connection().select(sql.text, sql.params);
             raw = std::min(raw, ms(t));
         }
-        const qint64 total = dm.sql_Con.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
+        const qint64 total = dm.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
         // Every record of the kind: the dates cleared, loaded and painted again, against its
         // statement fetched bare; taking turns after a warm-up, medians of three.
         double everything = 0, everythingRaw = 0;
@@ -273,7 +275,7 @@ int main(int argc, char** argv) {
                         w->LoadList();
                         const QPixmap again = w->grab();
                     } else {
-                        const db::RowSet all = dm.sql_Con.select(sql.text, sql.params);
+                        const db::RowSet all = dm.connection().select(sql.text, sql.params);
                     }
                     if (round > 0)
                         (layerTurn ? layer : bare) << ms(t);
@@ -293,9 +295,9 @@ int main(int argc, char** argv) {
         std::printf("%-10s %8d %10.1f %12.1f %10lld %14.1f %13.1f  ratio %.2f (goal <= 1.5)\n", cls, rows, raw, open, total, everything,
                     everythingRaw, everythingRaw > 0 ? everything / everythingRaw : 0.0);
     }
-    fuelLookups(dm.sql_Con);
-    maintenanceLookups(dm.sql_Con);
-    collectionSave(dm.sql_Con, 200);
+    fuelLookups(dm.connection());
+    maintenanceLookups(dm.connection());
+    collectionSave(dm.connection(), 200);
     std::printf("accident list reads photos: %s\n", photos ? "yes (fault)" : "no");
     std::printf("slowest default-month list = %.1f ms (goal <= 1000 ms)\n", worst);
     std::printf("worst all-dates ratio list/bare fetch = %.2f (goal <= 1.5)\n", worstAllDates);

@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     db::ConnectionParams p;
     p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
-    dm.sql_Con.open(p);
-    db::Connection& con = dm.sql_Con;
+    dm.connection().open(p);
+    db::Connection& con = dm.connection();
 
     // A requester of no fleet: every approver is told.
     const db::RowSet who = con.select(QStringLiteral(
@@ -91,10 +91,12 @@ int main(int argc, char** argv) {
         std::printf("the demo database has no staff without a fleet\n");
         return 1;
     }
-    dm.UserCode = who.text(0, "CODE");
-    dm.UserName = who.text(0, "NAME");
-    dm.IsAdmin = true;  // every right, including 021014 (notices)
-    dm.FleetFilter = QStringLiteral("ALL");
+    dm.changeSession([&](Session& s) {
+        s.UserCode = who.text(0, "CODE");
+        s.UserName = who.text(0, "NAME");
+        s.IsAdmin = true;  // every right, including 021014 (notices)
+        s.FleetFilter = QStringLiteral("ALL");
+    });
     dm.clock().fix(bench::demoToday(con));
     const QDate today = dm.today();
 
@@ -116,7 +118,7 @@ int main(int argc, char** argv) {
         const db::RowSet staff = con.select(QStringLiteral(
             "SELECT FIRST 300 D.CODE FROM TDRIVER D WHERE NOT EXISTS (SELECT 1 FROM TUSER U WHERE U.CODE=D.CODE) "
             "AND D.CODE<>? ORDER BY D.AUTOID DESC"),
-                                            {dm.UserCode});
+                                            {dm.session().UserCode});
         con.startTransaction();
         for (int i = 0; i < staff.rowCount(); ++i) {
             const QString code = staff.text(i, "CODE");
@@ -129,12 +131,12 @@ int main(int argc, char** argv) {
         }
         con.commit();
     }
-    const QList<Requests::Recipient> approvers = Requests::approvers(con, dm.UserCode);
+    const QList<Requests::Recipient> approvers = Requests::approvers(con, dm.session().UserCode);
     const QStringList phones = Requests::mobiles(approvers);
     const QList<Requests::Recipient> devices = Requests::devices(approvers);
-    std::printf("approvers of %s                  : %lld (%lld numbers, %lld devices)\n", qPrintable(dm.UserCode),
+    std::printf("approvers of %s                  : %lld (%lld numbers, %lld devices)\n", qPrintable(dm.session().UserCode),
                 qint64(approvers.size()), qint64(phones.size()), qint64(devices.size()));
-    const double lookup = bestOf(20, [&] { Requests::approvers(con, dm.UserCode); });
+    const double lookup = bestOf(20, [&] { Requests::approvers(con, dm.session().UserCode); });
     // Bare: the same reads for a requester of no fleet, prepared once.
     db::Statement fleetOf = con.prepare(QStringLiteral("SELECT SSCD FROM TDRIVER WHERE CODE=?"));
     db::Statement grants = con.prepare(QStringLiteral(
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
         "B.CODE=C.CODE WHERE CAST(A.ROLEID AS VARCHAR(60)) IN (SELECT PID FROM TRUAUTH WHERE FLAG=1 AND "
         "AUTHCODE='021010' AND STATEINDEX IN (2,3))"));
     const double lookupBare = bestOf(20, [&] {
-        fleetOf.select({dm.UserCode});
+        fleetOf.select({dm.session().UserCode});
         grants.select();
         admins.select();
         roles.select();
@@ -196,7 +198,7 @@ int main(int argc, char** argv) {
     const double saveBare = bestOf(5, [&] {
         const QDateTime now = QDateTime::currentDateTime();
         con.startTransaction();
-        insertRequest.execute({++bareNumber, now, dm.UserCode, dm.UserName, now, kBench});
+        insertRequest.execute({++bareNumber, now, dm.session().UserCode, dm.session().UserName, now, kBench});
         for (const QString& phone : phones)
             insertSms.execute({phone, QStringLiteral("用车申请"), now, kBench});
         for (const Requests::Recipient& r : devices)

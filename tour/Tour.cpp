@@ -490,7 +490,7 @@ void Tour::others() {
             continue;
         Shot& s = begin(shot(kOthers, QString(), cls, QString::fromUtf8(look.mode), QStringLiteral("look")));
         guarded(s, [&] {
-            const QVariant key = m_dm.sql_Con.scalar(QString::fromLatin1(look.keyQuery));
+            const QVariant key = m_dm.connection().scalar(QString::fromLatin1(look.keyQuery));
             if (!key.isValid() || key.isNull()) {
                 s.error = QStringLiteral("演示数据中没有合适的记录");
                 return;
@@ -554,7 +554,7 @@ void Tour::imports() {
             scheme.duplicate = kind.hasKey && !sample.generate ? 0 : -1;
             for (const QString& m : QString::fromUtf8(sample.mappings).split(u'|'))
                 scheme.setExpression(kind.field(m.section(u'=', 0, 0))->label, m.section(u'=', 1));
-            imp::SchemeStore store(m_dm.sql_Con);
+            imp::SchemeStore store(m_dm.connection());
             if (!store.exists(scheme.name))
                 store.create(scheme.name, kind.kind);
             store.save(scheme);

@@ -49,8 +49,8 @@ QString ChartView::folder() {
 
 QString ChartView::libraryFile() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.DashboardFile.isEmpty() && QFileInfo::exists(dm.DashboardFile))
-        return dm.DashboardFile;
+    if (!dm.DashboardFile().isEmpty() && QFileInfo::exists(dm.DashboardFile()))
+        return dm.DashboardFile();
     if (!QDir().mkpath(folder()))
         return {};
     QFile res(QStringLiteral(":/dashboard/echarts.min.js"));
@@ -60,7 +60,7 @@ QString ChartView::libraryFile() {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(res.readAll()) < 0)
         return {};
-    dm.DashboardFile = path;
+    dm.setDashboardFile(path);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Decimal.h"
+#include "DueSets.h"
 #include "RowSet.h"
 #include "SqlWhere.h"
 
@@ -74,7 +75,7 @@ void readTripFigures(db::Connection& con, const Span& span, const db::SqlWhere& 
 void readCosts(db::Connection& con, const QDate& today, const db::SqlWhere& scope, Series& into);
 void readIncome(db::Connection& con, const QDate& today, const db::SqlWhere& scope, Series& into);
 db::RowSet readVehiclesOut(db::Connection& con, const db::SqlWhere& scope);
-// Runs a statement of the due-date reminders (Datasets::dueSummary, dueDetail).
+// Runs a statement of the due-date reminders (DueSets::summary, dueDetail).
 db::RowSet readDue(db::Connection& con, const db::SqlWhere& statement);
 
 }  // namespace Dashboard

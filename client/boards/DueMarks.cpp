@@ -1,4 +1,5 @@
 #include "DueMarks.h"
+#include "DueSets.h"
 
 #include "Connection.h"
 #include "DatasetDef.h"
@@ -12,7 +13,7 @@ int markDealtWith(db::Connection& con, const QString& dueSet, const QList<qint64
     if (keys.isEmpty())
         return 0;
     chunk = qMax(1, chunk);
-    if (Datasets::dueMark(dueSet, 1).isEmpty())
+    if (DueSets::mark(dueSet, 1).isEmpty())
         throw db::DbError(QStringLiteral("No dealt-with flag for ") + dueSet);
     int marked = 0;
     std::optional<db::Statement> full;  // prepared once for every whole chunk
@@ -24,10 +25,10 @@ int markDealtWith(db::Connection& con, const QString& dueSet, const QList<qint64
             values << keys[i];
         if (n == chunk) {
             if (!full)
-                full = con.prepare(Datasets::dueMark(dueSet, chunk));
+                full = con.prepare(DueSets::mark(dueSet, chunk));
             marked += int(full->execute(values));
         } else {
-            marked += int(con.execute(Datasets::dueMark(dueSet, int(n)), values));
+            marked += int(con.execute(DueSets::mark(dueSet, int(n)), values));
         }
     }
     return marked;

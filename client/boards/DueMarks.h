@@ -12,7 +12,7 @@ namespace DueMarks {
 // The most keys bound in one update (the engine refuses long IN lists).
 constexpr int kChunk = 500;
 
-// Marks the rows of detail set `dueSet` (Datasets::dueSets) with these keys as dealt with, in
+// Marks the rows of detail set `dueSet` (DueSets::names) with these keys as dealt with, in
 // chunks of bound keys, all in the connection's open transaction — the caller holds one, so a
 // failure in any chunk leaves every row as it was once the caller rolls back. Rows no longer to
 // be reminded (marked meanwhile by another user) are left alone. Returns the rows marked.

@@ -22,6 +22,10 @@ void RefreshTimer::setSeconds(int seconds) {
 }
 
 void RefreshTimer::start() {
+    if (m_stale && !m_inTick) {
+        tick();  // starts the timer again
+        return;
+    }
     m_timer.start(m_seconds * 1000);
 }
 
@@ -33,6 +37,7 @@ bool RefreshTimer::tick() {
     if (m_inTick)
         return true;
     m_inTick = true;
+    m_stale = false;
     m_timer.stop();
     ++m_ticks;
     bool ok = false;
@@ -45,12 +50,26 @@ bool RefreshTimer::tick() {
     }
     if (!ok)
         ++m_failures;
+    m_timer.start(m_seconds * 1000);
     m_inTick = false;
-    start();
+    if (m_stale)  // changed again while it ran
+        changed();
     return ok;
 }
 
 void RefreshTimer::shown() {
     if (!m_timer.isActive())
         tick();
+}
+
+void RefreshTimer::changed() {
+    m_stale = true;
+    if (!m_timer.isActive() || m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        if (m_stale && m_timer.isActive())
+            tick();
+    });
 }

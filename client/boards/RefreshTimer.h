@@ -11,6 +11,7 @@
 //    failed (returned false or threw).
 //  - While the window's tab is hidden the timer is stopped; when the tab is shown again and
 //    the timer stands, the work runs at once (and the timer starts again).
+//  - A change announced at this workstation (DataEvents) refreshes at once, see changed().
 // tick(), hidden() and shown() are what the timer and the tab call; tests call them directly.
 class RefreshTimer : public QObject {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     void hidden() { stop(); }
     // The tab is shown: a stopped timer refreshes at once and starts again.
     void shown();
+    // Something changed at this workstation: a running timer refreshes as soon as the event loop
+    // is free (several changes give one refresh); a stopped one when it starts or is shown again.
+    void changed();
+    bool isStale() const { return m_stale; }
 
     int ticks() const { return m_ticks; }
     int failures() const { return m_failures; }
@@ -45,4 +50,6 @@ private:
     int m_ticks = 0;
     int m_failures = 0;
     bool m_inTick = false;
+    bool m_stale = false;
+    bool m_queued = false;
 };

@@ -6,6 +6,7 @@
 #include "ListModel.h"
 #include "Msg.h"
 #include "RefreshTimer.h"
+#include "DataEvents.h"
 #include "ScrollingText.h"
 #include "StatusIcons.h"
 #include "TRefer.h"
@@ -102,13 +103,14 @@ Tfm_CarStatus::Tfm_CarStatus(QWidget* parent)
     setWindowTitle(QStringLiteral("车辆状态图"));
     resize(1100, 720);
     m_timer = new RefreshTimer([this] { return tick(); }, this);
+    connect(&DataEvents::instance(), &DataEvents::changed, m_timer, &RefreshTimer::changed);
 
     m_cars->setPictures({StatusIcons::vehicle(0), StatusIcons::vehicle(1), StatusIcons::vehicle(2), StatusIcons::vehicle(3)});
     m_drivers->setPictures({StatusIcons::driver(0), StatusIcons::driver(1), StatusIcons::driver(2)});
 
     Tfm_DM& dm = Tfm_DM::instance();
     m_showDrivers = IniFile().readBool(kSysSet, QStringLiteral("ShowDRVSTAT"), true);
-    m_mayRequest = dm.HasRight(dm.UserCode, QStringLiteral("0210"));
+    m_mayRequest = dm.HasRight(dm.session().UserCode, QStringLiteral("0210"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
@@ -555,7 +557,7 @@ void Tfm_CarStatus::rebuildTypeTree() {
     tv_Type->clear();
     auto* root = new QTreeWidgetItem(tv_Type, {QStringLiteral("车辆类型(全部)")});
     try {
-        for (const Board::VehicleType& t : Board::vehicleTypes(Tfm_DM::instance().sql_Con)) {
+        for (const Board::VehicleType& t : Board::vehicleTypes(Tfm_DM::instance().connection())) {
             auto* node = new QTreeWidgetItem(root, {t.name});
             node->setData(0, Qt::UserRole, t.key);
         }
@@ -652,7 +654,7 @@ bool Tfm_CarStatus::refreshVehicles(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     db::RowSet rows;
     try {
-        rows = Board::readVehicles(dm.sql_Con, vehicleFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
+        rows = Board::readVehicles(dm.connection(), vehicleFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取车辆档案表失败!"), byTimer);
@@ -699,7 +701,7 @@ void Tfm_CarStatus::refreshFigures(bool byTimer, const db::RowSet& picture) {
     const bool ownRows = Board::countsFromPicture(f);
     try {
         const Board::Figures figures =
-            Board::readFigures(dm.sql_Con, f, dm.FleetCondition(QStringLiteral("B.SSCD")), ownRows ? &picture : nullptr);
+            Board::readFigures(dm.connection(), f, dm.FleetCondition(QStringLiteral("B.SSCD")), ownRows ? &picture : nullptr);
         lbl_Count->setText(Board::countText(figures));
         lbl_Dept->setText(Board::departmentText(figures));
     } catch (const db::DbError& e) {
@@ -714,7 +716,7 @@ bool Tfm_CarStatus::refreshDrivers(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     db::RowSet rows;
     try {
-        rows = Board::readDrivers(dm.sql_Con, driverFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
+        rows = Board::readDrivers(dm.connection(), driverFilter(), dm.FleetCondition(QStringLiteral("A.SSCD")));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         readFailed(QStringLiteral("对不起,读取驾驶员档案表失败!"), byTimer);
@@ -741,7 +743,7 @@ bool Tfm_CarStatus::refreshRequests(bool byTimer) {
         return true;
     Tfm_DM& dm = Tfm_DM::instance();
     try {
-        const db::RowSet rows = Board::readRequests(dm.sql_Con, requestFilter(), dm.FleetCondition(QStringLiteral("C.SSCD")));
+        const db::RowSet rows = Board::readRequests(dm.connection(), requestFilter(), dm.FleetCondition(QStringLiteral("C.SSCD")));
         // The selected request stays selected.
         const QModelIndex at = gd_Request->currentIndex();
         const QVariant key = at.isValid() ? m_requests->value(at.row(), QStringLiteral("AUTOID")) : QVariant();
@@ -763,7 +765,7 @@ bool Tfm_CarStatus::refreshRequests(bool byTimer) {
 
 bool Tfm_CarStatus::tick() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.sql_Con.isOpen())
+    if (!dm.connection().isOpen())
         return true;
     bool ok = refreshVehicles(true);
     ok = refreshDrivers(true) && ok;
@@ -801,7 +803,7 @@ void Tfm_CarStatus::buildTip(int row) {
         }
     }
     try {
-        const db::RowSet rows = Board::readTip(dm.sql_Con, state, it.key);
+        const db::RowSet rows = Board::readTip(dm.connection(), state, it.key);
         m_cars->setTip(row, Board::tipText(state, rows, now));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
@@ -832,7 +834,7 @@ void Tfm_CarStatus::runVehicleCommand(const QString& id, int row) {
     if (!c->enabledFor(vehicle.status))
         return;
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, c->right)) {
+    if (!dm.HasRight(dm.session().UserCode, c->right)) {
         Msg::info(kRefused);
         return;
     }
@@ -841,7 +843,7 @@ void Tfm_CarStatus::runVehicleCommand(const QString& id, int row) {
     if (c->opens == Board::VehicleCommand::OpenTrip || c->opens == Board::VehicleCommand::OpenVisit) {
         QVariant found;
         try {
-            found = Board::openRecordOf(dm.sql_Con, c->opens == Board::VehicleCommand::OpenTrip, vehicle.key);
+            found = Board::openRecordOf(dm.connection(), c->opens == Board::VehicleCommand::OpenTrip, vehicle.key);
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
             return;
@@ -869,15 +871,10 @@ void Tfm_CarStatus::runVehicleCommand(const QString& id, int row) {
     if (c->opens == Board::VehicleCommand::OpenTrip)
         w->setWindowTitle(QStringLiteral("回车登记"));
     m_timer->stop();
-    const int result = w->exec();
+    w->exec();
     w.reset();
-    if (result == QDialog::Accepted) {
-        refreshVehicles();
-        if (c->touchesDrivers)
-            refreshDrivers();
-    }
     if (m_shown)
-        m_timer->start();
+        m_timer->start();  // refreshes at once when the window saved something
 }
 
 void Tfm_CarStatus::openRequest(int row) {
@@ -886,7 +883,7 @@ void Tfm_CarStatus::openRequest(int row) {
     Tfm_DM& dm = Tfm_DM::instance();
     const QString key = m_requests->value(row, QStringLiteral("AUTOID")).toString();
     const bool dispatched = m_requests->value(row, QStringLiteral("STATUS")).toInt() == 2;
-    const bool decides = !dispatched && dm.HasRight(dm.UserCode, QStringLiteral("021010"));
+    const bool decides = !dispatched && dm.HasRight(dm.session().UserCode, QStringLiteral("021010"));
     std::unique_ptr<Tfm_BaseForm> w(Windows::create(QStringLiteral("Tfm_UseDJ"), this));
     if (!w) {
         Msg::info(QStringLiteral("对不起,〖用车申请〗功能暂不可用!"));
@@ -897,14 +894,11 @@ void Tfm_CarStatus::openRequest(int row) {
                      .forVehicle = false,
                      .approval = decides ? 1 : 10});
     w->exec();
-    w.reset();
-    if (decides)
-        refreshRequests();
 }
 
 void Tfm_CarStatus::addRequest() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("021001"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("021001"))) {
         Msg::info(kRefused);
         return;
     }
@@ -913,10 +907,7 @@ void Tfm_CarStatus::addRequest() {
         Msg::info(QStringLiteral("对不起,〖用车申请〗功能暂不可用!"));
         return;
     }
-    const int result = w->exec();
-    w.reset();
-    if (result == QDialog::Accepted)
-        refreshRequests();
+    w->exec();
 }
 
 void Tfm_CarStatus::manageRequests() {

@@ -1,4 +1,5 @@
 #include "Tfm_Navigate.h"
+#include "DueSets.h"
 
 #include "ChartPages.h"
 #include "ChartView.h"
@@ -6,6 +7,7 @@
 #include "IniFile.h"
 #include "Msg.h"
 #include "RefreshTimer.h"
+#include "DataEvents.h"
 #include "StatTile.h"
 #include "StatusIcons.h"
 #include "Tfm_DM.h"
@@ -61,10 +63,11 @@ Tfm_Navigate::Tfm_Navigate(QWidget* parent) : Tfm_BaseForm(parent) {
     setWindowTitle(QStringLiteral("主窗体"));
     resize(1200, 760);
     m_stats = new RefreshTimer([this] { return statisticsTick(true); }, this);
+    connect(&DataEvents::instance(), &DataEvents::changed, m_stats, &RefreshTimer::changed);
     connect(&m_scroll, &QTimer::timeout, this, &Tfm_Navigate::scrollTick);
 
     Tfm_DM& dm = Tfm_DM::instance();
-    m_allowed = dm.HasRight(dm.UserCode, QStringLiteral("0604"));
+    m_allowed = dm.HasRight(dm.session().UserCode, QStringLiteral("0604"));
 
     setStyleSheet(QStringLiteral("Tfm_Navigate { background: #f1f4f9; }"));
     auto* root = new QVBoxLayout(this);
@@ -362,7 +365,7 @@ void Tfm_Navigate::showPicture() {
         pm.load(m_picture);
     if (pm.isNull()) {
         pnl_Picture->setPixmap(QPixmap());
-        const QString name = Tfm_DM::instance().CompanyName;
+        const QString name = Tfm_DM::instance().session().CompanyName;
         pnl_Picture->setText(name.isEmpty() ? QStringLiteral("景辕车辆管理系统网络版") : name);
         pnl_Picture->setStyleSheet(QStringLiteral("color: #3b4a66; font-size: 24pt; font-weight: bold; background: #f1f4f9;"));
         return;
@@ -388,14 +391,14 @@ bool Tfm_Navigate::readCounts(bool byTimer) {
     const db::SqlWhere scope = dm.FleetCondition(QStringLiteral("B.SSCD"));
     bool ok = true;
     try {
-        Dashboard::readVehicleCounts(dm.sql_Con, scope, m_counts);
+        Dashboard::readVehicleCounts(dm.connection(), scope, m_counts);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆表失败!"), byTimer);
         ok = false;
     }
     try {
-        Dashboard::readDriverCounts(dm.sql_Con, scope, m_counts);
+        Dashboard::readDriverCounts(dm.connection(), scope, m_counts);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取职员表失败!"), byTimer);
@@ -422,8 +425,8 @@ void Tfm_Navigate::showCounts() {
 bool Tfm_Navigate::readDue(bool byTimer) {
     Tfm_DM& dm = Tfm_DM::instance();
     try {
-        const db::SqlWhere s = Datasets::dueSummary(dm.FleetCondition(QStringLiteral("B.SSCD")), dm.today().addDays(m_noteDays));
-        const db::RowSet rows = Dashboard::readDue(dm.sql_Con, s);
+        const db::SqlWhere s = DueSets::summary(dm.FleetCondition(QStringLiteral("B.SSCD")), dm.today().addDays(m_noteDays));
+        const db::RowSet rows = Dashboard::readDue(dm.connection(), s);
         for (const QString& type : kDueTypes)
             m_tiles[type]->setValue(QStringLiteral("0 条"));
         for (int r = 0; r < rows.rowCount(); ++r) {
@@ -449,14 +452,14 @@ bool Tfm_Navigate::readSeries(bool byTimer) {
     m_series = Dashboard::emptySeries(today);
     bool ok = true;
     try {
-        Dashboard::readCosts(dm.sql_Con, today, scope, m_series);
+        Dashboard::readCosts(dm.connection(), today, scope, m_series);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆费用记录失败!"), byTimer);
         ok = false;
     }
     try {
-        Dashboard::readIncome(dm.sql_Con, today, scope, m_series);
+        Dashboard::readIncome(dm.connection(), today, scope, m_series);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取车辆收入记录失败!"), byTimer);
@@ -472,14 +475,14 @@ bool Tfm_Navigate::readFigures(bool byTimer) {
     m_figures = Dashboard::Figures();
     bool ok = true;
     try {
-        Dashboard::readRequestFigures(dm.sql_Con, span, scope, m_figures);
+        Dashboard::readRequestFigures(dm.connection(), span, scope, m_figures);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取用车申请表失败!"), byTimer);
         ok = false;
     }
     try {
-        Dashboard::readTripFigures(dm.sql_Con, span, scope, m_figures);
+        Dashboard::readTripFigures(dm.connection(), span, scope, m_figures);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取出车表失败!"), byTimer);
@@ -510,7 +513,7 @@ bool Tfm_Navigate::statisticsTick(bool byTimer) {
     if (!m_allowed)
         return true;
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.sql_Con.isOpen())
+    if (!dm.connection().isOpen())
         return true;
     bool ok = readCounts(byTimer);
     ok = readDue(byTimer) && ok;
@@ -539,7 +542,7 @@ void Tfm_Navigate::loadOut(bool byTimer) {
     m_reload = false;
     db::RowSet rows;
     try {
-        rows = Dashboard::readVehiclesOut(dm.sql_Con, dm.FleetCondition(QStringLiteral("B.SSCD")));
+        rows = Dashboard::readVehiclesOut(dm.connection(), dm.FleetCondition(QStringLiteral("B.SSCD")));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         failed(QStringLiteral("对不起,读取出车记录表失败!"), byTimer);

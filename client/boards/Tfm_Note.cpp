@@ -1,4 +1,5 @@
 #include "Tfm_Note.h"
+#include "DueSets.h"
 
 #include "DatasetDef.h"
 #include "DueMarks.h"
@@ -307,14 +308,14 @@ void Tfm_Note::load() {
     const QDate by = dueBy();
     const QString focused = focusedType();
     try {
-        const db::SqlWhere s = Datasets::dueSummary(fleet, by);
-        const db::RowSet got = Dashboard::readDue(dm.sql_Con, s);
+        const db::SqlWhere s = DueSets::summary(fleet, by);
+        const db::RowSet got = Dashboard::readDue(dm.connection(), s);
         // The kinds in their fixed order.
         db::RowSet ordered(got.columns());
-        for (const QString& set : Datasets::dueSets())
+        for (const QString& set : DueSets::names())
             for (int r = 0; r < got.rowCount(); ++r)
-                if (got.text(r, QStringLiteral("DQTYPE")).trimmed() == Datasets::dueType(set))
-                    ordered.appendRow({Datasets::dueType(set), got.value(r, QStringLiteral("DQCOUNT"))});
+                if (got.text(r, QStringLiteral("DQTYPE")).trimmed() == DueSets::type(set))
+                    ordered.appendRow({DueSets::type(set), got.value(r, QStringLiteral("DQCOUNT"))});
         m_total->setRows(ordered);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表错误!"), e, lcUi());
@@ -324,8 +325,8 @@ void Tfm_Note::load() {
     for (const char* set : kLoadOrder) {
         const int k = viewIndex(QLatin1String(set));
         try {
-            const db::SqlWhere s = Datasets::dueDetail(QLatin1String(set), fleet, by);
-            m_details[k]->setRows(Dashboard::readDue(dm.sql_Con, s));
+            const db::SqlWhere s = DueSets::detail(QLatin1String(set), fleet, by);
+            m_details[k]->setRows(Dashboard::readDue(dm.connection(), s));
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             Msg::info(QString::fromUtf8(kindViews()[k].errorText));
@@ -353,8 +354,8 @@ QString Tfm_Note::focusedType() const {
 
 QString Tfm_Note::focusedSet() const {
     const QString type = focusedType();
-    for (const QString& set : Datasets::dueSets())
-        if (Datasets::dueType(set) == type)
+    for (const QString& set : DueSets::names())
+        if (DueSets::type(set) == type)
             return set;
     return {};
 }
@@ -367,8 +368,8 @@ void Tfm_Note::focusType(const QString& type) {
 }
 
 int Tfm_Note::kindIndex(const QString& type) const {
-    for (const QString& set : Datasets::dueSets())
-        if (Datasets::dueType(set) == type)
+    for (const QString& set : DueSets::names())
+        if (DueSets::type(set) == type)
             return viewIndex(set);
     return -1;
 }
@@ -412,7 +413,7 @@ void Tfm_Note::tickNone() {
 
 void Tfm_Note::deal() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("0302"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("0302"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
@@ -422,7 +423,7 @@ void Tfm_Note::deal() {
         return;
     if (set == kLicenceSet) {
         Msg::info(QStringLiteral("请在职员信息里修改驾照年审到期日!"));
-        if (!dm.HasRight(dm.UserCode, QStringLiteral("050302"))) {
+        if (!dm.HasRight(dm.session().UserCode, QStringLiteral("050302"))) {
             Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
             return;
         }
@@ -441,8 +442,8 @@ void Tfm_Note::deal() {
     if (!Msg::ask(QStringLiteral("说明：处理后的到期记录将不再提醒\r\r请确认是否处理当前选中的〖%1〗条记录").arg(keys.size())))
         return;
     try {
-        db::Transaction tx(dm.sql_Con);
-        DueMarks::markDealtWith(dm.sql_Con, set, keys);
+        db::Transaction tx(dm.connection());
+        DueMarks::markDealtWith(dm.connection(), set, keys);
         tx.commit();
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,处理失败!"), e, lcUi());  // nothing changed; the ticks stay
@@ -472,7 +473,7 @@ void Tfm_Note::openLicenceEditor() {
 
 void Tfm_Note::groupMessage() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("0308"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("0308"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
@@ -580,8 +581,8 @@ void Tfm_Note::print() {
     rows.current = at.isValid() ? at.row() : 0;
     job.fieldSets << rows;
     Tfm_DM& dm = Tfm_DM::instance();
-    job.variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
-    job.variables.insert(QStringLiteral("操作员"), dm.UserName);
+    job.variables.insert(QStringLiteral("单位名称"), dm.session().CompanyName);
+    job.variables.insert(QStringLiteral("操作员"), dm.session().UserName);
     job.variables.insert(QStringLiteral("类别"), focusedType());
     job.variables.insert(QStringLiteral("到期日"), dueBy().toString(QStringLiteral("yyyy-MM-dd")));
     ListPrinting::run(job, this);

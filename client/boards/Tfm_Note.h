@@ -1,5 +1,6 @@
 #pragma once
 #include "RowSet.h"
+#include "DueSets.h"
 #include "SqlWhere.h"
 #include "Tfm_BaseForm.h"
 
@@ -32,7 +33,7 @@ public:
     QLabel* lbl_Hint;
     QTableView* gd_Total;             // the kinds and their counts
     QStackedWidget* pnl_Detail;       // one grid per kind, the focused kind's shown
-    QList<QTableView*> gd_Details;    // in the order of Datasets::dueSets()
+    QList<QTableView*> gd_Details;    // in the order of DueSets::names()
     QPushButton* btn_Deal;            // "处理(&S)"
     QToolButton* btn_SMS;             // "群 发" with its menu
     QAction* act_SMS;                 // "群 发"

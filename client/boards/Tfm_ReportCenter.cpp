@@ -279,7 +279,7 @@ void Tfm_ReportCenter::LoadList() {
         a->setEnabled(false);
     db::RowSet rows;
     try {
-        rows = ReportCentre::list(m_dm.sql_Con, Tfm_UpReport::CentreFlag);
+        rows = ReportCentre::list(m_dm.connection(), Tfm_UpReport::CentreFlag);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
@@ -325,19 +325,19 @@ void Tfm_ReportCenter::showContextMenu(QAbstractItemView* view, const QPoint& po
 }
 
 void Tfm_ReportCenter::printReport() {
-    if (!m_dm.HasRight(m_dm.UserCode, QStringLiteral("0405"))) {
+    if (!m_dm.HasRight(m_dm.session().UserCode, QStringLiteral("0405"))) {
         Msg::info(kNoRight);
         return;
     }
     const int row = selectedRow();
     if (row < 0)
         return;
-    report::ReportJob job(codeAt(row), &m_dm.sql_Con);
+    report::ReportJob job(codeAt(row), &m_dm.connection());
     job.setScope(report::TemplateStore::CentreReport);
     // Every value goes to the report's queries as a bound parameter.
-    job.setVariable(QStringLiteral("单位名称"), m_dm.CompanyName);
-    job.setVariable(QStringLiteral("操作员"), m_dm.UserName);
-    job.setVariable(QStringLiteral("测试"), m_dm.FleetFilter);
+    job.setVariable(QStringLiteral("单位名称"), m_dm.session().CompanyName);
+    job.setVariable(QStringLiteral("操作员"), m_dm.session().UserName);
+    job.setVariable(QStringLiteral("测试"), m_dm.session().FleetFilter);
     job.setVariable(QStringLiteral("起始日期"),
                     m_dm.DefaultStartDate(m_dm.today()).toString(QStringLiteral("yyyy-MM-dd")));
     // The fleet filter as values a query can use: "B.SSCD IN (:车队)" stands for one parameter
@@ -347,13 +347,13 @@ void Tfm_ReportCenter::printReport() {
         fleets << k;
     job.setVariable(QStringLiteral("车队"), fleets);
     job.setVariable(QStringLiteral("全部车队"),
-                    m_dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+                    m_dm.session().FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0 ? 1 : 0);
     job.setClock(m_dm.now());
     job.preview(this);
 }
 
 void Tfm_ReportCenter::addReport() {
-    if (!m_dm.HasRight(m_dm.UserCode, QStringLiteral("0401"))) {
+    if (!m_dm.HasRight(m_dm.session().UserCode, QStringLiteral("0401"))) {
         Msg::info(kNoRight);
         return;
     }
@@ -363,7 +363,7 @@ void Tfm_ReportCenter::addReport() {
 }
 
 void Tfm_ReportCenter::deleteReport() {
-    if (!m_dm.HasRight(m_dm.UserCode, QStringLiteral("0403"))) {
+    if (!m_dm.HasRight(m_dm.session().UserCode, QStringLiteral("0403"))) {
         Msg::info(kNoRight);
         return;
     }
@@ -373,7 +373,7 @@ void Tfm_ReportCenter::deleteReport() {
     if (!Msg::ask(QStringLiteral("请确认是否删除『") + nameAt(row) + QStringLiteral("』")))
         return;
     try {
-        ReportCentre::remove(m_dm.sql_Con, Tfm_UpReport::CentreFlag, codeAt(row));
+        ReportCentre::remove(m_dm.connection(), Tfm_UpReport::CentreFlag, codeAt(row));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,删除报表失败!"), e, lcUi());
         return;

@@ -150,7 +150,7 @@ void Tfm_UpReport::upload() {
         return;
     }
 
-    db::Connection& con = m_dm.sql_Con;
+    db::Connection& con = m_dm.connection();
     try {
         if (RecordStore::codeTaken(con, QStringLiteral("TREPORT"), code, QString(), {})) {
             Msg::info(QStringLiteral("对不起,读报表编码已存在!"));
@@ -183,7 +183,7 @@ void Tfm_UpReport::upload() {
     // The unique index on CODE refuses a code that another workstation uploaded meanwhile.
     try {
         ReportCentre::upload(con, CentreFlag,
-                             {code, name, edt_Ver->value(), m_dm.UserName, m_dm.today(), edt_Memo->text().trimmed(), content});
+                             {code, name, edt_Ver->value(), m_dm.session().UserName, m_dm.today(), edt_Memo->text().trimmed(), content});
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,报表上传失败!"), e, lcUi());
         return;

@@ -20,7 +20,6 @@ struct VehicleCommand {
     QStringList states;  // empty: any state
     QString windowClass;
     Opens opens = NewForVehicle;
-    bool touchesDrivers = false;  // the driver list is read again after OK
     QString notFound;             // OpenTrip / OpenVisit: the text when there is none
 
     // Whether the command is offered for a vehicle of this status (any status that is none of

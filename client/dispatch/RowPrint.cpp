@@ -20,8 +20,8 @@ void print(const EditRecord& record, const QList<FieldDef>& fields, const QStrin
         if (!f.column.isEmpty())
             captions << ListColumn::text(f.column, QString(f.label).remove(u'：').remove(u' '));
     job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("出车登记单字段"), row, captions, 0};
-    job.variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
-    job.variables.insert(QStringLiteral("操作员"), dm.UserName);
+    job.variables.insert(QStringLiteral("单位名称"), dm.session().CompanyName);
+    job.variables.insert(QStringLiteral("操作员"), dm.session().UserName);
     ListPrinting::run(job, parent);
 }
 

@@ -103,7 +103,7 @@ void Tfm_CCGL::OpenEditor(int mode, const QString& key) {
     w.RecordKey = key;
     w.setWalker(this);
     EditResult = w.exec();
-    if (EditResult == QDialog::Accepted) {
+    if (isStale()) {
         LoadList();
         selectKey(key);
     }

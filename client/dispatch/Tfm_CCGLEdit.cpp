@@ -193,7 +193,7 @@ void Tfm_CCGLEdit::afterShow() {
     if (EditMode == View)
         for (QWidget* w : {static_cast<QWidget*>(outDate()), static_cast<QWidget*>(backDate())})
             static_cast<DateBox*>(w)->setReadOnly(true);
-    m_mayNotify = dm.HasRight(dm.UserCode, QStringLiteral("020114"));
+    m_mayNotify = dm.HasRight(dm.session().UserCode, QStringLiteral("020114"));
     const IniFile ini;
     const QList<QPair<QCheckBox*, const char*>> boxes = {
         {chk_SMSYCR, "SMSSendYCR"}, {chk_TSYCR, "TSYCR"}, {chk_SMSSJ, "SMSSendSJ"}, {chk_TSSJ, "TSSJ"}};
@@ -238,7 +238,7 @@ void Tfm_CCGLEdit::clearVehicle() {
 }
 
 void Tfm_CCGLEdit::vehicleChosen() {
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     const QVariant car = value(QStringLiteral("CARID"));
     if (!isSet(car)) {
         setValue(QStringLiteral("DRIVERID"), QVariant());
@@ -281,7 +281,7 @@ void Tfm_CCGLEdit::vehicleChosen() {
 void Tfm_CCGLEdit::takeRequest() {
     try {
         const std::optional<Trips::RequestDetails> r =
-            Trips::requestDetails(Tfm_DM::instance().sql_Con, value(QStringLiteral("APPID")));
+            Trips::requestDetails(Tfm_DM::instance().connection(), value(QStringLiteral("APPID")));
         if (!r)
             return;
         setValue(QStringLiteral("DEPTID"), r->deptId);
@@ -318,7 +318,7 @@ void Tfm_CCGLEdit::fieldEdited(const QString& column) {
             return;
         setValue(kStaffKey, QVariant());
         try {
-            const std::optional<Requests::Staff> p = Requests::staff(Tfm_DM::instance().sql_Con, key);
+            const std::optional<Requests::Staff> p = Requests::staff(Tfm_DM::instance().connection(), key);
             if (!p)
                 return;
             setValue(QStringLiteral("USENAME"), p->name);
@@ -346,7 +346,7 @@ void Tfm_CCGLEdit::writeDispatchTimes() {
 }
 
 bool Tfm_CCGLEdit::validate() {
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     const QVariant car = value(QStringLiteral("CARID"));
     if (!isSet(car)) {
         Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
@@ -415,7 +415,7 @@ bool Tfm_CCGLEdit::prepareNotices() {
     if (!smsPassenger && !pushPassenger && !smsDriver && !pushDriver)
         return true;
     Tfm_DM& dm = Tfm_DM::instance();
-    db::Connection& con = dm.sql_Con;
+    db::Connection& con = dm.connection();
     const Trips::Trip t = trip();
     try {
         if (smsPassenger) {
@@ -423,7 +423,7 @@ bool Tfm_CCGLEdit::prepareNotices() {
             const QString phone = Trips::passengerMobile(con, t.passenger, t.vip, true);
             if (!templ.isEmpty() && !t.passenger.isEmpty() && !phone.isEmpty())
                 m_sms << SmsQueue::Message{phone, Trips::passengerText(templ, t, Trips::driverMobile(con, t.driverId),
-                                                                       dm.CompanyName)};
+                                                                       dm.session().CompanyName)};
         }
         if (pushPassenger && !t.passenger.isEmpty() && !t.vip) {
             const Trips::Device d = Trips::passengerDevice(con, t.passenger);
@@ -436,7 +436,7 @@ bool Tfm_CCGLEdit::prepareNotices() {
             const QString phone = Trips::driverMobile(con, t.driverId);
             if (!templ.isEmpty() && !phone.isEmpty())
                 m_sms << SmsQueue::Message{
-                    phone, Trips::driverText(templ, t, Trips::passengerMobile(con, t.passenger, t.vip), dm.CompanyName)};
+                    phone, Trips::driverText(templ, t, Trips::passengerMobile(con, t.passenger, t.vip), dm.session().CompanyName)};
         }
         if (pushDriver && t.driverId > 0) {
             const Trips::Device d = Trips::driverDevice(con, t.driverId);
@@ -484,7 +484,7 @@ void Tfm_CCGLEdit::storeBoxes() {
 
 void Tfm_CCGLEdit::afterSave() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (dm.PrintDispatchSlip && dm.HasRight(dm.UserCode, QStringLiteral("020111")) &&
+    if (dm.session().PrintDispatchSlip && dm.HasRight(dm.session().UserCode, QStringLiteral("020111")) &&
         Msg::ask(QStringLiteral("请确认是否打印出车登记单")))
         printSlip();
     storeBoxes();
@@ -530,7 +530,7 @@ void Tfm_CCGLEdit::repushPassenger() {
         Msg::info(QStringLiteral("对不起,只能给用车人类型为职员的推送!"));
         return;
     }
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     Trips::Device d;
     QString mobile;
     try {
@@ -559,7 +559,7 @@ void Tfm_CCGLEdit::repushDriver() {
         Msg::info(QStringLiteral("对不起,驾驶员不能为空!"));
         return;
     }
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     Trips::Device d;
     QString mobile;
     try {
@@ -585,7 +585,7 @@ void Tfm_CCGLEdit::repushDriver() {
 
 void Tfm_CCGLEdit::printSlip() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("020111"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("020111"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }

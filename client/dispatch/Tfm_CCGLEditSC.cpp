@@ -1,5 +1,7 @@
 #include "Tfm_CCGLEditSC.h"
 
+#include "DataEvents.h"
+
 #include "DateBox.h"
 #include "DbError.h"
 #include "Formats.h"
@@ -104,7 +106,7 @@ QList<FieldDef> Tfm_CCGLEditSC::fields() const {
 
 void Tfm_CCGLEditSC::afterShow() {
     Tfm_DM& dm = Tfm_DM::instance();
-    db::Connection& con = dm.sql_Con;
+    db::Connection& con = dm.connection();
     // The two fields with a button of their own: typed into never, their buttons act.
     for (const char* name : {"edt_BillNo", "edt_ETC"})
         if (auto* e = qobject_cast<QLineEdit*>(field(QLatin1String(name))))
@@ -131,7 +133,7 @@ void Tfm_CCGLEditSC::afterShow() {
     }
     if (m_first && EditMode == Edit) {
         setValue(QStringLiteral("TS"), QVariant::fromValue(Trips::daysOut(value(QStringLiteral("DTDATE")).toDateTime(), backMoment())));
-        setValue(QStringLiteral("BZBZ"), QVariant::fromValue(dm.CommissionRate));
+        setValue(QStringLiteral("BZBZ"), QVariant::fromValue(dm.session().CommissionRate));
         if (!isSet(value(QStringLiteral("ETC"))))
             takeVehicleCard();
         const QString destination = text(QStringLiteral("DESTINATION"));
@@ -217,7 +219,7 @@ void Tfm_CCGLEditSC::takeVehicleCard() {
     if (EditMode != Edit || isSet(value(QStringLiteral("ETC"))))
         return;
     try {
-        const QVariant card = Trips::vehicleEtcCard(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")));
+        const QVariant card = Trips::vehicleEtcCard(Tfm_DM::instance().connection(), value(QStringLiteral("CARID")));
         if (isSet(card))
             setValue(QStringLiteral("ETC"), card.toString().trimmed());
     } catch (const db::DbError& e) {
@@ -267,7 +269,7 @@ bool Tfm_CCGLEditSC::validate() {
     if (m_first) {
         Trips::Availability a;
         try {
-            a = Trips::availabilityFor(Tfm_DM::instance().sql_Con, value(QStringLiteral("CARID")), QStringLiteral("出车"));
+            a = Trips::availabilityFor(Tfm_DM::instance().connection(), value(QStringLiteral("CARID")), QStringLiteral("出车"));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
             return false;
@@ -298,7 +300,7 @@ void Tfm_CCGLEditSC::writeRecord(db::Connection& con) {
 
 void Tfm_CCGLEditSC::deleteReturn() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("020110"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("020110"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
@@ -306,7 +308,7 @@ void Tfm_CCGLEditSC::deleteReturn() {
         return;
     Trips::Availability a;
     try {
-        a = Trips::availability(dm.sql_Con, value(QStringLiteral("CARID")));
+        a = Trips::availability(dm.connection(), value(QStringLiteral("CARID")));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
         return;
@@ -321,8 +323,9 @@ void Tfm_CCGLEditSC::deleteReturn() {
     }
     if (!Msg::ask(QStringLiteral("请确认是否删除回车登记信息")))
         return;
-    const Trips::WriteResult r = Trips::deleteReturn(dm.sql_Con, record());
+    const Trips::WriteResult r = Trips::deleteReturn(dm.connection(), record());
     if (r.outcome == Trips::WriteResult::Done) {
+        DataEvents::announce(record().definition().table, record().key());
         Msg::info(QStringLiteral("删除回车登记信息成功!"));
         done(QDialog::Accepted);
         return;

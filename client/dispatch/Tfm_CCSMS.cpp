@@ -107,7 +107,7 @@ void Tfm_CCSMS::produce(SmsQueue::Batch& batch) {
             batch.read(QStringLiteral("SELECT A.MOBILE FROM TDRIVER A WHERE coalesce(STOP,0)<>1 AND A.AUTOID=?"), {t.driverId}));
     };
     const QString templ = edt_Memo->toPlainText();
-    const QString company = Tfm_DM::instance().CompanyName;
+    const QString company = Tfm_DM::instance().session().CompanyName;
     if (m_to == Passenger) {
         const QString phone = passengerMobile();
         if (!phone.isEmpty())
@@ -128,7 +128,7 @@ void Tfm_CCSMS::save() {
     if (!Msg::ask(QStringLiteral("请确认是否保存")))
         return;
     // Inside a transaction of this workstation nothing is queued.
-    if (Tfm_DM::instance().sql_Con.inTransaction()) {
+    if (Tfm_DM::instance().connection().inTransaction()) {
         accept();
         return;
     }

@@ -121,8 +121,8 @@ QCheckBox* Tfm_UseDJ::chk_Push() const {
 void Tfm_UseDJ::showEvent(QShowEvent* e) {
     // What the user may change depends on rights read once, before the fields are made.
     Tfm_DM& dm = Tfm_DM::instance();
-    m_mayPickPerson = dm.IsAdmin || dm.HasRight(dm.UserCode, QStringLiteral("021015"));
-    m_mayNotify = dm.HasRight(dm.UserCode, QStringLiteral("021014"));
+    m_mayPickPerson = dm.session().IsAdmin || dm.HasRight(dm.session().UserCode, QStringLiteral("021015"));
+    m_mayNotify = dm.HasRight(dm.session().UserCode, QStringLiteral("021014"));
     if (ApprovalMode == Decide)
         setWindowTitle(QStringLiteral("用车申请单〖领导审批〗"));
     Tfm_BaseSingleEdit::showEvent(e);
@@ -186,16 +186,16 @@ void Tfm_UseDJ::onNewRecord() {
     Tfm_DM& dm = Tfm_DM::instance();
     setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
     setValue(QStringLiteral("CTFLAG"), 1);
-    setValue(QStringLiteral("USERCODE"), dm.UserCode);
-    setValue(QStringLiteral("USENAME"), dm.UserName);
-    setValue(QStringLiteral("DEPTID"), dm.UserDeptID.isEmpty() ? QVariant() : QVariant(dm.UserDeptID.toLongLong()));
-    setValue(QStringLiteral("DEPTNAME"), dm.UserDeptName);
+    setValue(QStringLiteral("USERCODE"), dm.session().UserCode);
+    setValue(QStringLiteral("USENAME"), dm.session().UserName);
+    setValue(QStringLiteral("DEPTID"), dm.session().UserDeptID.isEmpty() ? QVariant() : QVariant(dm.session().UserDeptID.toLongLong()));
+    setValue(QStringLiteral("DEPTNAME"), dm.session().UserDeptName);
     setValue(QStringLiteral("STATUS"), Requests::New);
-    setValue(QStringLiteral("OPTNAME"), dm.UserName);
+    setValue(QStringLiteral("OPTNAME"), dm.session().UserName);
     setValue(QStringLiteral("MKDATE"), toSecond(dm.now()));
     setValue(QStringLiteral("STOP"), 0);
     try {
-        setValue(QStringLiteral("BILLNO"), Requests::proposeNumber(dm.sql_Con));
+        setValue(QStringLiteral("BILLNO"), Requests::proposeNumber(dm.connection()));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcDispatch(), e);
         setValue(QStringLiteral("BILLNO"), QVariant());
@@ -265,7 +265,7 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
         if (!key.isValid() || key.isNull())
             return;
         try {
-            const std::optional<Requests::Staff> p = Requests::staff(dm.sql_Con, key);
+            const std::optional<Requests::Staff> p = Requests::staff(dm.connection(), key);
             if (!p)
                 return;
             setValue(QStringLiteral("USERCODE"), p->code);
@@ -298,7 +298,7 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
     } else {
         return;
     }
-    setValue(QStringLiteral("DDNAME"), dm.UserName);
+    setValue(QStringLiteral("DDNAME"), dm.session().UserName);
     showRowState();
 }
 
@@ -344,7 +344,7 @@ bool Tfm_UseDJ::validate() {
     if (ApprovalMode == Decide) {
         setValue(QStringLiteral("STATUS"), Requests::Decided);
         if (text(QStringLiteral("DDNAME")).isEmpty())
-            setValue(QStringLiteral("DDNAME"), dm.UserName);
+            setValue(QStringLiteral("DDNAME"), dm.session().UserName);
     }
     // No department (or none known for the signed-in user): the department key -1.
     if (text(QStringLiteral("DEPTNAME")).isEmpty() || value(QStringLiteral("DEPTID")).isNull())
@@ -362,7 +362,7 @@ bool Tfm_UseDJ::readRecipients() {
     const bool push = chk_Push()->isChecked() && chk_Push()->isEnabled();
     if (!sms && !push)
         return true;
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     try {
         const QString user = text(QStringLiteral("USERCODE"));
         const QList<Requests::Recipient> to =
@@ -455,7 +455,7 @@ void Tfm_UseDJ::writeRecord(db::Connection& con) {
 
 void Tfm_UseDJ::printRequest() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("021005"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("021005"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
@@ -467,7 +467,7 @@ void Tfm_UseDJ::printRequest() {
         Msg::info(QStringLiteral("对不起,领导未同意,不能打印!"));
         return;
     }
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("021010")) && text(QStringLiteral("OPTNAME")) != dm.UserName.trimmed()) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("021010")) && text(QStringLiteral("OPTNAME")) != dm.session().UserName.trimmed()) {
         Msg::info(QStringLiteral("对不起,不能打印他人录入的用车申请单!"));
         return;
     }
@@ -483,8 +483,8 @@ void Tfm_UseDJ::printRequest() {
         if (!f.column.isEmpty())
             captions << ListColumn::text(f.column, QString(f.label).remove(u'：').remove(u' '));
     job.fieldSets << ListPrintJob::FieldSet{QStringLiteral("出车登记单字段"), row, captions, 0};
-    job.variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
-    job.variables.insert(QStringLiteral("操作员"), dm.UserName);
+    job.variables.insert(QStringLiteral("单位名称"), dm.session().CompanyName);
+    job.variables.insert(QStringLiteral("操作员"), dm.session().UserName);
     ListPrinting::run(job, this);
 }
 

@@ -1,5 +1,7 @@
 #include "Tfm_UseDJList.h"
 
+#include "DataEvents.h"
+
 #include "DateBox.h"
 #include "IniFile.h"
 #include "Msg.h"
@@ -144,7 +146,7 @@ void Tfm_UseDJList::prepareEditor(Tfm_BaseSingleEdit* editor) {
 
 std::optional<Requests::State> Tfm_UseDJList::currentState() {
     try {
-        std::optional<Requests::State> s = Requests::readState(Tfm_DM::instance().sql_Con, keyOf(currentRow()));
+        std::optional<Requests::State> s = Requests::readState(Tfm_DM::instance().connection(), keyOf(currentRow()));
         if (!s)
             Msg::info(QStringLiteral("对不起,读取数据表失败!"));
         return s;
@@ -156,7 +158,7 @@ std::optional<Requests::State> Tfm_UseDJList::currentState() {
 
 bool Tfm_UseDJList::isOwner(const Requests::State& s) const {
     const Tfm_DM& dm = Tfm_DM::instance();
-    return dm.IsAdmin || s.owner == dm.UserName.trimmed();
+    return dm.session().IsAdmin || s.owner == dm.session().UserName.trimmed();
 }
 
 void Tfm_UseDJList::reloadAt(const QVariant& key) {
@@ -201,12 +203,12 @@ void Tfm_UseDJList::approve() {
 
 bool Tfm_UseDJList::CheckBeforeDelete(const QList<int>& rows) {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (dm.IsAdmin)
+    if (dm.session().IsAdmin)
         return false;
     for (int r : rows) {
         std::optional<Requests::State> s;
         try {
-            s = Requests::readState(dm.sql_Con, keyOf(r));
+            s = Requests::readState(dm.connection(), keyOf(r));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
             return true;
@@ -253,7 +255,7 @@ void Tfm_UseDJList::cancelDispatch() {
         return;
     }
     try {
-        if (Requests::hasReturnedTrip(Tfm_DM::instance().sql_Con, key)) {
+        if (Requests::hasReturnedTrip(Tfm_DM::instance().connection(), key)) {
             Msg::info(returned);
             return;
         }
@@ -263,9 +265,10 @@ void Tfm_UseDJList::cancelDispatch() {
     }
     if (!Msg::ask(QStringLiteral("请确认是否取消出车!")))
         return;
-    const Requests::Result r = Requests::cancelDispatch(Tfm_DM::instance().sql_Con, key);
+    const Requests::Result r = Requests::cancelDispatch(Tfm_DM::instance().connection(), key);
     switch (r.outcome) {
     case Requests::Outcome::Done:
+        DataEvents::announce(QStringLiteral("TUSEQUESTION"), key);
         Msg::info(QStringLiteral("取消出车成功,当前为领导审批状态!"));
         reloadAt(key);
         return;
@@ -325,9 +328,11 @@ void Tfm_UseDJList::setClosed(bool close) {
     }
     if (!Msg::ask(t.confirm))
         return;
-    const Requests::Result r = Requests::setClosed(Tfm_DM::instance().sql_Con, key, close);
-    if (r.outcome == Requests::Outcome::Done)
+    const Requests::Result r = Requests::setClosed(Tfm_DM::instance().connection(), key, close);
+    if (r.outcome == Requests::Outcome::Done) {
+        DataEvents::announce(QStringLiteral("TUSEQUESTION"), key);
         Msg::info(t.done);
+    }
     else if (r.outcome == (close ? Requests::Outcome::Closed : Requests::Outcome::AlreadyOpen))
         Msg::info(t.already);
     else

@@ -109,7 +109,7 @@ QString DueSmsWindow::messageFor(const QString& text, int row) const {
     m = SmsQueue::fillOnce(m, QStringLiteral("[cph]"), rowText(row, QStringLiteral("CARNO")));
     m = SmsQueue::fillOnce(m, QStringLiteral("[cz]"), m_row.owner);
     m = SmsQueue::fillOnce(m, QStringLiteral("[jsr]"), rowText(row, QStringLiteral("HANDLER")));
-    m = SmsQueue::fillOnce(m, QStringLiteral("[gsm]"), Tfm_DM::instance().CompanyName.trimmed());
+    m = SmsQueue::fillOnce(m, QStringLiteral("[gsm]"), Tfm_DM::instance().session().CompanyName.trimmed());
     for (const Placeholder& p : placeholders())
         m = SmsQueue::fillOnce(m, QString::fromLatin1(p.text), shown(row, QString::fromLatin1(p.column)));
     const QDate due = dueDate(row);

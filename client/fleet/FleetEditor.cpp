@@ -159,7 +159,7 @@ void FleetEditor::deletePhoto() {
     if (!Msg::ask(QStringLiteral("请确认是否删除〖") + ownerName() + QStringLiteral("〗的当前图片")))
         return;
     try {
-        FleetBook::removePhoto(Tfm_DM::instance().sql_Con, m_kind.table, pnl_Photo->currentKey());
+        FleetBook::removePhoto(Tfm_DM::instance().connection(), m_kind.table, pnl_Photo->currentKey());
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,删除") + m_kind.what + QStringLiteral("图片资料失败!"));

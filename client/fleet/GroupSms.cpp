@@ -139,7 +139,7 @@ QString Tfm_CarSMS::messageFor(const QString& text, int row) const {
     QString m = SmsQueue::fillOnce(text, QStringLiteral("[jsy]"), rowText(row, QStringLiteral("DRIVERNAME")));
     m = SmsQueue::fillOnce(m, QStringLiteral("[cph]"), rowText(row, QStringLiteral("CODE")));
     m = SmsQueue::fillOnce(m, QStringLiteral("[cz]"), rowText(row, QStringLiteral("SSCZ")));
-    return SmsQueue::fillOnce(m, QStringLiteral("[gsm]"), Tfm_DM::instance().CompanyName.trimmed());
+    return SmsQueue::fillOnce(m, QStringLiteral("[gsm]"), Tfm_DM::instance().session().CompanyName.trimmed());
 }
 
 // ---- staff
@@ -163,5 +163,5 @@ QString Tfm_DriverSMS::messageFor(const QString& text, int row) const {
     const QDate date = due.metaType().id() == QMetaType::QDateTime ? due.toDateTime().date() : due.toDate();
     QString m = SmsQueue::fillOnce(text, QStringLiteral("[xm]"), rowText(row, QStringLiteral("NAME")));
     m = SmsQueue::fillOnce(m, QStringLiteral("[dqr]"), date.isValid() ? date.toString(QStringLiteral("yyyy年MM月dd日")) : QString());
-    return SmsQueue::fillOnce(m, QStringLiteral("[gsm]"), Tfm_DM::instance().CompanyName.trimmed());
+    return SmsQueue::fillOnce(m, QStringLiteral("[gsm]"), Tfm_DM::instance().session().CompanyName.trimmed());
 }

@@ -46,7 +46,7 @@ bool addFromFile(const PhotoKind& kind, const QVariant& owner, const QString& na
     const QByteArray bytes = f.readAll();  // stored unchanged
     f.close();
     try {
-        FleetBook::addPhoto(Tfm_DM::instance().sql_Con, kind.table, kind.owner, owner, bytes);
+        FleetBook::addPhoto(Tfm_DM::instance().connection(), kind.table, kind.owner, owner, bytes);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         Msg::info(failed);
@@ -143,7 +143,7 @@ bool PhotoStrip::load(const QVariant& owner) {
     clear();
     QList<FleetBook::PhotoRow> rows;
     try {
-        rows = FleetBook::photos(Tfm_DM::instance().sql_Con, m_kind.table, m_kind.owner, owner);
+        rows = FleetBook::photos(Tfm_DM::instance().connection(), m_kind.table, m_kind.owner, owner);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         Msg::info(QStringLiteral("对不起,读取") + m_kind.what + QStringLiteral("图片资料失败!"));

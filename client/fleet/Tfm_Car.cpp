@@ -169,7 +169,7 @@ void Tfm_CarEdit::afterShow() {
         fitToFields();
     }
     // Only an administrator may change the plate of a saved vehicle.
-    if (EditMode == Edit && !Tfm_DM::instance().IsAdmin)
+    if (EditMode == Edit && !Tfm_DM::instance().session().IsAdmin)
         qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
     focusField(text(QStringLiteral("CODE")).isEmpty() ? QStringLiteral("CODE") : QStringLiteral("PPNAME"));
 }
@@ -183,7 +183,7 @@ bool Tfm_CarEdit::validate() {
     }
     QList<qint64> same;
     try {
-        same = RecordStore::keysWithCode(Tfm_DM::instance().sql_Con, QStringLiteral("TCAR"), plate);
+        same = RecordStore::keysWithCode(Tfm_DM::instance().connection(), QStringLiteral("TCAR"), plate);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return false;

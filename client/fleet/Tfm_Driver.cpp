@@ -216,7 +216,7 @@ bool Tfm_DriversEdit::validate() {
     if (EditMode == Add) {
         bool exists = false;
         try {
-            exists = RecordStore::codeTaken(Tfm_DM::instance().sql_Con, QStringLiteral("TDRIVER"), code, QString(), {});
+            exists = RecordStore::codeTaken(Tfm_DM::instance().connection(), QStringLiteral("TDRIVER"), code, QString(), {});
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
             return false;

@@ -38,38 +38,29 @@ struct DatasetDef {
     bool isRequired(const QString& column) const { return required.contains(column, Qt::CaseInsensitive); }
 };
 
-// Every data set of the client, in one place.
+// The data sets of the client. Each module defines its own (its …Datasets.cpp) and they
+// register themselves when the module is linked, so a window finds its set by name without the
+// framework knowing the module.
 namespace Datasets {
 // By list or edit name ("dst_Car" or "dst_CarEdit"); an empty definition for unknown names.
 const DatasetDef& get(const QString& name);
 bool contains(const QString& name);
 const QList<DatasetDef>& all();
 
-// Due-date reminders (the sets dst_DQMX_NJ, _BX, _GF, _SR, _BY, _JZ and their summary).
-// In every due-date statement A is the item's row and B carries the fleet: the vehicle, or for
-// driving licences the staff row itself, so one fleet condition on B.SSCD serves every kind.
-// An item is due by `dueBy` (today + the days ahead) when its kind's rule holds and it is not
-// dealt with:
-//   年检到期, 保险到期   YXQX <= dueBy                                  NOTEFLAG <> 1
-//   费用到期, 收入到期   MODE '周期付' / '周期收', ADDMONTH(DTDATE,AMOUT) <= dueBy  NOTEFLAG <> 1
-//   保养到期            coalesce(FLAG,0) = 1 and (DQDATE <= dueBy, or coalesce(XCBYLC,0) > 0 and
-//                       the vehicle's MAXSCLC >= XCBYLC)               NOTEFLAG <> 1
-//   驾照到期            SJFLAG = 1, DQRQ <= dueBy                      STOP = 0
-// Every statement reads the items through the kind's index of schema/050_indexes.sql.
-//  - dueSets: the six detail sets in the order of the summary.
-//  - dueType: the DQTYPE of a detail set ("年检到期"); empty for any other name.
-//  - dueDetail: the due rows of a detail set (its columns, DQTYPE and EDTCHECK 0) under
-//    `fleet` (conditions on B), by key; empty for any other name.
-//  - dueCounts: the statements counting them, one per index read (two for maintenance: by date,
-//    and by mileage only), for checking and timing each.
-//  - dueSummary: one row per kind (DQTYPE, DQCOUNT), all six kinds even when nothing is due.
-//  - dueMark: the update marking `keys` bound keys of a detail set as dealt with, only rows
-//    still to be reminded (maintenance: only routine services); empty for licences, which are
-//    dealt with by moving the check date.
-QStringList dueSets();
-QString dueType(const QString& name);
-db::SqlWhere dueDetail(const QString& name, const db::SqlWhere& fleet, const QDate& dueBy);
-QList<db::SqlWhere> dueCounts(const QString& name, const db::SqlWhere& fleet, const QDate& dueBy);
-db::SqlWhere dueSummary(const db::SqlWhere& fleet, const QDate& dueBy);
-QString dueMark(const QString& name, int keys);
+// A module's sets join the client's: `build` runs once, when the first set is looked up. A
+// set of a name already known replaces the earlier one.
+struct Registration {
+    explicit Registration(QList<DatasetDef> (*build)());
+};
+
+// The common orders and the columns every operating record needs.
+inline const QString kByKey = QStringLiteral(" ORDER BY A.AutoID");
+inline const QString kByDate = QStringLiteral(" ORDER BY A.DTDATE,A.AutoID");
+inline const QString kByTopUpDate = QStringLiteral(" ORDER BY A.OPTDATE,A.AutoID");
+inline const QString kByRequest = QStringLiteral(" ORDER BY A.BILLNO,A.MKDATE");
+inline const QStringList kRecordRequired = {QStringLiteral("CARID"), QStringLiteral("DTDATE")};
+
+DatasetDef make(const QString& name, const QString& editName, const QString& table, const QString& select,
+                const QStringList& displayOnly = {}, const QStringList& required = {},
+                const QString& orderBy = kByKey);
 }  // namespace Datasets

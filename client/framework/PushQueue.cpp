@@ -13,7 +13,7 @@ const QString kReceiver = QStringLiteral(
 const QString kReceiverOrder = QStringLiteral(" ORDER BY CASE WHEN TRIM(COALESCE(U.CID,''))='' THEN 1 ELSE 0 END, D.AUTOID");
 
 std::optional<Receiver> receiverWhere(const QString& condition, const QVariant& value) {
-    const db::RowSet rows = Tfm_DM::instance().sql_Con.select(kReceiver + condition + kReceiverOrder, {value});
+    const db::RowSet rows = Tfm_DM::instance().connection().select(kReceiver + condition + kReceiverOrder, {value});
     if (rows.isEmpty())
         return std::nullopt;
     Receiver r;
@@ -48,10 +48,10 @@ std::optional<Receiver> receiverByKey(const QVariant& key) {
 QVariant add(const Notice& notice) {
     Tfm_DM& dm = Tfm_DM::instance();
     const QDateTime when = SmsQueue::stamp();
-    const db::RowSet rows = dm.sql_Con.select(
+    const db::RowSet rows = dm.connection().select(
         QStringLiteral("INSERT INTO TAPPTS (TITLE,CONTENT,PAYLOAD,JSR,JSRCID,SENDFLAG,SENDTIME,OPTNAME,OPTTIME) "
                        "VALUES (?,?,null,?,?,0,null,?,?) RETURNING AUTOID"),
-        {notice.title, notice.content, notice.receiver, notice.deviceId, dm.UserName.trimmed(), when});
+        {notice.title, notice.content, notice.receiver, notice.deviceId, dm.session().UserName.trimmed(), when});
     return rows.value(0, QStringLiteral("AUTOID"));
 }
 
@@ -60,7 +60,7 @@ QVariant add(const Receiver& to, const QString& title, const QString& content) {
 }
 
 void resend(const QVariant& key) {
-    Tfm_DM::instance().sql_Con.execute(QStringLiteral("UPDATE TAPPTS SET SENDFLAG=0,SENDTIME=null,MEMO=null WHERE AUTOID=?"),
+    Tfm_DM::instance().connection().execute(QStringLiteral("UPDATE TAPPTS SET SENDFLAG=0,SENDTIME=null,MEMO=null WHERE AUTOID=?"),
                                        {key});
 }
 

@@ -22,5 +22,5 @@ bool IsReferenced(db::Connection& connection, const QString& table, const QStrin
 
 bool IsReferenced(const QString& table, const QString& column, const QString& extraCondition,
                   const QVariant& value) {
-    return IsReferenced(Tfm_DM::instance().sql_Con, table, column, extraCondition, value);
+    return IsReferenced(Tfm_DM::instance().connection(), table, column, extraCondition, value);
 }

@@ -25,7 +25,7 @@ const QString kSysSet = QStringLiteral("SysSet");
 
 db::RowSet Batch::read(const QString& sql, const QVariantList& params) {
     try {
-        return Tfm_DM::instance().sql_Con.select(sql, params);
+        return Tfm_DM::instance().connection().select(sql, params);
     } catch (const db::DbError& e) {
         throw ReadFailure{e};
     }
@@ -36,7 +36,7 @@ bool Batch::add(const QString& phone, const QString& message) {
     if (number.isEmpty())
         return false;
     try {
-        Tfm_DM::instance().sql_Con.execute(
+        Tfm_DM::instance().connection().execute(
             QStringLiteral("INSERT INTO TSMSTASK (PHONE,MSG,DTDATE,OPTNAME,SENDFLAG,SENDCOUNT) VALUES (?,?,?,?,0,0)"),
             {number, message, m_time, m_optName});
     } catch (const db::DbError& e) {
@@ -56,7 +56,7 @@ QDateTime stamp() {
 
 Outcome queue(const std::function<void(Batch&)>& produce) {
     Tfm_DM& dm = Tfm_DM::instance();
-    db::Connection& con = dm.sql_Con;
+    db::Connection& con = dm.connection();
     Batch batch;
     try {
         batch.m_time = stamp();
@@ -70,7 +70,7 @@ Outcome queue(const std::function<void(Batch&)>& produce) {
         Msg::info(QStringLiteral("对不起,写任务队列失败!"));
         return Outcome::Busy;
     }
-    batch.m_optName = dm.UserName.trimmed();
+    batch.m_optName = dm.session().UserName.trimmed();
     try {
         db::Transaction tx(con);
         produce(batch);
@@ -102,10 +102,10 @@ Outcome queue(const QList<Message>& messages) {
 
 int queueWithin(const std::function<void(Batch&)>& produce) {
     Tfm_DM& dm = Tfm_DM::instance();
-    db::Connection& con = dm.sql_Con;
+    db::Connection& con = dm.connection();
     Batch batch;
     batch.m_time = stamp();
-    batch.m_optName = dm.UserName.trimmed();
+    batch.m_optName = dm.session().UserName.trimmed();
     // Joins the caller's transaction, whose rollback then takes the messages back too.
     try {
         db::Transaction tx(con, {.join = true});
@@ -127,7 +127,7 @@ int queueWithin(const QList<Message>& messages) {
 }
 
 void resend(const QVariant& key) {
-    Tfm_DM::instance().sql_Con.execute(
+    Tfm_DM::instance().connection().execute(
         QStringLiteral("UPDATE TSMSTASK SET SENDFLAG=0,SENDCOUNT=0,SENDDATE=null,MEMO=null WHERE AUTOID=?"), {key});
 }
 

@@ -127,7 +127,7 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
         sql.add(anyOf);
     } else if (listName == QStringLiteral("fm_Dictionary")) {
         sql.add(QStringLiteral("SELECT AUTOID,NAME,NUMFIELD FROM TDICTIONARY WHERE coalesce(STOP,0)<>1 "));
-        if (kind == QStringLiteral("020") && dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
+        if (kind == QStringLiteral("020") && dm.session().FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
             const QList<qint64> keys = dm.FleetKeys();
             if (keys.isEmpty()) {
                 sql.add(QStringLiteral(" AND 1=0"));
@@ -170,7 +170,7 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
         if (!ok)
             return mustPick ? runDialog(listName, kind, false, QString()) : QDialog::Rejected;
         sql.add(QStringLiteral("SELECT AUTOID,BILLNO FROM TUSEQUESTION WHERE coalesce(STOP,0)=0 "));
-        if (dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
+        if (dm.session().FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
             sql.add(QStringLiteral(" AND USERCODE in (SELECT A.CODE FROM TDRIVER A WHERE 1=1 "));
             sql.add(dm.FleetCondition(QStringLiteral("A.SSCD")));
             sql.add(QStringLiteral(")"));
@@ -182,7 +182,7 @@ int TRefer::Lookup(const QString& listName, const QString& typedIn, const db::Sq
     try {
         db::RowSet rows;
         {
-            db::Cursor c = dm.sql_Con.openCursor(sql.text, sql.params);
+            db::Cursor c = dm.connection().openCursor(sql.text, sql.params);
             rows = db::RowSet(c.columns());
             for (int n = 0; n < 2 && c.next(); ++n)
                 c.appendTo(rows);

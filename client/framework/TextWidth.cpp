@@ -24,7 +24,7 @@ void limit(QLineEdit* box, int bytes) {
 int ofColumn(const QString& table, const QString& column) {
     try {
         const db::RowSet r =
-            Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+            Tfm_DM::instance().connection().select(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
                                               QStringLiteral(" WHERE 1=0"));
         return r.columnCount() == 1 && r.columns()[0].type == db::ColumnType::Text ? r.columns()[0].length : 0;
     } catch (const db::DbError& e) {

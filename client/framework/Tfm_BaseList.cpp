@@ -1,5 +1,7 @@
 #include "Tfm_BaseList.h"
 
+#include "DataEvents.h"
+
 #include "AppIcons.h"
 #include "GridLayoutStore.h"
 #include "ListExport.h"
@@ -246,7 +248,7 @@ void Tfm_BaseList::setSearchPanel(QWidget* panel) {
 
 bool Tfm_BaseList::checkRight(const QString& suffix) const {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (dm.HasRight(dm.UserCode, RightCode + suffix))
+    if (dm.HasRight(dm.session().UserCode, RightCode + suffix))
         return true;
     Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
     return false;
@@ -278,8 +280,7 @@ void Tfm_BaseList::showEvent(QShowEvent* e) {
         reloadIfStale();
         return;
     }
-    if (Tfm_DM::exists())
-        connect(&Tfm_DM::instance(), &Tfm_DM::recordsChanged, this, [this] {
+    connect(&DataEvents::instance(), &DataEvents::changed, this, [this] {
             // Seen now: read at once, unless a dialog is open over it (the window that saved
             // reads its list itself when it closes); otherwise when it is next shown.
             if (isVisible() && !QApplication::activeModalWidget())
@@ -303,8 +304,12 @@ void Tfm_BaseList::showEvent(QShowEvent* e) {
     LayoutChanged = false;
 }
 
+bool Tfm_BaseList::isStale() const {
+    return m_open && m_seenChanges != DataEvents::count();
+}
+
 void Tfm_BaseList::reloadIfStale() {
-    if (!m_open || !Tfm_DM::exists() || m_seenChanges == Tfm_DM::instance().changeCount())
+    if (!isStale())
         return;
     reloadKeepingPlace();
 }
@@ -320,11 +325,10 @@ void Tfm_BaseList::reloadKeepingPlace() {
 }
 
 void Tfm_BaseList::LoadList() {
-    if (Tfm_DM::exists())
-        m_seenChanges = Tfm_DM::instance().changeCount();
+    m_seenChanges = DataEvents::count();
     gd_List->setUpdatesEnabled(false);
     try {
-        const db::RowSet rows = RecordStore::rows(Tfm_DM::instance().sql_Con, listStatement(conditions()));
+        const db::RowSet rows = RecordStore::rows(Tfm_DM::instance().connection(), listStatement(conditions()));
         m_model->setKeyField(keyField());
         m_model->setRows(rows);
         m_open = true;
@@ -441,15 +445,15 @@ bool Tfm_BaseList::refuseIfUsed(const QList<int>& rows, const QString& prefix, c
 
 void Tfm_BaseList::SetReportVariables(QMap<QString, QString>& variables) {
     Tfm_DM& dm = Tfm_DM::instance();
-    variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
-    variables.insert(QStringLiteral("操作员"), dm.UserName);
+    variables.insert(QStringLiteral("单位名称"), dm.session().CompanyName);
+    variables.insert(QStringLiteral("操作员"), dm.session().UserName);
 }
 
 void Tfm_BaseList::addRecord() {
     if (!checkRight(QStringLiteral("01")) || !beforeAdd())
         return;
     OpenEditor(1, QStringLiteral("-1"));
-    if (EditResult == QDialog::Accepted) {
+    if (isStale()) {
         LoadList();
         // The newest row: the list is ordered by key, so the last one.
         if (m_model->rowCount() > 0) {
@@ -475,7 +479,7 @@ void Tfm_BaseList::editRecord() {
         return;
     const QVariant key = keyOf(currentRow());
     OpenEditor(2, key.toString());
-    if (EditResult == QDialog::Accepted) {
+    if (isStale()) {
         LoadList();
         selectKey(key);
     }
@@ -505,13 +509,15 @@ void Tfm_BaseList::deleteRecords() {
     if (!Msg::ask(deleteQuestion(rows)))
         return;
     const DatasetDef& def = Datasets::get(datasetName());
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     QList<int> deleted;
+    QVariantList deletedKeys;
     QString error;
     for (int r : rows) {
         try {
             RecordStore::removeByKey(con, def.table, keyField(), keyOf(r));
             deleted << r;
+            deletedKeys << keyOf(r);
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             if (error.isEmpty())
@@ -520,10 +526,10 @@ void Tfm_BaseList::deleteRecords() {
     }
     m_model->removeRowsAt(deleted);
     updateFooter();
-    if (!deleted.isEmpty()) {
-        m_seenChanges = Tfm_DM::instance().changeCount() + 1;  // this list already shows it
-        Tfm_DM::instance().noteChange();
-    }
+    for (int i = 0; i < deleted.size(); ++i)
+        DataEvents::announce(def.table, deletedKeys.at(i));
+    if (!deleted.isEmpty())
+        m_seenChanges = DataEvents::count();  // this list already shows it
     if (error.isEmpty()) {
         Msg::info(QStringLiteral("删除记录成功!"));
     } else {

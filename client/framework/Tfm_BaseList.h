@@ -56,6 +56,8 @@ public:
     QString deleteQuestion(const QList<int>& rows) const;
     // Reads the rows again with the same record current and the view scrolled where it was.
     void reloadKeepingPlace();
+    // Whether a record was saved or deleted at this workstation since the rows were read.
+    bool isStale() const;
     // Reads them again when a record was saved or deleted elsewhere since they were read.
     void reloadIfStale();
     QVariant currentValue(const QString& field) const;
@@ -173,6 +175,6 @@ private:
     QList<QWidget*> m_chooserButtons;
     bool m_open = false;
     bool m_shownOnce = false;
-    quint64 m_seenChanges = 0;  // the data module's change count when the rows were read
+    quint64 m_seenChanges = 0;  // DataEvents::count() when the rows were read
     bool m_stateSaved = false;
 };

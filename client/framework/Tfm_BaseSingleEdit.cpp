@@ -1,5 +1,7 @@
 #include "Tfm_BaseSingleEdit.h"
 
+#include "DataEvents.h"
+
 #include "AppIcons.h"
 
 #include "DateBox.h"
@@ -475,7 +477,7 @@ void Tfm_BaseSingleEdit::focusField(const QString& column) {
 
 QString Tfm_BaseSingleEdit::proposeCode(const QString& table, const QString& extraWhere, const QVariantList& params) {
     try {
-        const QVariant last = RecordStore::newestCode(Tfm_DM::instance().sql_Con, table, extraWhere, params);
+        const QVariant last = RecordStore::newestCode(Tfm_DM::instance().connection(), table, extraWhere, params);
         return NextCode(last.toString());
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
@@ -515,7 +517,7 @@ bool Tfm_BaseSingleEdit::checkCodeAndName(const QString& codeEmptyText, const QS
 std::optional<bool> Tfm_BaseSingleEdit::codeExists(const QString& table, const QString& code, const QString& extraWhere,
                                                    const QVariantList& extraParams) {
     try {
-        return RecordStore::codeTaken(Tfm_DM::instance().sql_Con, table, code, extraWhere, extraParams);
+        return RecordStore::codeTaken(Tfm_DM::instance().connection(), table, code, extraWhere, extraParams);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统表失败!"), e, lcUi());
         return std::nullopt;
@@ -552,7 +554,7 @@ void Tfm_BaseSingleEdit::showEvent(QShowEvent* e) {
 
 void Tfm_BaseSingleEdit::openRecord() {
     try {
-        m_record.load(Tfm_DM::instance().sql_Con, EditMode == Add ? QStringLiteral("-1") : RecordKey);
+        m_record.load(Tfm_DM::instance().connection(), EditMode == Add ? QStringLiteral("-1") : RecordKey);
     } catch (const db::DbError& e) {
         if (m_widgets.isEmpty())
             buildFields();
@@ -676,7 +678,7 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
     bool connectionLost = false;
     bool conflict = false;
     try {
-        writeRecord(Tfm_DM::instance().sql_Con);
+        writeRecord(Tfm_DM::instance().connection());
     } catch (const SaveRefusal& refusal) {
         SaveOK = false;
         Msg::info(refusal.message);
@@ -701,7 +703,7 @@ void Tfm_BaseSingleEdit::save(SaveCommand command) {
             done(SavedOnce ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
-    Tfm_DM::instance().noteChange();
+    DataEvents::announce(m_record.definition().table, m_record.key());
     Msg::info(QStringLiteral("操作成功!"));
     afterSave();
     if (command == SaveAndClose) {
@@ -737,7 +739,7 @@ void Tfm_BaseSingleEdit::navigate(int w) {
     }
     RecordKey = m_walker->currentKey();
     try {
-        m_record.load(Tfm_DM::instance().sql_Con, RecordKey);
+        m_record.load(Tfm_DM::instance().connection(), RecordKey);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return;
@@ -861,8 +863,8 @@ void Tfm_BaseSingleEdit::printRecord(const QString& reportCode, const QString& s
     job.reportCode = reportCode;
     job.fieldSets << ListPrintJob::FieldSet{setName, rows, labels, 0};
     Tfm_DM& dm = Tfm_DM::instance();
-    job.variables.insert(QStringLiteral("单位名称"), dm.CompanyName);
-    job.variables.insert(QStringLiteral("操作员"), dm.UserName);
+    job.variables.insert(QStringLiteral("单位名称"), dm.session().CompanyName);
+    job.variables.insert(QStringLiteral("操作员"), dm.session().UserName);
     ListPrinting::run(job, this);
 }
 

@@ -19,8 +19,8 @@ Tfm_DM::Tfm_DM(QObject* parent) : QObject(parent) {
 
 Tfm_DM::~Tfm_DM() {
     sql_Con.close();
-    if (!DashboardFile.isEmpty() && QFile::exists(DashboardFile))
-        QFile::remove(DashboardFile);
+    if (!m_dashboardFile.isEmpty() && QFile::exists(m_dashboardFile))
+        QFile::remove(m_dashboardFile);
     const QString dashboard = QDir(programDir()).filePath(QStringLiteral("dashboard"));
     if (QFileInfo::exists(dashboard))
         DeleteFolder(dashboard);
@@ -42,7 +42,7 @@ QString Tfm_DM::programDir() {
 }
 
 bool Tfm_DM::HasRight(const QString& userCode, const QString& rightCode) {
-    if (IsAdmin)
+    if (m_session.IsAdmin)
         return true;
     const QString user = userCode.trimmed();
     const QString right = rightCode.trimmed();
@@ -66,10 +66,10 @@ bool Tfm_DM::HasRight(const QString& userCode, const QString& rightCode) {
 }
 
 QDate Tfm_DM::DefaultStartDate(const QDate& date) const {
-    if (QueryUnit == 0)
-        return date.addDays(-QueryLength).addDays(1);
-    if (QueryUnit == 1)
-        return date.addMonths(-QueryLength).addDays(1);  // addMonths clamps to the month's last day
+    if (m_session.QueryUnit == 0)
+        return date.addDays(-m_session.QueryLength).addDays(1);
+    if (m_session.QueryUnit == 1)
+        return date.addMonths(-m_session.QueryLength).addDays(1);  // addMonths clamps to the month's last day
     return QDate(1899, 12, 30);  // the zero date
 }
 
@@ -88,7 +88,7 @@ bool Tfm_DM::DeleteFolder(const QString& path) {
 
 QList<qint64> Tfm_DM::FleetKeys() const {
     QList<qint64> keys;
-    QString f = FleetFilter.trimmed();
+    QString f = m_session.FleetFilter.trimmed();
     if (f.compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0 || f.isEmpty())
         return keys;
     f.remove(u'(').remove(u')');
@@ -102,7 +102,7 @@ QList<qint64> Tfm_DM::FleetKeys() const {
 }
 
 db::SqlWhere Tfm_DM::FleetCondition(const QString& column) const {
-    const QString f = FleetFilter.trimmed();
+    const QString f = m_session.FleetFilter.trimmed();
     if (f.compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0)
         return {};
     const QList<qint64> keys = FleetKeys();
@@ -128,7 +128,3 @@ void Tfm_DM::timerReadFailed() {
     Msg::info(QStringLiteral("对不起,读取数据表失败!"));
 }
 
-void Tfm_DM::noteChange() {
-    ++m_changes;
-    emit recordsChanged();
-}

@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "DatasetDef.h"
+#include "Session.h"
 #include "SqlWhere.h"
 
 #include <QDate>
@@ -12,7 +13,7 @@
 
 // The data module: the one database connection of the client, the login context every window
 // reads, and the small shared operations (rights check, default query start, rounding,
-// folder deletion, fleet condition, multi-statement transactions, the clock).
+// folder deletion, fleet condition, the clock).
 class Tfm_DM : public QObject {
     Q_OBJECT
 public:
@@ -23,27 +24,28 @@ public:
     static Tfm_DM& instance();
     static bool exists();
 
-    db::Connection sql_Con;
+    // The client's one attachment to the database.
+    db::Connection& connection() { return sql_Con; }
+    const db::Connection& connection() const { return sql_Con; }
 
-    // Login context.
-    QString UserCode;
-    QString UserName;
-    QString UserSex;
-    QString UserDeptID;
-    QString UserDeptName;
-    bool IsAdmin = false;
-    QString CompanyName;
-    QString FleetFilter;  // "ALL", empty, or "(" + keys joined by "," + ")"
-    int QueryLength = 1;
-    int QueryUnit = 1;  // 0 days, 1 months
-    db::Decimal CommissionRate;
-    QString GPSWebAddress;
-    bool PrintDispatchSlip = false;
-    bool PrintReceipt = false;
-    bool SoundAlert = false;
-    bool CanNotifyDispatch = false;
-    QString DashboardFile;
-    int LastCardKind = 0;
+    // The login context, read-only for everyone but the sign-in and the settings.
+    const Session& session() const { return m_session; }
+    // Replaces it (the sign-in, the main window's settings, the settings dialog).
+    void setSession(Session session) { m_session = std::move(session); }
+    // Changes part of it: `change` gets a copy to edit, which then replaces the session.
+    template <typename Change>
+    void changeSession(Change&& change) {
+        Session s = m_session;
+        change(s);
+        m_session = std::move(s);
+    }
+
+    // Run state kept for the whole run: the dashboard's temporary page (removed at the end)
+    // and the card kind the card register showed last.
+    const QString& DashboardFile() const { return m_dashboardFile; }
+    void setDashboardFile(const QString& path) { m_dashboardFile = path; }
+    int LastCardKind() const { return m_lastCardKind; }
+    void setLastCardKind(int kind) { m_lastCardKind = kind; }
 
     // The rights check: administrators hold every right; otherwise a grant to the user or to
     // one of the user's roles in state 2 or 3. A failing query counts as refused.
@@ -77,16 +79,11 @@ public:
     // The folder of the program (Config.ini, report, GridStorage, dashboard …).
     static QString programDir();
 
-    // A record was saved or deleted somewhere in the client (an editor, a list, a top-up, a
-    // return from the status board): open lists read their rows again when they are next seen.
-    void noteChange();
-    quint64 changeCount() const { return m_changes; }
-
-signals:
-    void recordsChanged();
-
 private:
-    quint64 m_changes = 0;
+    db::Connection sql_Con;
+    Session m_session;
+    QString m_dashboardFile;
+    int m_lastCardKind = 0;
     Clock m_clock;
     bool m_timerReadsFailing = false;
 };

@@ -216,7 +216,7 @@ void Tfm_BaseInport::buildUi() {
 
 bool Tfm_BaseInport::checkRight(const QString& code) const {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (dm.HasRight(dm.UserCode, code))
+    if (dm.HasRight(dm.session().UserCode, code))
         return true;
     Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
     return false;
@@ -226,7 +226,7 @@ void Tfm_BaseInport::fillSchemes(const QString& select) {
     m_schemes->clear();
     m_schemes->addItem(QString());
     try {
-        m_schemes->addItems(imp::SchemeStore(Tfm_DM::instance().sql_Con).names(m_kind.kind));
+        m_schemes->addItems(imp::SchemeStore(Tfm_DM::instance().connection()).names(m_kind.kind));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcImport(), e);
         Msg::info(kReadFailed + e.message());
@@ -240,7 +240,7 @@ void Tfm_BaseInport::chooseScheme() {
     std::optional<imp::Scheme> scheme;
     if (!name.isEmpty()) {
         try {
-            scheme = imp::SchemeStore(Tfm_DM::instance().sql_Con).load(name);
+            scheme = imp::SchemeStore(Tfm_DM::instance().connection()).load(name);
         } catch (const db::DbError& e) {
             Log::dbFailure(lcImport(), e);
             Msg::info(kReadFailed + e.message());
@@ -292,7 +292,7 @@ void Tfm_BaseInport::newScheme() {
         return;
     if (!Msg::ask(QStringLiteral("请确认是否新建本方案")))
         return;
-    imp::SchemeStore store(Tfm_DM::instance().sql_Con);
+    imp::SchemeStore store(Tfm_DM::instance().connection());
     try {
         if (store.exists(name)) {
             Msg::info(QStringLiteral("对不起,方案名称已存在!"));
@@ -332,7 +332,7 @@ void Tfm_BaseInport::deleteScheme() {
 
 bool Tfm_BaseInport::changeSchemes(const std::function<void(imp::SchemeStore&)>& change, const QString& failure) {
     // Nothing is changed while another transaction of the connection is open.
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     if (con.inTransaction())
         return false;
     try {
@@ -428,9 +428,9 @@ void Tfm_BaseInport::startRun(bool check) {
     imp::RunOptions options;
     options.today = dm.today();
     options.now = dm.now();
-    options.operatorName = dm.UserName;
+    options.operatorName = dm.session().UserName;
     options.checkOnly = check;
-    m_job = std::make_unique<ImportJob>(dm.sql_Con.params(), m_kind, s, options, m_file->text());
+    m_job = std::make_unique<ImportJob>(dm.connection().params(), m_kind, s, options, m_file->text());
     m_linesShown = 0;
     connect(m_job.get(), &ImportJob::logLines, this, [this](const QStringList& lines, int imported) {
         m_log->appendPlainText(lines.join(u'\n'));

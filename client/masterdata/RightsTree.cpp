@@ -1,6 +1,7 @@
 #include "RightsTree.h"
 
 #include "Connection.h"
+#include "DataEvents.h"
 #include "MasterDataSupport.h"
 #include "Msg.h"
 #include "Tfm_DM.h"
@@ -144,7 +145,7 @@ void Tfm_AuthList::editRights() {
     m_rightsOnly = true;
     OpenEditor(2, key.toString());
     m_rightsOnly = false;
-    if (EditResult == QDialog::Accepted) {
+    if (isStale()) {
         LoadList();
         selectKey(key);
     }
@@ -227,7 +228,7 @@ bool Tfm_AuthEdit::ensureTree() {
     if (tv_Auth->isBuilt())
         return true;
     try {
-        tv_Auth->build(Tfm_DM::instance().sql_Con);
+        tv_Auth->build(Tfm_DM::instance().connection());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取权限列表失败!"), e, lcUi());
         return false;
@@ -256,7 +257,7 @@ void Tfm_AuthEdit::loadRights() {
     tv_Auth->setRootCaption(m_rights.caption + QStringLiteral("〖") + text(QStringLiteral("NAME")) + QStringLiteral("〗"));
     tv_Auth->uncheckAll();
     clearSide();
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     try {
         tv_Auth->readGrants(con, rightsKey(), m_rights.flag);
         readSide(con);
@@ -268,12 +269,12 @@ void Tfm_AuthEdit::loadRights() {
 
 void Tfm_AuthEdit::saveRights() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, m_rights.saveRight)) {
+    if (!dm.HasRight(dm.session().UserCode, m_rights.saveRight)) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
     const QString key = rightsKey();
-    db::Connection& con = dm.sql_Con;
+    db::Connection& con = dm.connection();
     try {
         db::Transaction tx(con);
         writeSide(con);
@@ -283,6 +284,7 @@ void Tfm_AuthEdit::saveRights() {
         Msg::failed(QStringLiteral("对不起,设置") + m_rights.caption + QStringLiteral("失败!"), e, lcUi());
         return;
     }
+    DataEvents::announce(QStringLiteral("TRUAUTH"), key);
     Msg::info(QStringLiteral("设置") + m_rights.caption + QStringLiteral("成功!"));
     done(QDialog::Accepted);
 }

@@ -161,6 +161,6 @@ void Tfm_CZJLEdit::topUp() {
             Msg::info(QStringLiteral("主卡余额( ") + masterdata::plainNumber(mainBalance.isNull() ? QVariant(0) : mainBalance) +
                       QStringLiteral(" )不足!"));
     }
-    const CardBook::TopUp t{code, fse, memo, Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date()};
+    const CardBook::TopUp t{code, fse, memo, Tfm_DM::instance().session().UserName.trimmed(), dt_JYDate->date()};
     recordTopUp([&](db::Connection& con) { CardBook::topUpFuelCard(con, t, method, mainCard); }, code);
 }

@@ -80,7 +80,7 @@ db::SqlWhere Tfm_Dictionary::conditions() const {
     w.add(searchCondition());
     if (categoryCode() == QStringLiteral("020")) {
         const Tfm_DM& dm = Tfm_DM::instance();
-        if (dm.FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
+        if (dm.session().FleetFilter.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) != 0) {
             const QList<qint64> keys = dm.FleetKeys();
             if (keys.isEmpty()) {
                 w.add(QStringLiteral(" AND 1=0"));
@@ -191,7 +191,7 @@ bool Tfm_DictionaryEdit::validate() {
         return false;
     }
     const QString category = EditMode == Add ? Category : text(QStringLiteral("CCODE"));
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     try {
         const bool codeFound = RecordStore::codeTaken(con, QStringLiteral("TDICTIONARY"), code, QStringLiteral(" AND CCODE=?"), {category});
         const QStringList sameName = DictionaryBook::codesNamed(con, category, name);

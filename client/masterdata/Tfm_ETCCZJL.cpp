@@ -52,6 +52,6 @@ void Tfm_ETCCZJLEdit::topUp() {
     const QString code = edt_Code->text().trimmed();
     if (!readCard(QStringLiteral("STOP"), code, QStringLiteral("对不起,该卡号不存在!"), QStringLiteral("对不起,该卡号已停用!")))
         return;
-    const CardBook::TopUp t{code, *fse, edt_MEMO->text().trimmed(), Tfm_DM::instance().UserName.trimmed(), dt_JYDate->date()};
+    const CardBook::TopUp t{code, *fse, edt_MEMO->text().trimmed(), Tfm_DM::instance().session().UserName.trimmed(), dt_JYDate->date()};
     recordTopUp([&](db::Connection& con) { CardBook::topUpEtcCard(con, t); }, code);
 }

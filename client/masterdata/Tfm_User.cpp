@@ -149,7 +149,7 @@ void Tfm_UserEdit::fieldEdited(const QString& column) {
         return;
     }
     try {
-        const std::optional<Users::StaffName> staff = Users::staffByKey(Tfm_DM::instance().sql_Con, key);
+        const std::optional<Users::StaffName> staff = Users::staffByKey(Tfm_DM::instance().connection(), key);
         if (!staff) {
             setValue(QStringLiteral("CODE"), m_typedCode);
             return;
@@ -176,7 +176,7 @@ bool Tfm_UserEdit::validate() {
         focusField(QStringLiteral("CODE"));
         return false;
     }
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     QList<qint64> found;
     try {
         found = RecordStore::keysWithCode(con, QStringLiteral("TUSER"), code);
@@ -218,7 +218,7 @@ void Tfm_UserEdit::afterSave() {
 bool Tfm_UserEdit::buildSide() {
     if (m_listsBuilt)
         return true;
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     try {
         const QList<Users::Grantable> roles = Users::roles(con);
         const QList<Users::Grantable> fleets = Users::fleets(con);

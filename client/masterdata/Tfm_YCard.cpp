@@ -128,7 +128,7 @@ void Tfm_YCardEdit::showKind() {
 void Tfm_YCardEdit::afterShow() {
     masterdata::lineEdit(this, QStringLiteral("edt_YE"))->setReadOnly(true);
     if (EditMode == Add) {
-        const int last = Tfm_DM::instance().LastCardKind;
+        const int last = Tfm_DM::instance().LastCardKind();
         if (last > 0 && last <= 2) {
             cmb_flag()->setCurrentIndex(last);
             focusField(QStringLiteral("CODE"));
@@ -155,6 +155,6 @@ bool Tfm_YCardEdit::validate() {
     if (!checkCard(QStringLiteral("对不起,油电卡号不能为空!"), QStringLiteral("对不起,该油卡编号已存在!")))
         return false;
     setValue(QStringLiteral("YDFLAG"), kind - 1);
-    Tfm_DM::instance().LastCardKind = kind;
+    Tfm_DM::instance().setLastCardKind(kind);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "TopUp.h"
 
+#include "DataEvents.h"
+
 #include "DateBox.h"
 #include "Formats.h"
 #include "MasterDataSupport.h"
@@ -178,7 +180,7 @@ bool Tfm_TopUpEdit::resolveCard(QLineEdit* box) {
         return false;
     }
     try {
-        if (RecordStore::codeTaken(Tfm_DM::instance().sql_Con, m_table, typed, QString(), {})) {
+        if (RecordStore::codeTaken(Tfm_DM::instance().connection(), m_table, typed, QString(), {})) {
             box->setText(typed);
             return true;
         }
@@ -222,7 +224,7 @@ void Tfm_TopUpEdit::checkCard() {
     };
     db::RowSet rows;
     try {
-        rows = CardBook::row(Tfm_DM::instance().sql_Con, m_table, QStringLiteral("YE,STOP"), code);
+        rows = CardBook::row(Tfm_DM::instance().connection(), m_table, QStringLiteral("YE,STOP"), code);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         refuse(QStringLiteral("对不起,读取数据表失败!"));
@@ -244,10 +246,10 @@ db::Decimal Tfm_TopUpEdit::amount() const {
 }
 
 void Tfm_TopUpEdit::finishTopUp(const QString& code) {
-    Tfm_DM::instance().noteChange();  // the card lists show the new balance when next seen
+    DataEvents::announce(m_table, code);  // the card lists show the new balance when next seen
     QVariant balance;
     try {
-        balance = CardBook::balance(Tfm_DM::instance().sql_Con, m_table, code);
+        balance = CardBook::balance(Tfm_DM::instance().connection(), m_table, code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
     }
@@ -294,7 +296,7 @@ std::optional<db::RowSet> Tfm_TopUpEdit::readCard(const QString& columns, const 
                                                   const QString& stoppedText) {
     db::RowSet card;
     try {
-        card = CardBook::row(Tfm_DM::instance().sql_Con, m_table, columns, code);
+        card = CardBook::row(Tfm_DM::instance().connection(), m_table, columns, code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
         return std::nullopt;
@@ -314,7 +316,7 @@ void Tfm_TopUpEdit::recordTopUp(const std::function<void(db::Connection&)>& writ
     if (!Msg::ask(QStringLiteral("请确认是否充值")))
         return;
     try {
-        write(Tfm_DM::instance().sql_Con);
+        write(Tfm_DM::instance().connection());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,充值失败!"), e, lcUi());
         return;

@@ -69,7 +69,7 @@ void MessageQueueList::resend() {
     const QVariant current = keyOf(currentRow());
     if (!Msg::ask(QStringLiteral("请确认是否重发当前选中的［") + QString::number(rows.size()) + QStringLiteral("］条记录")))
         return;
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     // Another write of this workstation holds a transaction: nothing is changed.
     if (con.inTransaction()) {
         LoadList();

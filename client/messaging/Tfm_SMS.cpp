@@ -57,7 +57,7 @@ QList<FieldDef> Tfm_SMSEdit::fields() const {
 }
 
 void Tfm_SMSEdit::onNewRecord() {
-    setValue(QStringLiteral("OPTNAME"), Tfm_DM::instance().UserName);
+    setValue(QStringLiteral("OPTNAME"), Tfm_DM::instance().session().UserName);
     setValue(QStringLiteral("SENDFLAG"), 0);
     setValue(QStringLiteral("SENDCOUNT"), 0);
 }

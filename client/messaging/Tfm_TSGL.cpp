@@ -54,7 +54,7 @@ QList<FieldDef> Tfm_TSGLEdit::fields() const {
 }
 
 void Tfm_TSGLEdit::onNewRecord() {
-    setValue(QStringLiteral("OPTNAME"), Tfm_DM::instance().UserName);
+    setValue(QStringLiteral("OPTNAME"), Tfm_DM::instance().session().UserName);
     setValue(QStringLiteral("SENDFLAG"), 0);
 }
 

@@ -10,7 +10,7 @@ namespace Maintenance {
 QString checkVehicle(const QVariant& carId, const QString& wanted, const std::function<QString(const QString&)>& otherwise) {
     db::RowSet rows;
     try {
-        rows = Tfm_DM::instance().sql_Con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {carId});
+        rows = Tfm_DM::instance().connection().select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {carId});
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         return QStringLiteral("对不起,请取数据表失败!");
@@ -23,7 +23,7 @@ QString checkVehicle(const QVariant& carId, const QString& wanted, const std::fu
 
 QVariant openVisit(const QVariant& carId) {
     // Down the vehicle's index (CARID, QCDATE): the open visits of one vehicle, without a sort.
-    return Tfm_DM::instance().sql_Con.scalar(
+    return Tfm_DM::instance().connection().scalar(
         QStringLiteral("SELECT MAX(AUTOID) FROM TWXGL WHERE CARID=? AND QCDATE IS NULL"), {carId});
 }
 

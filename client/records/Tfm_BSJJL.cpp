@@ -125,7 +125,7 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
     Tfm_DM& dm = Tfm_DM::instance();
     try {
         const std::optional<RecordBook::Vehicle> v =
-            RecordBook::vehicleOfDriver(dm.sql_Con, driver, dm.FleetCondition(QStringLiteral("SSCD")));
+            RecordBook::vehicleOfDriver(dm.connection(), driver, dm.FleetCondition(QStringLiteral("SSCD")));
         setValue(QStringLiteral("CARID"), v ? v->key : QVariant());
         setValue(QStringLiteral("CARNO"), v ? v->plate : QVariant());
     } catch (const db::DbError& e) {

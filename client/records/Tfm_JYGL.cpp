@@ -256,7 +256,7 @@ bool Tfm_JYGLEdit::vehicleStep() {
     const QVariant car = value(QStringLiteral("CARID"));
     if (!car.isValid() || car.isNull())
         return true;
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     try {
         const Fuel::VehicleCards cards = Fuel::vehicleCards(con, car);
         m_fuelCard = cards.fuel;
@@ -326,7 +326,7 @@ void Tfm_JYGLEdit::defaultPrice() {
         return;
     std::optional<QVariant> last;
     try {
-        last = Fuel::lastPrice(Tfm_DM::instance().sql_Con, grade);
+        last = Fuel::lastPrice(Tfm_DM::instance().connection(), grade);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取加油记录表失败!"), e, lcRecords());
         return;
@@ -459,7 +459,7 @@ bool Tfm_JYGLEdit::cardAccepted() {
         return true;
     std::optional<Fuel::Card> card;
     try {
-        card = Fuel::card(Tfm_DM::instance().sql_Con, code);
+        card = Fuel::card(Tfm_DM::instance().connection(), code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取油卡表失败!"), e, lcRecords());
         return false;

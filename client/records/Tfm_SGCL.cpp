@@ -77,7 +77,7 @@ void Tfm_SGCLEdit::onNewRecord() {
     RecordKindEdit::onNewRecord();
     QString last;
     try {
-        last = RecordStore::newestCode(Tfm_DM::instance().sql_Con, QStringLiteral("TSGCL"), QString(), {}, QStringLiteral("ZCODE")).toString();
+        last = RecordStore::newestCode(Tfm_DM::instance().connection(), QStringLiteral("TSGCL"), QString(), {}, QStringLiteral("ZCODE")).toString();
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         last.clear();

@@ -131,14 +131,14 @@ bool Tfm_SRGLEdit::validate() {
 
 void Tfm_SRGLEdit::afterSave() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (dm.PrintReceipt && dm.HasRight(dm.UserCode, kReceiptRight) && Msg::ask(QStringLiteral("请确认是否打印收款单")))
+    if (dm.session().PrintReceipt && dm.HasRight(dm.session().UserCode, kReceiptRight) && Msg::ask(QStringLiteral("请确认是否打印收款单")))
         printRecord(kReceipt, QStringLiteral("收入管理"), receiptFields());
     RecordKindEdit::afterSave();
 }
 
 void Tfm_SRGLEdit::printReceipt() {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, kReceiptRight)) {
+    if (!dm.HasRight(dm.session().UserCode, kReceiptRight)) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }

@@ -123,7 +123,7 @@ void Tfm_WXGL::printVoucher() {
     }
     try {
         DetailLines lines = Maintenance::visitLines();
-        lines.load(Tfm_DM::instance().sql_Con, currentValue(QStringLiteral("PCODE")));
+        lines.load(Tfm_DM::instance().connection(), currentValue(QStringLiteral("PCODE")));
         m_voucherLines = lines.rows();
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
@@ -242,7 +242,7 @@ void Tfm_WXGLEdit::fieldCommitted(const QString& column) {
 }
 
 bool Tfm_WXGLEdit::activateRule() {
-    db::Connection& con = Tfm_DM::instance().sql_Con;
+    db::Connection& con = Tfm_DM::instance().connection();
     try {
         RecordBook::activateVisitNumbering(con);
     } catch (const db::DbError& e) {

@@ -123,7 +123,7 @@ void Tfm_WXGLEditQC::afterShow() {
     showFieldRow(QStringLiteral("XCBYLC"), maintenance);
     showFieldRow(kXCBY, maintenance);
     try {
-        m_lines.load(Tfm_DM::instance().sql_Con, value(QStringLiteral("PCODE")));
+        m_lines.load(Tfm_DM::instance().connection(), value(QStringLiteral("PCODE")));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
     }
@@ -188,7 +188,7 @@ void Tfm_WXGLEditQC::cellChosen(int line, const QString& column) {
 bool Tfm_WXGLEditQC::takePart(int line, const QString& key) {
     std::optional<RecordBook::Part> part;
     try {
-        part = RecordBook::part(Tfm_DM::instance().sql_Con, key.toLongLong());
+        part = RecordBook::part(Tfm_DM::instance().connection(), key.toLongLong());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcRecords());
         return false;
@@ -256,7 +256,7 @@ void Tfm_WXGLEditQC::removeCollection() {
     if (EditMode != Edit || !record().isLoaded() || record().isNew())
         return;
     Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.UserCode, QStringLiteral("020310"))) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("020310"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
@@ -274,7 +274,7 @@ void Tfm_WXGLEditQC::removeCollection() {
     m_lines.removeAll();
     gd_PJMX->setLines(&m_lines);
     try {
-        saveWithLines(dm.sql_Con, record(), m_lines, QStringLiteral("PCODE"));
+        saveWithLines(dm.connection(), record(), m_lines, QStringLiteral("PCODE"));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         Msg::info(QStringLiteral("写数据表失败,\r") + e.message());
@@ -337,7 +337,7 @@ void Tfm_WXGLView::afterWalk() {
 void Tfm_WXGLView::showVisit() {
     setWindowTitle(isSet(value(QStringLiteral("QCDATE"))) ? QStringLiteral("维修记录『已取车』") : QStringLiteral("维修记录『未取车』"));
     try {
-        m_lines.load(Tfm_DM::instance().sql_Con, value(QStringLiteral("PCODE")));
+        m_lines.load(Tfm_DM::instance().connection(), value(QStringLiteral("PCODE")));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
     }

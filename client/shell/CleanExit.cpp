@@ -75,7 +75,7 @@ void CleanExit::release() {
         return;
     m_released = true;
     if (m_dm)
-        m_dm->sql_Con.close();
+        m_dm->connection().close();
     db::engine::shutdown();
     m_lock.release();
     if (m_releasedHook)

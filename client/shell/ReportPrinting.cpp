@@ -8,7 +8,7 @@
 
 void installReportPrinting() {
     ListPrinting::setHandler([](const ListPrintJob& job, QWidget* parent) {
-        db::Connection& con = Tfm_DM::instance().sql_Con;
+        db::Connection& con = Tfm_DM::instance().connection();
         if (job.action == ListPrintJob::Download) {
             report::TemplateStore(con, report::TemplateStore::defaultFolder(), IniFile::defaultPath()).download(job.reportCode, true);
             return;

@@ -113,7 +113,7 @@ Tfm_About::Tfm_About(QWidget* parent) : Tfm_BaseForm(parent) {
     lbl_Version->setObjectName(QStringLiteral("lbl_Version"));
 
     QStringList contact{QStringLiteral("技术支持")};
-    const QString company = Tfm_DM::exists() ? Tfm_DM::instance().CompanyName.trimmed() : QString();
+    const QString company = Tfm_DM::exists() ? Tfm_DM::instance().session().CompanyName.trimmed() : QString();
     if (!company.isEmpty())
         contact << QStringLiteral("使用单位：") + company;
     contact << QStringLiteral("如有问题请联系本单位系统管理员。");

@@ -55,8 +55,8 @@ void Tfm_ChangePWD::change() {
         edt_ConfirmPWD->setFocus();
         return;
     }
-    const QString user = m_dm.UserCode.trimmed().toUpper();
-    db::Connection& con = m_dm.sql_Con;
+    const QString user = m_dm.session().UserCode.trimmed().toUpper();
+    db::Connection& con = m_dm.connection();
     std::optional<QString> stored;
     try {
         stored = SignIn::passwordHash(con, user);

@@ -53,7 +53,7 @@ Tfm_Company::Tfm_Company(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::i
     connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
-        const QHash<QString, QString> rows = SystemRows::read(m_dm.sql_Con, {kCompany});
+        const QHash<QString, QString> rows = SystemRows::read(m_dm.connection(), {kCompany});
         if (rows.contains(kCompany))
             edt_Name->setText(rows.value(kCompany));
     } catch (const db::DbError& e) {
@@ -62,11 +62,11 @@ Tfm_Company::Tfm_Company(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::i
 }
 
 void Tfm_Company::save() {
-    if (!m_dm.HasRight(m_dm.UserCode, QStringLiteral("050602"))) {
+    if (!m_dm.HasRight(m_dm.session().UserCode, QStringLiteral("050602"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
-    db::Connection& con = m_dm.sql_Con;
+    db::Connection& con = m_dm.connection();
     bool exists = false;
     try {
         exists = SystemRows::read(con, {kCompany}).contains(kCompany);

@@ -39,7 +39,7 @@ Tfm_ExecSQL::Tfm_ExecSQL(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::i
 void Tfm_ExecSQL::execute() {
     // Running what the administrator typed is the purpose of this console.
     try {
-        m_dm.sql_Con.execute(edt_SQL->toPlainText());
+        m_dm.connection().execute(edt_SQL->toPlainText());
     } catch (const db::DbError& e) {
         // The statement is the user's own text: only the server's answer is logged.
         Log::dbFailure(lcUi(), db::DbError(e.message(), e.sqlCode(), e.gdsCode()));

@@ -11,6 +11,7 @@
 #include "SignInBook.h"
 #include "UserBook.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,16 +117,18 @@ bool Tfm_Login::checkRegionalFormats() {
 }
 
 bool Tfm_Login::connectDatabase() {
-    m_dm.sql_Con.close();
+    m_dm.connection().close();
     IniFile ini(m_iniPath);
     const ConnectSettings s = ConnectSettings::load(ini);
-    m_dm.QueryLength = ini.readInteger(kSysSet, QStringLiteral("QuerySL"), 1);
-    m_dm.QueryUnit = ini.readInteger(kSysSet, QStringLiteral("QueryDW"), 1);
+    m_dm.changeSession([&](Session& session) {
+        session.QueryLength = ini.readInteger(kSysSet, QStringLiteral("QuerySL"), 1);
+        session.QueryUnit = ini.readInteger(kSysSet, QStringLiteral("QueryDW"), 1);
+    });
     setWindowTitle(QStringLiteral("登录系统 ") + s.serverName.trimmed());
     // How long a save waits for a record another workstation is changing (seconds, 0: no limit).
-    m_dm.sql_Con.setLockWait(ini.readInteger(kSysSet, QStringLiteral("LockWait"), db::Connection::kDefaultLockWaitSeconds));
+    m_dm.connection().setLockWait(ini.readInteger(kSysSet, QStringLiteral("LockWait"), db::Connection::kDefaultLockWaitSeconds));
     try {
-        m_dm.sql_Con.open(s.params(m_iniPath));
+        m_dm.connection().open(s.params(m_iniPath));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,连接数据库失败!"), nullptr);
@@ -138,7 +141,7 @@ bool Tfm_Login::findUser(QVariantMap& row) {
     const QString typed = edt_Code->text().trimmed().toUpper();
     QVariantMap found;
     try {
-        found = SignIn::findUser(m_dm.sql_Con, typed);
+        found = SignIn::findUser(m_dm.connection(), typed);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取用户表失败!"), edt_Code);
@@ -156,17 +159,20 @@ bool Tfm_Login::findUser(QVariantMap& row) {
 
 bool Tfm_Login::loadContext(const QVariantMap& row) {
     const QString code = row.value(QStringLiteral("CODE")).toString().trimmed();
-    m_dm.UserCode = code;
-    m_dm.UserName = code.toUpper() == QStringLiteral("ADMIN") ? QStringLiteral("admin")
+    // What is read is kept also when a later read fails, as far as it got.
+    Session context = m_dm.session();
+    const auto keep = qScopeGuard([&] { m_dm.setSession(context); });
+    context.UserCode = code;
+    context.UserName = code.toUpper() == QStringLiteral("ADMIN") ? QStringLiteral("admin")
                                                                : row.value(QStringLiteral("NAME")).toString().trimmed();
-    m_dm.UserSex = row.value(QStringLiteral("SEX")).toString().trimmed();
-    m_dm.UserDeptID = row.value(QStringLiteral("DEPTID")).isNull() ? QString() : QString::number(row.value(QStringLiteral("DEPTID")).toLongLong());
-    m_dm.UserDeptName = row.value(QStringLiteral("DEPTNAME")).toString().trimmed();
-    m_dm.IsAdmin = row.value(QStringLiteral("ADMIN")).toInt() == 1;
+    context.UserSex = row.value(QStringLiteral("SEX")).toString().trimmed();
+    context.UserDeptID = row.value(QStringLiteral("DEPTID")).isNull() ? QString() : QString::number(row.value(QStringLiteral("DEPTID")).toLongLong());
+    context.UserDeptName = row.value(QStringLiteral("DEPTNAME")).toString().trimmed();
+    context.IsAdmin = row.value(QStringLiteral("ADMIN")).toInt() == 1;
 
-    db::Connection& con = m_dm.sql_Con;
+    db::Connection& con = m_dm.connection();
     try {
-        m_dm.CompanyName = SignIn::companyName(con);
+        context.CompanyName = SignIn::companyName(con);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取公司信息失败!"), nullptr);
@@ -174,8 +180,8 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
     }
     try {
         const SignIn::Settings settings = SignIn::settings(con);
-        m_dm.CommissionRate = settings.commissionRate;
-        m_dm.GPSWebAddress = settings.gpsWebAddress;
+        context.CommissionRate = settings.commissionRate;
+        context.GPSWebAddress = settings.gpsWebAddress;
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取系统参数表失败!"), nullptr);
@@ -190,15 +196,15 @@ bool Tfm_Login::loadContext(const QVariantMap& row) {
         return false;
     }
     if (!anyFleet) {
-        m_dm.FleetFilter = QStringLiteral("ALL");
+        context.FleetFilter = QStringLiteral("ALL");
         return true;
     }
     try {
         const QStringList keys = Users::fleetsOf(con, code);
-        if (m_dm.IsAdmin)
-            m_dm.FleetFilter = QStringLiteral("ALL");
+        if (context.IsAdmin)
+            context.FleetFilter = QStringLiteral("ALL");
         else
-            m_dm.FleetFilter = keys.isEmpty() ? QString() : u'(' + keys.join(u',') + u')';
+            context.FleetFilter = keys.isEmpty() ? QString() : u'(' + keys.join(u',') + u')';
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
         fail(QStringLiteral("对不起,读取车队授权表失败!"), nullptr);
@@ -239,7 +245,7 @@ void Tfm_Login::login() {
     // An older enciphered password becomes a salted hash at its first use.
     if (PasswordHash::needsRehash(stored)) {
         try {
-            SignIn::storePasswordHash(m_dm.sql_Con, row.value(QStringLiteral("AUTOID")), PasswordHash::make(edt_PWD->text()));
+            SignIn::storePasswordHash(m_dm.connection(), row.value(QStringLiteral("AUTOID")), PasswordHash::make(edt_PWD->text()));
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             // The sign-in does not depend on it; the next one tries again.

@@ -70,8 +70,10 @@ Tfm_MainNew::Tfm_MainNew(Tfm_DM& dm, const QString& iniPath, QWidget* parent)
         setGeometry(s->availableGeometry());
 
     IniFile ini(m_iniPath);
-    m_dm.PrintDispatchSlip = ini.readBool(kSysSet, QStringLiteral("OutBill"), false);
-    m_dm.PrintReceipt = ini.readBool(kSysSet, QStringLiteral("PRSKD"), false);
+    m_dm.changeSession([&](Session& s) {
+        s.PrintDispatchSlip = ini.readBool(kSysSet, QStringLiteral("OutBill"), false);
+        s.PrintReceipt = ini.readBool(kSysSet, QStringLiteral("PRSKD"), false);
+    });
 
     m_requestTimer = new QTimer(this);
     m_requestTimer->setSingleShot(true);
@@ -256,20 +258,20 @@ void Tfm_MainNew::buildStatusBar() {
 
 bool Tfm_MainNew::loadRights() {
     m_granted.clear();
-    m_allRights = m_dm.IsAdmin;
+    m_allRights = m_dm.session().IsAdmin;
     if (m_allRights) {
-        m_dm.CanNotifyDispatch = true;
+        m_dm.changeSession([&](Session& s) { s.CanNotifyDispatch = true; });
         m_approve = true;
         return true;
     }
     try {
-        for (const QString& code : SignIn::grantedRights(m_dm.sql_Con, m_dm.UserCode))
+        for (const QString& code : SignIn::grantedRights(m_dm.connection(), m_dm.session().UserCode))
             m_granted.insert(code);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起，读取数据表失败!"), e, lcUi());
         return false;
     }
-    m_dm.CanNotifyDispatch = m_granted.contains(QStringLiteral("020114"));
+    m_dm.changeSession([&](Session& s) { s.CanNotifyDispatch = m_granted.contains(QStringLiteral("020114")); });
     m_approve = m_granted.contains(QStringLiteral("021010"));
     return true;
 }
@@ -282,21 +284,21 @@ bool Tfm_MainNew::isCommandEnabled(const QString& id) const {
 }
 
 void Tfm_MainNew::setUp() {
-    lbl_User->setText(QStringLiteral("[ ") + m_dm.UserName + QStringLiteral(" ]"));
-    if (m_dm.UserSex == QStringLiteral("女")) {
+    lbl_User->setText(QStringLiteral("[ ") + m_dm.session().UserName + QStringLiteral(" ]"));
+    if (m_dm.session().UserSex == QStringLiteral("女")) {
         m_sexIcon->setText(QStringLiteral("♀"));
         m_sexIcon->setStyleSheet(QStringLiteral("color:#d0358f; font-size:16px;"));
     }
     if (!loadRights())
         return;
-    lbl_Company->setText(QStringLiteral("使用单位：") + m_dm.CompanyName);
+    lbl_Company->setText(QStringLiteral("使用单位：") + m_dm.session().CompanyName);
     IniFile ini(m_iniPath);
     const bool showNote = ini.readBool(kSysSet, QStringLiteral("ShowNote"), false);
     const bool showCarStatus = ini.readBool(kSysSet, QStringLiteral("ShowCarStatus"), true);
     bool ok = false;
     const int xdpl = ini.readString(kSysSet, QStringLiteral("XDPL")).trimmed().toInt(&ok);
     m_requestSeconds = ok && xdpl > 0 ? xdpl : 60;
-    m_dm.SoundAlert = ini.readBool(kSysSet, QStringLiteral("XDSY"), true);
+    m_dm.changeSession([&](Session& s) { s.SoundAlert = ini.readBool(kSysSet, QStringLiteral("XDSY"), true); });
 
     if (showNote && isCommandEnabled(QStringLiteral("act_Note")))
         runCommand(QStringLiteral("act_Note"));
@@ -315,7 +317,7 @@ void Tfm_MainNew::openHome() {
         auto* page = new QWidget(page_Main);
         page->setObjectName(QStringLiteral("tab_Navigate"));
         auto* l = new QVBoxLayout(page);
-        auto* name = new QLabel(m_dm.CompanyName.isEmpty() ? QStringLiteral("景辕车辆管理系统网络版") : m_dm.CompanyName, page);
+        auto* name = new QLabel(m_dm.session().CompanyName.isEmpty() ? QStringLiteral("景辕车辆管理系统网络版") : m_dm.session().CompanyName, page);
         QFont f = name->font();
         f.setPointSize(f.pointSize() + 12);
         name->setFont(f);
@@ -511,7 +513,7 @@ void Tfm_MainNew::checkNewRequests() {
     if (!m_approve)
         return;  // no counting for users who do not approve requests
     try {
-        const int count = SignIn::waitingRequests(m_dm.sql_Con, m_dm.FleetCondition(QStringLiteral("B.SSCD")));
+        const int count = SignIn::waitingRequests(m_dm.connection(), m_dm.FleetCondition(QStringLiteral("B.SSCD")));
         m_dm.timerReadSucceeded();
         if (count > 0) {
             m_noticeText = QStringLiteral("提示：有待审批的用车申请 (共") + QString::number(count) + QStringLiteral("条)");
@@ -520,7 +522,7 @@ void Tfm_MainNew::checkNewRequests() {
                 m_scrollTimer->start();
             }
             scrollNotice();
-            if (m_dm.SoundAlert)
+            if (m_dm.session().SoundAlert)
                 Sound::play(QDir(Tfm_DM::programDir()).filePath(QStringLiteral("ts.wav")));
         } else {
             m_noticeText.clear();
@@ -547,7 +549,7 @@ void Tfm_MainNew::scrollNotice() {
 
 void Tfm_MainNew::cleanUpLeave() {
     try {
-        SignIn::endPassedLeave(m_dm.sql_Con);
+        SignIn::endPassedLeave(m_dm.connection());
         m_dm.timerReadSucceeded();
     } catch (const db::DbError& e) {
         Log::dbFailure(lcUi(), e);
@@ -576,14 +578,14 @@ void Tfm_MainNew::backup() {
             return;
         QFile::remove(file);
     }
-    const db::ConnectionParams p = m_dm.sql_Con.params();
+    const db::ConnectionParams p = m_dm.connection().params();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (p.server.trimmed().isEmpty()) {
         // The embedded engine holds the open file exclusively, so a second process cannot read
         // it: the engine of this process writes the backup itself.
         try {
             const privatefiles::CreationMask mask;  // the backup is the whole database
-            m_dm.sql_Con.backupTo(file);
+            m_dm.connection().backupTo(file);
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             QFile::remove(file);
@@ -610,7 +612,7 @@ void Tfm_MainNew::restore() {
     const QString source = Msg::openFile(QStringLiteral("选择备份文件"), dir, QStringLiteral("FB备份文件 (*.fbk);;所有文件 (*)"));
     if (source.isEmpty())
         return;
-    const db::ConnectionParams p = m_dm.sql_Con.params();
+    const db::ConnectionParams p = m_dm.connection().params();
     const bool embedded = p.server.trimmed().isEmpty();
     QString target;
     if (embedded) {
@@ -672,11 +674,11 @@ void Tfm_MainNew::chooseThemePicture() {
 }
 
 void Tfm_MainNew::openGps() {
-    if (m_dm.GPSWebAddress.trimmed().isEmpty()) {
+    if (m_dm.session().GPSWebAddress.trimmed().isEmpty()) {
         Msg::info(QStringLiteral("对不起,GPS定位平台网址未设置!"));
         return;
     }
-    QString url = m_dm.GPSWebAddress.trimmed();
+    QString url = m_dm.session().GPSWebAddress.trimmed();
     if (!url.contains(QStringLiteral("http")))
         url.prepend(QStringLiteral("http://"));
     QDesktopServices::openUrl(QUrl(url));

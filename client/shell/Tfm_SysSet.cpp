@@ -212,8 +212,8 @@ Tfm_SysSet::Tfm_SysSet(QWidget* parent, const QString& iniPath)
     connect(btn_Save, &QPushButton::clicked, this, &Tfm_SysSet::save);
     connect(btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
 
-    grp_Admin->setEnabled(m_dm.IsAdmin);
-    chk_GPS->setEnabled(m_dm.IsAdmin);
+    grp_Admin->setEnabled(m_dm.session().IsAdmin);
+    chk_GPS->setEnabled(m_dm.session().IsAdmin);
     loadOptions();
     loadParameters();
     pnl_GPS->setEnabled(chk_GPS->isChecked());
@@ -239,7 +239,7 @@ void Tfm_SysSet::loadOptions() {
     edt_GPL->setValue(secondsSetting(ini, QStringLiteral("GPL"), kDefaultGpsSeconds));
     chk_XDSY->setChecked(ini.readBool(kSysSet, QStringLiteral("XDSY"), true));
     chk_UNG->setChecked(ini.readBool(kSysSet, QStringLiteral("UNG"), true));
-    m_dm.SoundAlert = chk_XDSY->isChecked();
+    m_dm.changeSession([&](Session& s) { s.SoundAlert = chk_XDSY->isChecked(); });
 }
 
 void Tfm_SysSet::loadParameters() {
@@ -247,7 +247,7 @@ void Tfm_SysSet::loadParameters() {
     edt_GPSPort->setValue(kDefaultGpsPort);
     QHash<QString, QString> values;
     try {
-        values = SystemRows::read(m_dm.sql_Con, parameterCodes());
+        values = SystemRows::read(m_dm.connection(), parameterCodes());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取系统参数表失败!"), e, lcUi());
         return;
@@ -303,7 +303,7 @@ bool Tfm_SysSet::writeOptions() {
     ok &= ini.writeString(kSysSet, QStringLiteral("GPL"), QString::number(edt_GPL->value()));
     ok &= ini.writeBool(kSysSet, QStringLiteral("XDSY"), chk_XDSY->isChecked());
     ok &= ini.writeBool(kSysSet, QStringLiteral("UNG"), chk_UNG->isChecked());
-    m_dm.SoundAlert = chk_XDSY->isChecked();
+    m_dm.changeSession([&](Session& s) { s.SoundAlert = chk_XDSY->isChecked(); });
     return ok;
 }
 
@@ -335,7 +335,7 @@ bool Tfm_SysSet::writeParameters() {
             e->clear();
         edt_GPSPort->setValue(kDefaultGpsPort);
     }
-    db::Connection& con = m_dm.sql_Con;
+    db::Connection& con = m_dm.connection();
     // Another statement group still open on the connection counts as a failure too: the
     // parameters were not written.
     try {
@@ -352,7 +352,7 @@ bool Tfm_SysSet::writeParameters() {
 }
 
 void Tfm_SysSet::save() {
-    if (!m_dm.HasRight(m_dm.UserCode, QStringLiteral("060302"))) {
+    if (!m_dm.HasRight(m_dm.session().UserCode, QStringLiteral("060302"))) {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
@@ -371,7 +371,7 @@ void Tfm_SysSet::save() {
         Msg::info(QStringLiteral("对不起,设置参数失败!"));
         return;
     }
-    if (m_dm.IsAdmin && !writeParameters())
+    if (m_dm.session().IsAdmin && !writeParameters())
         return;
     Msg::info(QStringLiteral("设置参数成功!"));
     accept();

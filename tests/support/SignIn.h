@@ -6,10 +6,12 @@
 // The data module attached to `params` and signed in as the administrator, as the login leaves it.
 inline std::unique_ptr<Tfm_DM> signInAdmin(const db::ConnectionParams& params) {
     auto dm = std::make_unique<Tfm_DM>();
-    dm->sql_Con.open(params);
-    dm->UserCode = QStringLiteral("ADMIN");
-    dm->UserName = QStringLiteral("管理员");
-    dm->IsAdmin = true;
-    dm->FleetFilter = QStringLiteral("ALL");
+    dm->connection().open(params);
+    dm->changeSession([&](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.UserName = QStringLiteral("管理员");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
     return dm;
 }

@@ -8,33 +8,36 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
-// The signed-in user of the data module: code, name, department, administrator flag and fleets.
-class ScopedUser {
+// The login context of the data module (user, fleets, settings) as it was comes back at the
+// end of the scope; `change` adjusts it for the scope.
+class ScopedSession {
 public:
-    explicit ScopedUser(Tfm_DM& dm)
-        : m_dm(dm), m_code(dm.UserCode), m_name(dm.UserName), m_deptId(dm.UserDeptID),
-          m_deptName(dm.UserDeptName), m_fleets(dm.FleetFilter), m_admin(dm.IsAdmin) {}
-    // Signed in as `code`, not an administrator, for the guard's lifetime.
-    ScopedUser(Tfm_DM& dm, const QString& code, bool admin = false) : ScopedUser(dm) {
-        dm.UserCode = code;
-        dm.IsAdmin = admin;
+    explicit ScopedSession(Tfm_DM& dm) : m_dm(dm), m_saved(dm.session()) {}
+    template <typename Change>
+    ScopedSession(Tfm_DM& dm, Change&& change) : ScopedSession(dm) {
+        dm.changeSession(std::forward<Change>(change));
     }
-    ~ScopedUser() {
-        m_dm.UserCode = m_code;
-        m_dm.UserName = m_name;
-        m_dm.UserDeptID = m_deptId;
-        m_dm.UserDeptName = m_deptName;
-        m_dm.FleetFilter = m_fleets;
-        m_dm.IsAdmin = m_admin;
-    }
-    ScopedUser(const ScopedUser&) = delete;
-    ScopedUser& operator=(const ScopedUser&) = delete;
+    ~ScopedSession() { m_dm.setSession(m_saved); }
+    ScopedSession(const ScopedSession&) = delete;
+    ScopedSession& operator=(const ScopedSession&) = delete;
 
 private:
     Tfm_DM& m_dm;
-    QString m_code, m_name, m_deptId, m_deptName, m_fleets;
-    bool m_admin;
+    Session m_saved;
+};
+
+// The signed-in user for the guard's lifetime: signed in as `code`, not an administrator unless
+// asked; the whole login context as it was afterwards.
+class ScopedUser : public ScopedSession {
+public:
+    explicit ScopedUser(Tfm_DM& dm) : ScopedSession(dm) {}
+    ScopedUser(Tfm_DM& dm, const QString& code, bool admin = false)
+        : ScopedSession(dm, [&](Session& s) {
+              s.UserCode = code;
+              s.IsAdmin = admin;
+          }) {}
 };
 
 // The clock as it was (fixed, stepping or free) comes back at the end of the scope.
@@ -51,8 +54,7 @@ private:
     Clock m_saved;
 };
 
-// Any other setting of the data module (company name, query period, receipt printing …): the
-// value for the scope, the old one afterwards.
+// Any other value: the value for the scope, the old one afterwards.
 template <class T>
 class ScopedValue {
 public:

@@ -1,3 +1,4 @@
+#include "DataEvents.h"
 #include "BoardQueries.h"
 #include "BoardWindows.h"
 #include "IconListModel.h"
@@ -50,6 +51,8 @@ public:
     void applyOptions(const EditorOptions& options) override { m_options = options; }
     int exec() override {
         g_opened << Opened{m_cls, m_options, windowTitle()};
+        if (g_result == QDialog::Accepted)  // as a window that saved: its change is announced
+            DataEvents::announce(QStringLiteral("TCAR"), m_options.recordKey);
         return g_result;
     }
 
@@ -69,7 +72,7 @@ class TestCarStatus : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 car(const QString& code, const QString& status, const QVariant& fleet = QVariant()) {
         return con()
@@ -117,9 +120,11 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = QStringLiteral("ADMIN");
-        m_dm->FleetFilter = QStringLiteral("ALL");
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = QStringLiteral("ADMIN");
+            s.FleetFilter = QStringLiteral("ALL");
+        });
         for (const char* t : {"TCCGL", "TWXGL", "TBSJ", "TUSEQUESTION", "TCAR", "TDRIVER", "TRUAUTH"})
             con().execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         QFile::remove(IniFile::defaultPath());
@@ -175,6 +180,36 @@ private slots:
         QVERIFY2(!activeDuringWork, "the timer runs on during its own tick");
         QVERIFY(t.isActive());
         QCOMPARE(t.failures(), outcome == 0 ? 0 : 1);
+    }
+
+    // A change announced at this workstation: a running timer refreshes once as soon as the
+    // event loop is free, however many changes came; a stopped one when it starts again.
+    void announcedChangesRefreshOnce() {
+        int runs = 0;
+        RefreshTimer t([&] {
+            ++runs;
+            return true;
+        });
+        connect(&DataEvents::instance(), &DataEvents::changed, &t, &RefreshTimer::changed);
+        t.start();
+        for (int i = 0; i < 3; ++i)
+            DataEvents::announce(QStringLiteral("TCCGL"), i);
+        QCOMPARE(runs, 0);  // not inside the writer's own call
+        QTRY_COMPARE(runs, 1);
+        QTest::qWait(20);
+        QCOMPARE(runs, 1);
+        QVERIFY(t.isActive());
+        t.stop();  // a window open over the board
+        DataEvents::announce(QStringLiteral("TCAR"), 1);
+        QTest::qWait(20);
+        QCOMPARE(runs, 1);
+        QVERIFY(t.isStale());
+        t.start();
+        QCOMPARE(runs, 2);
+        QVERIFY(!t.isStale());
+        QVERIFY(t.isActive());
+        t.start();  // nothing new: starts without reading
+        QCOMPARE(runs, 2);
     }
 
     void hiddenStopsAndShownRefreshesAtOnce() {
@@ -504,7 +539,7 @@ private slots:
         driver(QStringLiteral("D1"), QStringLiteral("无车队"), QStringLiteral("空闲"));
         driver(QStringLiteral("D2"), QStringLiteral("七队"), QStringLiteral("空闲"), 7);
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = filter;
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = filter; });
         ScriptedMessages msgs;
         auto b = openBoard();
         QCOMPARE(plates(*b), cars);

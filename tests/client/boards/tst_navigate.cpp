@@ -48,7 +48,7 @@ class TestNavigate : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 car(const QString& code, const QString& status, const QVariant& fleet = QVariant()) {
         return con()
@@ -107,9 +107,11 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = QStringLiteral("ADMIN");
-        m_dm->FleetFilter = QStringLiteral("ALL");
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = QStringLiteral("ADMIN");
+            s.FleetFilter = QStringLiteral("ALL");
+        });
         today(QDate(2024, 5, 19));  // a Sunday
         for (const char* t : {"TCCGL", "TWXGL", "TJYGL", "TFEE", "TNJGL", "TBXGL", "TSRGL", "TUSEQUESTION", "TCAR", "TDRIVER", "TRUAUTH"})
             con().execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
@@ -212,7 +214,7 @@ private slots:
         request(QDateTime(QDate(2024, 5, 19), QTime(9, 0)), 0);
         request(QDateTime(QDate(2024, 5, 19), QTime(9, 0)), 0, QStringLiteral("P5"));
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = filter;
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = filter; });
         Dashboard::FleetCounts counts;
         const db::SqlWhere s = Dashboard::vehicleCounts(m_dm->FleetCondition(QStringLiteral("B.SSCD")));
         Dashboard::takeVehicleCounts(con().select(s.text, s.params), counts);
@@ -226,7 +228,7 @@ private slots:
         const ScopedUser clerk(*m_dm, QStringLiteral("U1"));
         con().execute(QStringLiteral("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,'U1','01',2)"));
         QDir(ChartView::folder()).removeRecursively();
-        m_dm->DashboardFile.clear();
+        m_dm->setDashboardFile(QString());
         ScriptedMessages msgs;
         Tfm_Navigate home;
         home.show();
@@ -234,7 +236,7 @@ private slots:
         QVERIFY(home.pnl_Picture->isVisibleTo(&home));
         QVERIFY(!home.chartStartTimer()->isActive());  // no chart will start, so nothing is written later
         QVERIFY2(!QFileInfo::exists(ChartView::folder()), "the dashboard folder was written");
-        QVERIFY(m_dm->DashboardFile.isEmpty());
+        QVERIFY(m_dm->DashboardFile().isEmpty());
         QVERIFY(!home.scrollTimer()->isActive());
         QVERIFY(!home.statisticsTimer()->isActive());
     }
@@ -338,16 +340,16 @@ private slots:
         con().execute(QStringLiteral("INSERT INTO TDRIVER (CODE,NAME,STOP,SJFLAG,STATUS,DEPTID) VALUES ('S1','司机一',0,1,'空闲',-1)"));
         con().execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,MONEY) VALUES (?,?,88.5)"), {key, QDate(2024, 5, 17)});
         QDir(ChartView::folder()).removeRecursively();
-        m_dm->DashboardFile.clear();
+        m_dm->setDashboardFile(QString());
         ScriptedMessages msgs;
         Tfm_Navigate home;
         home.resize(1200, 760);
         QSignalSpy shown(&home, &Tfm_Navigate::chartsShown);
         home.show();
         QVERIFY(QTest::qWaitFor([&] { return home.chartsReady(); }, 60000));
-        QVERIFY(QFileInfo::exists(m_dm->DashboardFile));
+        QVERIFY(QFileInfo::exists(m_dm->DashboardFile()));
         // The pages were deleted once loaded; the library stays for the run.
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(ChartView::folder()).entryList(QDir::Files), QStringList{QFileInfo(m_dm->DashboardFile).fileName()}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(ChartView::folder()).entryList(QDir::Files), QStringList{QFileInfo(m_dm->DashboardFile()).fileName()}, 5000);
 
         auto values = [](const QJsonArray& data) {
             QList<int> out;

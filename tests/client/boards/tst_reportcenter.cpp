@@ -130,7 +130,7 @@ class TestReportCenter : public QObject {
     QTemporaryDir m_dir;   // the program folder (Config.ini, report)
     QTemporaryDir m_files; // files the user uploads
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     QString writeFile(const QString& name, const QByteArray& content) {
         const QString path = QDir(m_files.path()).filePath(name);
@@ -219,7 +219,7 @@ class TestReportCenter : public QObject {
     // Signed in as the clerk U1, not an administrator, until the guard goes.
     [[nodiscard]] std::unique_ptr<ScopedUser> signInAsClerk() {
         auto clerk = std::make_unique<ScopedUser>(*m_dm, QStringLiteral("U1"));
-        m_dm->UserName = QStringLiteral("李四");
+        m_dm->changeSession([&](Session& s) { s.UserName = QStringLiteral("李四"); });
         return clerk;
     }
 
@@ -234,13 +234,15 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->CompanyName = QStringLiteral("景辕运输公司");
-        m_dm->FleetFilter = "ALL";
-        m_dm->QueryLength = 1;
-        m_dm->QueryUnit = 1;
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.UserName = QStringLiteral("管理员");
+            s.CompanyName = QStringLiteral("景辕运输公司");
+            s.FleetFilter = "ALL";
+            s.QueryLength = 1;
+            s.QueryUnit = 1;
+        });
         con().execute("DELETE FROM TREPORT WHERE FLAG=99");
         con().execute("DELETE FROM TRUAUTH");
         con().execute("DELETE FROM TCAR");
@@ -325,8 +327,10 @@ private slots:
         con().execute("INSERT INTO TCAR (CODE,SSCD,GRDATE) VALUES ('C5',NULL,'2024-02-29')");  // before the period
         addCentreReport("R10", QStringLiteral("车辆清单"), 1, carReport("车辆清单"));
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = fleetFilter;
-        m_dm->CompanyName = QStringLiteral("O'Brien 公司");  // a quote goes to the query as a value
+        m_dm->changeSession([&](Session& s) {
+            s.FleetFilter = fleetFilter;
+            s.CompanyName = QStringLiteral("O'Brien 公司");  // a quote goes to the query as a value
+        });
         ScriptedMessages msgs;
         Tfm_ReportCenter w;
         w.show();
@@ -359,8 +363,10 @@ private slots:
         QFETCH(int, unit);
         QFETCH(int, length);
         QFETCH(QString, start);
-        m_dm->QueryUnit = unit;
-        m_dm->QueryLength = length;
+        m_dm->changeSession([&](Session& s) {
+            s.QueryUnit = unit;
+            s.QueryLength = length;
+        });
         addCentreReport("R11", QStringLiteral("清单"), 1, carReport("清单"));
         ScriptedMessages msgs;
         Tfm_ReportCenter w;

@@ -38,7 +38,7 @@ class TestDispatch : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     RequestFixture fx() { return RequestFixture{con()}; }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(10, 20, 30)};
 
@@ -100,14 +100,16 @@ private slots:
         registerDispatchWindows();
         registerFleetWindows();  // the staff chooser
         m_dm = signInAdmin(m_db.params());
-        m_dm->CompanyName = QStringLiteral("景辕公司");
+        m_dm->changeSession([&](Session& s) { s.CompanyName = QStringLiteral("景辕公司"); });
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->PrintDispatchSlip = false;
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.UserName = QStringLiteral("管理员");
+            s.PrintDispatchSlip = false;
+        });
         m_dm->clock().fix(m_now);
         fx().clear();
         for (const char* t : {"TGBXX", "TETC"})
@@ -635,7 +637,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(bool, printed);
         car(QStringLiteral("京A1"));
-        m_dm->PrintDispatchSlip = slip;
+        m_dm->changeSession([&](Session& s) { s.PrintDispatchSlip = slip; });
         std::optional<ListPrintJob> job;
         ListPrinting::setHandler([&](const ListPrintJob& j, QWidget*) { job = j; });
         ScriptedMessages msgs;

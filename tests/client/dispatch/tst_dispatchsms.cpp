@@ -23,7 +23,7 @@ class TestDispatchSms : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     RequestFixture fx() { return RequestFixture{con()}; }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(10, 0)};
 
@@ -71,7 +71,7 @@ private slots:
         registerDispatchWindows();
         m_dm = signInAdmin(m_db.params());
         m_dm->clock().fix(m_now);
-        m_dm->CompanyName = QStringLiteral("景辕公司");
+        m_dm->changeSession([&](Session& s) { s.CompanyName = QStringLiteral("景辕公司"); });
     }
 
     void init() {

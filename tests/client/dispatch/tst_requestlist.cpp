@@ -31,7 +31,7 @@ class TestRequestList : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     RequestFixture fx() { return RequestFixture{con()}; }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(10, 20, 30)};
     qint64 m_new = 0, m_refused = 0, m_agreed = 0, m_closed = 0, m_fleet = 0, m_old = 0;
@@ -51,7 +51,7 @@ class TestRequestList : public QObject {
     // Signed in as `code`, not an administrator, holding `rights` until the guard goes.
     [[nodiscard]] std::unique_ptr<ScopedUser> signInAs(const QString& code, const QString& name, const QStringList& rights) {
         auto user = std::make_unique<ScopedUser>(*m_dm, code);
-        m_dm->UserName = name;
+        m_dm->changeSession([&](Session& s) { s.UserName = name; });
         for (const QString& r : rights)
             fx().grant(code, r);
         return user;
@@ -71,10 +71,12 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.UserName = QStringLiteral("管理员");
+            s.FleetFilter = "ALL";
+        });
         RequestFixture f = fx();
         f.clear();
         IniFile().writeInteger("SysSet", "USECAR", 0);
@@ -137,7 +139,7 @@ private slots:
         QFETCH(QDate, begin);
         QFETCH(QList<qint64>, expected);
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = fleet;
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = fleet; });
         ScriptedMessages msgs;
         Tfm_UseDJList w;
         w.show();
@@ -284,7 +286,7 @@ private slots:
         QCOMPARE(approval, int(Tfm_UseDJ::Request));
         QVERIFY(msgs.texts().isEmpty());
 
-        m_dm->IsAdmin = true;
+        m_dm->changeSession([&](Session& s) { s.IsAdmin = true; });
         const qint64 trip = fx().trip(fx().car(QStringLiteral("京A3")), m_agreed);
         w.LoadList();
         w.selectKey(m_agreed);

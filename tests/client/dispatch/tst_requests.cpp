@@ -32,7 +32,7 @@ class TestRequests : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     RequestFixture fx() { return RequestFixture{con()}; }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(10, 20, 30, 500)};
 
@@ -75,7 +75,7 @@ class TestRequests : public QObject {
     // Signed in as `code`, not an administrator, holding `rights` until the guard goes.
     [[nodiscard]] std::unique_ptr<ScopedUser> signInAs(const QString& code, const QString& name, const QStringList& rights) {
         auto user = std::make_unique<ScopedUser>(*m_dm, code);
-        m_dm->UserName = name;
+        m_dm->changeSession([&](Session& s) { s.UserName = name; });
         for (const QString& r : rights)
             fx().grant(code, r);
         return user;
@@ -122,11 +122,13 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->UserDeptName = QStringLiteral("办公室");
-        m_dm->UserDeptID.clear();
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.UserName = QStringLiteral("管理员");
+            s.UserDeptName = QStringLiteral("办公室");
+            s.UserDeptID.clear();
+        });
         m_dm->clock().fix(m_now);
         fx().clear();
         con().execute("ALTER SEQUENCE GEN_TUSEQUESTION_BILLNO RESTART WITH 0");
@@ -499,7 +501,7 @@ private slots:
     void printsAgreedRequest() {
         const qint64 key = fx().request(11, "R0", QStringLiteral("乙"), 1, 1);
         const auto user = signInAs("A02", QStringLiteral("乙"), {"021005"});
-        const ScopedValue<QString> company(m_dm->CompanyName, QStringLiteral("示范单位"));
+        const ScopedSession company(*m_dm, [](Session& s) { s.CompanyName = QStringLiteral("示范单位"); });
         std::optional<ListPrintJob> printed;
         ListPrinting::setHandler([&](const ListPrintJob& job, QWidget*) { printed = job; });
         ScriptedMessages msgs;

@@ -26,7 +26,7 @@ class TestReturn : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     RequestFixture fx() { return RequestFixture{con()}; }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(20, 20, 30)};
 
@@ -69,9 +69,11 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->CommissionRate = *db::Decimal::parse("0.5");
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.CommissionRate = *db::Decimal::parse("0.5");
+        });
         m_dm->clock().fix(m_now);
         fx().clear();
         con().execute("DELETE FROM TETC");
@@ -293,8 +295,10 @@ private slots:
             dispatch(c, m_now.addSecs(-60), 20);
         const ScopedUser user(*m_dm);
         if (!right) {
-            m_dm->IsAdmin = false;
-            m_dm->UserCode = "U1";
+            m_dm->changeSession([&](Session& s) {
+                s.IsAdmin = false;
+                s.UserCode = "U1";
+            });
             fx().user("U1");
             fx().grant("U1", "020109");
         }

@@ -29,7 +29,7 @@ class TestTripList : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     RequestFixture fx() { return RequestFixture{con()}; }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(18, 0)};
     QHash<QString, qint64> m_trips;
@@ -94,9 +94,11 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.FleetFilter = "ALL";
+        });
     }
 
     // The query dialog: each condition alone, as a table.

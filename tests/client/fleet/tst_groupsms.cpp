@@ -24,7 +24,7 @@ class TestGroupSms : public QObject {
     std::unique_ptr<Tfm_DM> m_dm;
     const QDateTime m_at{QDate(2024, 3, 5), QTime(9, 30, 15)};
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 person(const QString& code, const QString& name, const QVariant& mobile, const QVariant& due = {}) {
         return con()
@@ -56,8 +56,10 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         m_dm = signInAdmin(m_db.params());
-        m_dm->UserName = QStringLiteral("调度员 ");
-        m_dm->CompanyName = QStringLiteral(" 景辕公司 ");
+        m_dm->changeSession([&](Session& s) {
+            s.UserName = QStringLiteral("调度员 ");
+            s.CompanyName = QStringLiteral(" 景辕公司 ");
+        });
         m_dm->clock().fix(m_at);
     }
 

@@ -39,7 +39,7 @@ class TestStaff : public QObject {
     QString m_jpg;
     QByteArray m_bytes;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 dept(const QString& code, const QString& name) {
         return con().select("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES (?,?,0) RETURNING AUTOID", {code, name}).int64(0, "AUTOID");
@@ -94,9 +94,11 @@ private slots:
     }
 
     void init() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.FleetFilter = "ALL";
+        });
         for (const char* t : {"TDRIVERIMAGE", "TBSJ", "TCAR", "TUSER", "TDRIVER", "TDEPARTMENT", "TDICTIONARY", "TRUAUTH"})
             con().execute(QString("DELETE FROM ") + t);
     }
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(codes(w), QStringList{"P2"});
         QVERIFY(msgs.texts().isEmpty());
         // An empty fleet filter shows only staff without a fleet.
-        m_dm->FleetFilter = QString();
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = QString(); });
         Tfm_Driver limited;
         limited.show();
         QCOMPARE(codes(limited), (QStringList{"P1", "P3"}));

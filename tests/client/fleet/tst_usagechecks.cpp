@@ -19,7 +19,7 @@ class TestUsageChecks : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     // Where each window's records live and what a fresh record of it is.
     struct Kind {

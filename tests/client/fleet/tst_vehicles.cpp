@@ -51,7 +51,7 @@ class TestVehicles : public QObject {
     QString m_jpg[2];
     QByteArray m_bytes[2];
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 addCar(const QString& code, const QVariantMap& more = {}) {
         QStringList cols{"CODE"};
@@ -107,13 +107,17 @@ class TestVehicles : public QObject {
         con().execute("DELETE FROM TRUAUTH");
         for (const QString& r : rights)
             con().execute("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (2,?,?,2)", {user, r});
-        m_dm->IsAdmin = false;
-        m_dm->UserCode = user;
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = false;
+            s.UserCode = user;
+        });
     }
     void asAdmin() {
-        m_dm->IsAdmin = true;
-        m_dm->UserCode = "ADMIN";
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = "ADMIN";
+            s.FleetFilter = "ALL";
+        });
     }
 
 private slots:
@@ -257,7 +261,7 @@ private slots:
                 keys << QString::number(fleets.value(code));
             scope = QLatin1Char('(') + keys.join(u',') + QLatin1Char(')');
         }
-        m_dm->FleetFilter = scope;  // init() signs in again with every fleet
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = scope; });  // init() signs in again with every fleet
         Tfm_Car w;
         w.show();
         QCOMPARE(plates(w), expected);

@@ -17,7 +17,7 @@ class TestBaseOps : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
 private slots:
     void initTestCase() {

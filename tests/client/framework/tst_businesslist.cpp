@@ -43,7 +43,7 @@ class TestBusinessList : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     qint64 m_car1 = 0, m_car2 = 0, m_fleet = 0;
 
     QStringList rows(FuelList& w) {
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QStringList, expected);
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = filter.contains(QLatin1String("%1")) ? filter.arg(m_fleet) : filter;
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = filter.contains(QLatin1String("%1")) ? filter.arg(m_fleet) : filter; });
         FuelList w;
         w.show();
         QCOMPARE(rows(w), expected);

@@ -15,7 +15,7 @@ class TestDataModule : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
 private slots:
     void initTestCase() {
@@ -67,14 +67,14 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, granted);
         const ScopedUser signedIn(*m_dm);
-        m_dm->IsAdmin = admin;
+        m_dm->changeSession([&](Session& s) { s.IsAdmin = admin; });
         QCOMPARE(m_dm->HasRight(user, right), granted);
     }
 
     void failingRightsQueryRefuses() {
         Tfm_DM other;
         QVERIFY(!other.HasRight(QStringLiteral("U1"), QStringLiteral("0502")));
-        other.IsAdmin = true;
+        other.changeSession([&](Session& s) { s.IsAdmin = true; });
         QVERIFY(other.HasRight(QStringLiteral("U1"), QStringLiteral("0502")));
     }
 
@@ -95,8 +95,10 @@ private slots:
         QFETCH(int, length);
         QFETCH(QDate, date);
         QFETCH(QDate, expected);
-        const ScopedValue<int> queryUnit(m_dm->QueryUnit, unit);
-        const ScopedValue<int> queryLength(m_dm->QueryLength, length);
+        const ScopedSession period(*m_dm, [&](Session& s) {
+            s.QueryUnit = unit;
+            s.QueryLength = length;
+        });
         QCOMPARE(m_dm->DefaultStartDate(date), expected);
     }
 
@@ -119,7 +121,7 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QStringList, plates);
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = filter;
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = filter; });
         db::SqlWhere w(QStringLiteral("SELECT A.CODE FROM TCAR A WHERE 1=1"));
         w.add(m_dm->FleetCondition());
         w.add(QStringLiteral(" ORDER BY A.CODE"));
@@ -153,7 +155,7 @@ private slots:
         t.close();
         {
             Tfm_DM dm;
-            dm.DashboardFile = temp;
+            dm.setDashboardFile(temp);
         }  // destruction clears both
         QVERIFY(!QFile::exists(temp));
         QVERIFY(!QFileInfo::exists(dashboard));

@@ -1,4 +1,5 @@
 #include "DatasetDef.h"
+#include "DueSets.h"
 #include "EditRecord.h"
 #include "TestDb.h"
 
@@ -603,7 +604,7 @@ private slots:
         const db::SqlWhere f = ownFleetOnly
                                    ? db::SqlWhere(QStringLiteral(" AND coalesce(B.SSCD,0)=?"), {fleet})
                                    : db::SqlWhere();
-        const db::SqlWhere sum = Datasets::dueSummary(f, dueBy);
+        const db::SqlWhere sum = DueSets::summary(f, dueBy);
         const db::RowSet total = con.select(sum.text, sum.params);
         QCOMPARE(total.rowCount(), 6);  // every kind, also with nothing due
         const char* kinds[] = {"年检到期", "保险到期", "费用到期", "收入到期", "保养到期", "驾照到期"};
@@ -617,7 +618,7 @@ private slots:
             QVERIFY2(row >= 0, kinds[k]);
             QCOMPARE(total.int64(row, QStringLiteral("DQCOUNT")), counts[k].toLongLong());
 
-            const db::SqlWhere s = Datasets::dueDetail(QLatin1String(sets[k]), f, dueBy);
+            const db::SqlWhere s = DueSets::detail(QLatin1String(sets[k]), f, dueBy);
             const db::RowSet detail = con.select(s.text, s.params);
             QCOMPARE(qint64(detail.rowCount()), counts[k].toLongLong());
             for (int i = 0; i < detail.rowCount(); ++i) {
@@ -627,7 +628,7 @@ private slots:
                     QVERIFY(detail.int64(i - 1, QStringLiteral("AUTOID")) < detail.int64(i, QStringLiteral("AUTOID")));
             }
         }
-        QVERIFY(Datasets::dueDetail(QStringLiteral("dst_Car"), f, dueBy).isEmpty());
+        QVERIFY(DueSets::detail(QStringLiteral("dst_Car"), f, dueBy).isEmpty());
     }
 
     void dueTotalDefinitionCountsWhatIsDueToday() {
@@ -644,7 +645,7 @@ private slots:
         const db::SqlWhere s = Datasets::get(QStringLiteral("dst_DQTotal")).listStatement();
         const db::RowSet r = con.select(s.text, s.params);
         QCOMPARE(r.rowCount(), 6);
-        const db::SqlWhere same = Datasets::dueSummary({}, today);
+        const db::SqlWhere same = DueSets::summary({}, today);
         const db::RowSet r2 = con.select(same.text, same.params);
         for (int i = 0; i < r.rowCount(); ++i) {
             const QString type = r.text(i, QStringLiteral("DQTYPE"));

@@ -76,7 +76,7 @@ private slots:
         if (!m_db.makeCopy())
             QSKIP("no template database");
         m_dm = signInAdmin(m_db.params());
-        db::Connection& con = m_dm->sql_Con;
+        db::Connection& con = m_dm->connection();
         con.execute(QStringLiteral("CREATE EXCEPTION LOG_TEST_REFUSED 'queue refused by test'"));
         con.execute(QStringLiteral("CREATE TRIGGER LOG_TEST_REFUSE FOR TSMSTASK BEFORE INSERT AS BEGIN "
                                    "EXCEPTION LOG_TEST_REFUSED; END"));

@@ -19,7 +19,7 @@ class TestSmsQueue : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     int queued() { return con().scalar("SELECT COUNT(*) FROM TSMSTASK").toInt(); }
 
 private slots:
@@ -28,7 +28,7 @@ private slots:
             QSKIP("no template database");
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         m_dm = signInAdmin(m_db.params());
-        m_dm->UserName = QStringLiteral(" 管理员 ");
+        m_dm->changeSession([&](Session& s) { s.UserName = QStringLiteral(" 管理员 "); });
     }
 
     void init() {

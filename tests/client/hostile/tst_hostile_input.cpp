@@ -300,7 +300,7 @@ class TestHostileInput : public QObject {
     QMap<QString, int> m_kinds;         // registered class → Kind
     int m_serial = 0;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     QString fresh() { return QStringLiteral("HV%1").arg(++m_serial); }
 
     enum class Kind { List, Editor, Entry, Filter, Other };

@@ -84,7 +84,7 @@ class TestImportWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> m_db;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     std::unique_ptr<Tfm_BaseInport> open(const QString& cls) {
         std::unique_ptr<Tfm_BaseInport> w(qobject_cast<Tfm_BaseInport*>(Windows::create(cls)));

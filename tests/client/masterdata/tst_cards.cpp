@@ -20,7 +20,7 @@ class TestCards : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     void addCard(const QString& code, int kind, int main, const QString& balance, int stop = 0, QVariant fleet = {}) {
         con().execute("INSERT INTO TYCARD (CODE,DTDATE,YDFLAG,ZKFLAG,YE,STOP,SSCD) VALUES (?,'2024-01-01',?,?,?,?,?)",
@@ -65,7 +65,7 @@ private slots:
     void cardEditorKindsAndChecks() {
         addCard("Y001", 0, 0, "0");
         ScriptedMessages msgs;
-        m_dm->LastCardKind = 0;
+        m_dm->setLastCardKind(0);
         Tfm_YCard w;
         w.show();
         fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::addRecord, [&](Tfm_YCardEdit* e) {
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(card.value(0, "ZKFLAG").toInt(), 1);
         QCOMPARE(card.value(0, "STOP").toInt(), 0);
         QCOMPARE(card.value(0, "DTDATE").toDate(), QDate(2024, 3, 1));
-        QCOMPARE(m_dm->LastCardKind, 2);
+        QCOMPARE(m_dm->LastCardKind(), 2);
         // The next card proposes the kind chosen last.
         fixture::withEditor<Tfm_YCardEdit>(w, &Tfm_BaseList::addRecord, [&](Tfm_YCardEdit* e) {
             QCOMPARE(kindBox(e)->currentText(), QStringLiteral("电卡"));
@@ -360,7 +360,7 @@ private slots:
         addCard("A", 0, 0, "50");
         addCard("M", 0, 1, "300");
         addCard("EM", 1, 1, "20");
-        m_dm->UserName = QStringLiteral(" 管理员 ");
+        m_dm->changeSession([&](Session& s) { s.UserName = QStringLiteral(" 管理员 "); });
         ScriptedMessages msgs;
         TopUp t;
         // 100 on 50 shows 150; date and method stay for the next top-up, the rest is emptied.
@@ -447,8 +447,10 @@ private slots:
         addTopUp("A", "2024-06-10", QStringLiteral("现金"), "");
         addTopUp("B", "2024-06-01", QStringLiteral("主卡充副卡"), "M");
         addTopUp("A", "2024-01-01", QStringLiteral("微信"), "");
-        m_dm->QueryUnit = 1;
-        m_dm->QueryLength = 1;
+        m_dm->changeSession([&](Session& s) {
+            s.QueryUnit = 1;
+            s.QueryLength = 1;
+        });
         ScriptedMessages msgs;
         Tfm_CZJL w;
         w.show();
@@ -472,13 +474,13 @@ private slots:
         QCOMPARE(fixture::column(w, "CODE"), QStringList{"A"});
         w.cmb_CZFS->setCurrentIndex(0);
         // The fleet filter applies to the card's fleet.
-        m_dm->FleetFilter = "(8)";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = "(8)"; });
         w.LoadList();
         QCOMPARE(fixture::column(w, "CODE"), (QStringList{"A", "A"}));
-        m_dm->FleetFilter = "(7,8)";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = "(7,8)"; });
         w.LoadList();
         QCOMPARE(w.rowCount(), 3);
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = "ALL"; });
         // "充值" opens the top-up window; however it closes, the list is read again and shows
         // its last row.
         ExpectDialog dialog2([&](QDialog* d) {

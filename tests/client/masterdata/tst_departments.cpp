@@ -1,4 +1,5 @@
 #include "CheckedCast.h"
+#include "DataEvents.h"
 #include "DialogDriver.h"
 #include "GridLayoutStore.h"
 #include "IniFile.h"
@@ -32,7 +33,7 @@ class TestDepartments : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 addDept(const QString& code, const QString& name, int stop = 0) {
         return con()
@@ -293,7 +294,7 @@ private slots:
         QVERIFY(scroll > 0);
         w.hide();  // its tab left for another
         addDept("D081", QStringLiteral("新部门"));
-        m_dm->noteChange();  // as an editor does after saving
+        DataEvents::announce(QStringLiteral("TDEPARTMENT"));  // as an editor does after saving
         QCOMPARE(w.rowCount(), 80);
         w.show();
         QCOMPARE(w.rowCount(), 81);

@@ -39,7 +39,7 @@ class TestDictionaryRefer : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 entry(const QString& cat, const QString& code, const QString& name, int stop = 0, const QVariant& num = {}) {
         return con()
@@ -145,13 +145,13 @@ private slots:
                  {"ALL", {QStringLiteral("一队"), QStringLiteral("二队")}},
                  {"", {}},
                  {"(" + QString::number(f2) + ")", {QStringLiteral("二队")}}}) {
-            m_dm->FleetFilter = filter;
+            m_dm->changeSession([&](Session& s) { s.FleetFilter = filter; });
             Tfm_Dictionary w;
             w.show();
             w.selectCategory("020");
             QCOMPARE(names(w), expected);
         }
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = "ALL"; });
         // A fleet in a user's grants cannot be deleted.
         ScriptedMessages msgs;
         Tfm_Dictionary w;
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(r.Text, QStringLiteral("XA-11"));
         TRefer::Release("fm_Car");
         // A fleet restriction: with an empty filter only vehicles without a fleet.
-        m_dm->FleetFilter = "";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = ""; });
         ExpectDialog dialog4([](QDialog* d) {
             auto* list = checkedCast<Tfm_BaseList>(d);
             QCOMPARE(list->rowCount(), 2);  // XA-11 and XA-12: XB-21 belongs to a fleet
@@ -192,7 +192,7 @@ private slots:
         });
         QCOMPARE(r.Lookup("fm_Car", "XB"), int(QDialog::Rejected));
         TRefer::Release("fm_Car");
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = "ALL"; });
         // Destinations: the key is the entry's number; unknown text is free text with no key.
         QCOMPARE(r.Lookup("fm_Dictionary", QStringLiteral("长沙"), {}, 0, "017"), int(QDialog::Accepted));
         QCOMPARE(r.Key, QStringLiteral("35"));
@@ -200,10 +200,10 @@ private slots:
         QCOMPARE(r.Text, QStringLiteral("株洲"));
         QVERIFY(r.Key.isEmpty());
         // No fleet entries for an empty fleet filter.
-        m_dm->FleetFilter = "";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = ""; });
         ExpectDialog dialog5([](QDialog* d) { d->reject(); });
         QCOMPARE(r.Lookup("fm_Dictionary", QStringLiteral("一"), {}, 1, "020"), int(QDialog::Rejected));
-        m_dm->FleetFilter = "ALL";
+        m_dm->changeSession([&](Session& s) { s.FleetFilter = "ALL"; });
         // Choosing then cancelling still hands back the current row, with Cancel.
         ExpectDialog dialog6([](QDialog* d) { d->reject(); });
         QCOMPARE(r.Choose("fm_Dictionary", "001"), int(QDialog::Rejected));

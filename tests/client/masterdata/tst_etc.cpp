@@ -16,7 +16,7 @@ class TestEtc : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     void addCard(const QString& code, const QString& balance, int stop = 0, const QString& issuer = QString()) {
         con().execute("INSERT INTO TETC (CODE,DTDATE,YE,STOP,DWNAME) VALUES (?,'2024-01-01',?,?,?)",
@@ -106,7 +106,7 @@ private slots:
     void topUpWindow() {
         addCard("A", "50");
         addCard("S", "1", 1);
-        m_dm->UserName = QStringLiteral("操作员甲");
+        m_dm->changeSession([&](Session& s) { s.UserName = QStringLiteral("操作员甲"); });
         ScriptedMessages msgs;
         Tfm_ETCCZJLEdit w;
         w.show();
@@ -198,8 +198,10 @@ private slots:
         addCard("B", "0");
         for (const auto& [card, date] : QList<QPair<QString, QDate>>{{"A", QDate(2024, 6, 3)}, {"B", QDate(2024, 6, 1)}, {"A", QDate(2023, 1, 1)}})
             con().execute("INSERT INTO TETCCZJL (CODE,FSE,OPTDATE) VALUES (?,10.5,?)", {card, date});
-        m_dm->QueryUnit = 0;
-        m_dm->QueryLength = 30;
+        m_dm->changeSession([&](Session& s) {
+            s.QueryUnit = 0;
+            s.QueryLength = 30;
+        });
         ScriptedMessages msgs;
         Tfm_ETCCZJL w;
         w.show();

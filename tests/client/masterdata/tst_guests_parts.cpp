@@ -16,7 +16,7 @@ class TestGuestsParts : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     void addEntry(const QString& category, const QString& code, const QString& name) {
         con().execute("INSERT INTO TDICTIONARY (CCODE,CODE,NAME,PY,STOP) VALUES (?,?,?,'',0)", {category, code, name});

@@ -13,7 +13,7 @@ class TestMasterLists : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
 private slots:
     void initTestCase() {
@@ -23,7 +23,7 @@ private slots:
         registerMasterDataWindows();
         m_dm = fixture::signIn(m_db);
         m_dm->clock().fix(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
-        m_dm->CompanyName = QStringLiteral("景辕公司");
+        m_dm->changeSession([&](Session& s) { s.CompanyName = QStringLiteral("景辕公司"); });
         con().execute("INSERT INTO TUNIT (CODE,NAME,CCODE,STOP) VALUES ('U1','A',1,0)");
         con().execute("INSERT INTO TROLE (CODE,NAME,STOP) VALUES ('R1','A',0)");
         con().execute("INSERT INTO TGBXX (CODE,NAME,STOP) VALUES ('G1','A',0)");

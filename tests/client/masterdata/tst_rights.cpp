@@ -21,7 +21,7 @@ class TestRights : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 addRole(const QString& code, const QString& name) {
         return con().select("INSERT INTO TROLE (CODE,NAME,STOP) VALUES (?,?,0) RETURNING AUTOID", {code, name}).int64(0, "AUTOID");
@@ -68,8 +68,10 @@ class TestRights : public QObject {
         return out;
     }
     void signInAs(const QString& user, bool admin) {
-        m_dm->UserCode = user;
-        m_dm->IsAdmin = admin;
+        m_dm->changeSession([&](Session& s) {
+            s.UserCode = user;
+            s.IsAdmin = admin;
+        });
     }
 
 private slots:

@@ -14,7 +14,7 @@ class TestUnits : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
     qint64 addUnit(const QString& code, const QString& name, int type, int stop = 0) {
         return con()

@@ -28,7 +28,7 @@ class TestPushRecords : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(10, 20, 30, 500)};
     const QDateTime m_stamp{QDate(2026, 3, 31), QTime(10, 20, 30)};
     QVariant m_liKey, m_wangKey, m_zhaoKey, m_zhao2Key;

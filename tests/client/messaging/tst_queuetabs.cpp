@@ -24,7 +24,7 @@ class TestQueueTabs : public QObject {
     QTemporaryDir m_dir;
     QString m_ini;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
 
 private slots:
     void initTestCase() {

@@ -33,7 +33,7 @@ class TestSmsQueueWindow : public QObject {
     TestDb m_db;
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     const QDateTime m_now{QDate(2026, 3, 31), QTime(10, 20, 30, 500)};
 
     qint64 addRow(const QString& phone, const QString& msg, const QDateTime& at, const QVariant& flag, int count = 0,
@@ -74,7 +74,7 @@ private slots:
 
     void init() {
         con().execute("DELETE FROM TSMSTASK");
-        m_dm->IsAdmin = true;
+        m_dm->changeSession([&](Session& s) { s.IsAdmin = true; });
     }
 
     void windowShape() {

@@ -22,7 +22,7 @@ public:
     TestDb db;
     QTemporaryDir dir;
     std::unique_ptr<Tfm_DM> dm;
-    db::Connection& con() { return dm->sql_Con; }
+    db::Connection& con() { return dm->connection(); }
 
     bool open(const QDateTime& now) {
         if (!db.makeCopy())

@@ -63,7 +63,7 @@ private slots:
         rec("r3", car1, QDate(2024, 5, 15), QVariant(), "中石油二站", "油卡", "YK-L1", "95#", "张三丰");
         rec("r4", car2, QDate(2024, 5, 16), 0, "加油站", "微信", "", "92#", "王五");
     }
-    void init() { f.dm->FleetFilter = QStringLiteral("ALL"); }
+    void init() { f.dm->changeSession([&](Session& s) { s.FleetFilter = QStringLiteral("ALL"); }); }
 
     void panel_data() {
         QTest::addColumn<bool>("defaultDates");
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QString, plate);
         QFETCH(QStringList, expected);
         const ScopedUser user(*f.dm);
-        f.dm->FleetFilter = fleetFilter;
+        f.dm->changeSession([&](Session& s) { s.FleetFilter = fleetFilter; });
         ScriptedMessages msgs;
         auto list = openList();
         QVERIFY(list);

@@ -62,7 +62,7 @@ private slots:
         visit("v3", car1, QDate(2024, 5, 14), 0, {}, {}, "城东修理厂", "张三丰", {});
         visit("v4", car2, QDate(2024, 5, 15), 1, {}, {}, "城南4S店", "王五", {});
     }
-    void init() { f.dm->FleetFilter = QStringLiteral("ALL"); }
+    void init() { f.dm->changeSession([&](Session& s) { s.FleetFilter = QStringLiteral("ALL"); }); }
 
     // The query dialog's conditions, each checked by the visits listed.
     void queryDialog_data() {

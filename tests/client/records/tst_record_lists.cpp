@@ -95,7 +95,7 @@ private slots:
         registerClientWindows();
         seed();
     }
-    void init() { f.dm->FleetFilter = QStringLiteral("ALL"); }
+    void init() { f.dm->changeSession([&](Session& s) { s.FleetFilter = QStringLiteral("ALL"); }); }
 
     void panel_data() {
         QTest::addColumn<QString>("window");
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
         const ScopedUser user(*f.dm);
-        f.dm->FleetFilter = fleetFilter == QLatin1String("F1") ? QStringLiteral("(%1)").arg(m_f1) : fleetFilter;
+        f.dm->changeSession([&](Session& s) { s.FleetFilter = fleetFilter == QLatin1String("F1") ? QStringLiteral("(%1)").arg(m_f1) : fleetFilter; });
         ScriptedMessages msgs;
         auto list = openList(window);
         QVERIFY(list);

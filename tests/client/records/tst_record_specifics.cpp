@@ -67,10 +67,12 @@ private slots:
     }
     void init() {
         f.dm->clock().fix(QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
-        f.dm->IsAdmin = true;
-        f.dm->UserCode = QStringLiteral("ADMIN");
-        f.dm->FleetFilter = QStringLiteral("ALL");
-        f.dm->PrintReceipt = false;
+        f.dm->changeSession([&](Session& s) {
+            s.IsAdmin = true;
+            s.UserCode = QStringLiteral("ADMIN");
+            s.FleetFilter = QStringLiteral("ALL");
+            s.PrintReceipt = false;
+        });
         m_jobs.clear();
     }
 
@@ -184,11 +186,13 @@ private slots:
         QFETCH(bool, right);
         QFETCH(bool, yes);
         QFETCH(int, printed);
-        const ScopedValue<bool> receipt(f.dm->PrintReceipt, setting);
+        const ScopedSession receipt(*f.dm, [&](Session& s) { s.PrintReceipt = setting; });
         const ScopedUser user(*f.dm);
         if (!right) {
-            f.dm->IsAdmin = false;
-            f.dm->UserCode = QStringLiteral("NOBODY");
+            f.dm->changeSession([&](Session& s) {
+                s.IsAdmin = false;
+                s.UserCode = QStringLiteral("NOBODY");
+            });
         }
         const qint64 item = f.dictionary(QStringLiteral("016"), QStringLiteral("收入") + QString::number(m_jobs.size()) +
                                                                     QString::number(QRandomGenerator::global()->generate()));
@@ -238,8 +242,10 @@ private slots:
                                               {"MODE", QStringLiteral("一次收")}, {"FKR", QStringLiteral("王五")}});
         const ScopedUser user(*f.dm);
         if (!right) {
-            f.dm->IsAdmin = false;
-            f.dm->UserCode = QStringLiteral("NOBODY");
+            f.dm->changeSession([&](Session& s) {
+                s.IsAdmin = false;
+                s.UserCode = QStringLiteral("NOBODY");
+            });
         }
         ScriptedMessages msgs;
         auto e = editor(QStringLiteral("Tfm_SRGLEdit"), Tfm_BaseSingleEdit::Edit, QString::number(key));
@@ -327,7 +333,7 @@ private slots:
         const qint64 first = f.vehicle(QStringLiteral("京D0009"), {}, driver);  // then this one
         f.vehicle(QStringLiteral("京D0001"), {}, driver);                   // a lower plate, a higher key
         const ScopedUser user(*f.dm);
-        f.dm->FleetFilter = QString();  // only vehicles of no fleet
+        f.dm->changeSession([&](Session& s) { s.FleetFilter = QString(); });  // only vehicles of no fleet
         ScriptedMessages msgs;
         auto e = editor(QStringLiteral("Tfm_BSJJLEdit"));
         QVERIFY(!e->field("chk_Flag")->isVisibleTo(e.get()));

@@ -1,4 +1,5 @@
 #include "DatasetDef.h"
+#include "DueSets.h"
 #include "DueMarks.h"
 #include "SignIn.h"
 #include "TestDb.h"
@@ -22,7 +23,7 @@ class TestDueRules : public QObject {
     TestDb m_db;
     std::unique_ptr<Tfm_DM> m_dm;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     qint64 insert(const QString& sql, const QVariantList& p = {}) {
         return con().select(sql + QStringLiteral(" RETURNING AUTOID"), p).int64(0, QStringLiteral("AUTOID"));
     }
@@ -61,7 +62,7 @@ class TestDueRules : public QObject {
     }
 
     QList<qint64> detailKeys(const QString& set, const db::SqlWhere& fleet, const QDate& by) {
-        const db::SqlWhere s = Datasets::dueDetail(set, fleet, by);
+        const db::SqlWhere s = DueSets::detail(set, fleet, by);
         const db::RowSet r = con().select(s.text, s.params);
         QList<qint64> keys;
         for (int i = 0; i < r.rowCount(); ++i)
@@ -70,15 +71,15 @@ class TestDueRules : public QObject {
     }
     qint64 counted(const QString& set, const db::SqlWhere& fleet, const QDate& by) {
         qint64 n = 0;
-        for (const db::SqlWhere& s : Datasets::dueCounts(set, fleet, by))
+        for (const db::SqlWhere& s : DueSets::counts(set, fleet, by))
             n += con().scalar(s.text, s.params).toLongLong();
         return n;
     }
     qint64 summarised(const QString& set, const db::SqlWhere& fleet, const QDate& by) {
-        const db::SqlWhere s = Datasets::dueSummary(fleet, by);
+        const db::SqlWhere s = DueSets::summary(fleet, by);
         const db::RowSet r = con().select(s.text, s.params);
         for (int i = 0; i < r.rowCount(); ++i)
-            if (r.text(i, QStringLiteral("DQTYPE")) == Datasets::dueType(set))
+            if (r.text(i, QStringLiteral("DQTYPE")) == DueSets::type(set))
                 return r.int64(i, QStringLiteral("DQCOUNT"));
         return -1;
     }
@@ -352,14 +353,14 @@ private slots:
         QFETCH(QVariantList, fleetParams);
         const db::SqlWhere f(fleetText, fleetParams);
         const QDate by(2024, 3, 10);
-        const QList<db::SqlWhere> counts = Datasets::dueCounts(set, f, by);
+        const QList<db::SqlWhere> counts = DueSets::counts(set, f, by);
         QCOMPARE(counts.size(), names.size());
         for (int i = 0; i < counts.size(); ++i) {
             const QString plan = con().plan(counts[i].text);
             QVERIFY2(plan.contains(names[i]), qPrintable(plan));
             QVERIFY2(!plan.contains(QStringLiteral("A NATURAL")), qPrintable(plan));
         }
-        const QString detail = con().plan(Datasets::dueDetail(set, f, by).text);
+        const QString detail = con().plan(DueSets::detail(set, f, by).text);
         for (const QString& n : names)
             QVERIFY2(detail.contains(n), qPrintable(n + ": " + detail));
         QVERIFY2(!detail.contains(QStringLiteral("A NATURAL")), qPrintable(detail));
@@ -375,11 +376,11 @@ private slots:
         QFETCH(QString, fleetText);
         QFETCH(QVariantList, fleetParams);
         const QList<QPair<QString, QStringList>> indexes = dueIndexes();
-        QCOMPARE(Datasets::dueSets().size(), indexes.size());
+        QCOMPARE(DueSets::names().size(), indexes.size());
         QStringList summaryIndexes;
         for (const auto& [set, names] : indexes)
             summaryIndexes << names;
-        const QString summary = con().plan(Datasets::dueSummary(db::SqlWhere(fleetText, fleetParams), QDate(2024, 3, 10)).text);
+        const QString summary = con().plan(DueSets::summary(db::SqlWhere(fleetText, fleetParams), QDate(2024, 3, 10)).text);
         for (const QString& n : summaryIndexes)
             QVERIFY2(summary.contains(n), qPrintable(n + ": " + summary));
         QVERIFY2(!summary.contains(QStringLiteral("A NATURAL")), qPrintable(summary));
@@ -422,7 +423,7 @@ private slots:
         QCOMPARE(flagOf("TWXGL", routine), 1);
         QCOMPARE(flagOf("TWXGL", repair), 0);
         // Licences have no flag: they are dealt with by moving the check date.
-        QVERIFY(Datasets::dueMark(QStringLiteral("dst_DQMX_JZ"), 3).isEmpty());
+        QVERIFY(DueSets::mark(QStringLiteral("dst_DQMX_JZ"), 3).isEmpty());
         QVERIFY_THROWS_EXCEPTION(db::DbError, DueMarks::markDealtWith(con(), QStringLiteral("dst_DQMX_JZ"), {1}));
     }
 

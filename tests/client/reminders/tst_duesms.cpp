@@ -1,4 +1,5 @@
 #include "DatasetDef.h"
+#include "DueSets.h"
 #include "DueSms.h"
 #include "FleetWindows.h"
 #include "IniFile.h"
@@ -33,13 +34,13 @@ class TestDueSms : public QObject {
     const QDate m_by{2024, 12, 31};
     qint64 m_car = 0, m_bare = 0, m_feeItem = 0, m_incomeItem = 0, m_serviceKind = 0;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     qint64 insert(const QString& sql, const QVariantList& p = {}) {
         return con().select(sql + QStringLiteral(" RETURNING AUTOID"), p).int64(0, QStringLiteral("AUTOID"));
     }
     // The reminder centre's rows of a kind, rows `ticks` ticked.
     db::RowSet rows(const QString& set, const QList<int>& ticks) {
-        const db::SqlWhere s = Datasets::dueDetail(set, {}, m_by);
+        const db::SqlWhere s = DueSets::detail(set, {}, m_by);
         const db::RowSet got = con().select(s.text, s.params);
         db::RowSet out(got.columns());
         const int check = got.indexOf(QStringLiteral("EDTCHECK"));
@@ -78,8 +79,10 @@ private slots:
         qputenv("JY_PROGRAM_DIR", m_dir.path().toUtf8());
         registerFleetWindows();
         m_dm = signInAdmin(m_db.params());
-        m_dm->UserName = QStringLiteral("调度员");
-        m_dm->CompanyName = QStringLiteral(" 景辕公司 ");
+        m_dm->changeSession([&](Session& s) {
+            s.UserName = QStringLiteral("调度员");
+            s.CompanyName = QStringLiteral(" 景辕公司 ");
+        });
         m_dm->clock().fix(m_at);
         // A vehicle with its driver and owner; the staff named as handlers (two share a name).
         const qint64 drv = insert(QStringLiteral("INSERT INTO TDRIVER (CODE,NAME,MOBILE,SJFLAG,STOP,DEPTID) VALUES ('D1',' 张三 ','13900000001',1,0,-1)"));

@@ -42,7 +42,7 @@ class TestNote : public QObject {
     const QDate m_today{2024, 3, 10};
     qint64 m_fleet1 = 0, m_fleet2 = 0;
 
-    db::Connection& con() { return m_dm->sql_Con; }
+    db::Connection& con() { return m_dm->connection(); }
     qint64 insert(const QString& sql, const QVariantList& p = {}) {
         return con().select(sql + QStringLiteral(" RETURNING AUTOID"), p).int64(0, QStringLiteral("AUTOID"));
     }
@@ -99,10 +99,12 @@ private slots:
         for (const char* t : {"TNJGL", "TBXGL", "TFEE", "TSRGL", "TWXGL", "TCCGL", "TDRIVER", "TCAR", "TSMSTASK"})
             con().execute(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         QFile::remove(IniFile::defaultPath());
-        m_dm->UserCode = QStringLiteral("ADMIN");
-        m_dm->UserName = QStringLiteral("管理员");
-        m_dm->IsAdmin = true;
-        m_dm->FleetFilter = QStringLiteral("ALL");
+        m_dm->changeSession([&](Session& s) {
+            s.UserCode = QStringLiteral("ADMIN");
+            s.UserName = QStringLiteral("管理员");
+            s.IsAdmin = true;
+            s.FleetFilter = QStringLiteral("ALL");
+        });
     }
 
     void daysAheadComeFromTheSettings_data() {
@@ -194,8 +196,10 @@ private slots:
         insurance(car(QStringLiteral("F2"), m_fleet2), m_today);
         driver(QStringLiteral("JF1"), m_today, m_fleet1);
         const ScopedUser user(*m_dm);
-        m_dm->FleetFilter = filter.contains(QStringLiteral("%2")) ? filter.arg(m_fleet1).arg(m_fleet2)
+        m_dm->changeSession([&](Session& s) {
+            s.FleetFilter = filter.contains(QStringLiteral("%2")) ? filter.arg(m_fleet1).arg(m_fleet2)
                             : filter.contains(QStringLiteral("%1")) ? filter.arg(m_fleet1) : filter;
+        });
         ScriptedMessages msgs;
         Tfm_Note w;
         w.show();

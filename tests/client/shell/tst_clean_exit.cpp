@@ -55,10 +55,12 @@ int runChild(int argc, char** argv) {
             db::ConnectionParams p;
             p.database = dbPath;
             p.user = QStringLiteral("SYSDBA");
-            dm.sql_Con.open(p);
-            dm.UserCode = dm.UserName = QStringLiteral("ADMIN");
-            dm.IsAdmin = true;
-            dm.FleetFilter = QStringLiteral("ALL");
+            dm.connection().open(p);
+            dm.changeSession([](Session& s) { s.UserCode = s.UserName = QStringLiteral("ADMIN"); });
+            dm.changeSession([&](Session& s) {
+                s.IsAdmin = true;
+                s.FleetFilter = QStringLiteral("ALL");
+            });
             return true;
         };
     }
@@ -77,7 +79,7 @@ int runChild(int argc, char** argv) {
     // so this stays short: the lock is free once its file is gone).
     const QString lockFile = QDir(lockDir).filePath(QString::fromLatin1(kLockName) + QStringLiteral(".lock"));
     start.released = [&, lockFile](const Tfm_DM* dm) {
-        say("DETACHED=" + QByteArray(dm && dm->sql_Con.isOpen() ? "0" : "1"));
+        say("DETACHED=" + QByteArray(dm && dm->connection().isOpen() ? "0" : "1"));
         say("LOCK-FREE=" + QByteArray(QFileInfo::exists(lockFile) ? "0" : "1"));
     };
     // The login dialog on the screen (the login row).

@@ -29,8 +29,8 @@ private slots:
         registerMasterDataWindows();
         installReportPrinting();
         m_dm = signInAdmin(m_db.params());
-        m_dm->UserName = "admin";
-        m_dm->sql_Con.execute("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES ('P1',?,0)", {QStringLiteral("调度科")});
+        m_dm->changeSession([&](Session& s) { s.UserName = "admin"; });
+        m_dm->connection().execute("INSERT INTO TDEPARTMENT (CODE,NAME,STOP) VALUES ('P1',?,0)", {QStringLiteral("调度科")});
     }
 
     void printDownloadsTheTemplateAndPreviews() {
@@ -47,13 +47,13 @@ private slots:
         QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join("|")));
         const QString file = QDir(m_dir.path()).filePath("report/02002.rmf");
         QVERIFY(QFile::exists(file));
-        const int ver = m_dm->sql_Con.scalar("SELECT VER FROM TREPORT WHERE CODE='02002'").toInt();
+        const int ver = m_dm->connection().scalar("SELECT VER FROM TREPORT WHERE CODE='02002'").toInt();
         QCOMPARE(IniFile().readInteger("Report", "02002", 0), ver);
     }
 
     void neverUploadedSaysSo() {
         ScriptedMessages msgs;
-        m_dm->sql_Con.execute("DELETE FROM TREPORT WHERE CODE='02002'");
+        m_dm->connection().execute("DELETE FROM TREPORT WHERE CODE='02002'");
         QFile::remove(QDir(m_dir.path()).filePath("report/02002.rmf"));
         Tfm_Department w;
         w.show();

@@ -112,16 +112,16 @@ private slots:
         ScriptedMessages msgs;
         Tfm_DM dm;
         QVERIFY2(attempt(dm, typed, pwd), qPrintable(msgs.texts().join("|")));
-        QCOMPARE(dm.UserCode, QStringLiteral("D01"));
-        QCOMPARE(dm.UserName, QStringLiteral("张三"));
-        QCOMPARE(dm.UserSex, QStringLiteral("男"));
-        QCOMPARE(dm.UserDeptName, QStringLiteral("调度科"));
-        QVERIFY(!dm.UserDeptID.isEmpty());
-        QVERIFY(!dm.IsAdmin);
-        QCOMPARE(dm.CompanyName, QStringLiteral("景辕物流公司"));
-        QCOMPARE(dm.CommissionRate.toString(), QStringLiteral("0.35"));
-        QCOMPARE(dm.GPSWebAddress, QStringLiteral("gps.example.org"));
-        QCOMPARE(dm.FleetFilter, QStringLiteral("ALL"));  // no fleet defined at all
+        QCOMPARE(dm.session().UserCode, QStringLiteral("D01"));
+        QCOMPARE(dm.session().UserName, QStringLiteral("张三"));
+        QCOMPARE(dm.session().UserSex, QStringLiteral("男"));
+        QCOMPARE(dm.session().UserDeptName, QStringLiteral("调度科"));
+        QVERIFY(!dm.session().UserDeptID.isEmpty());
+        QVERIFY(!dm.session().IsAdmin);
+        QCOMPARE(dm.session().CompanyName, QStringLiteral("景辕物流公司"));
+        QCOMPARE(dm.session().CommissionRate.toString(), QStringLiteral("0.35"));
+        QCOMPARE(dm.session().GPSWebAddress, QStringLiteral("gps.example.org"));
+        QCOMPARE(dm.session().FleetFilter, QStringLiteral("ALL"));  // no fleet defined at all
         QVERIFY(msgs.texts().isEmpty());
     }
 
@@ -129,8 +129,8 @@ private slots:
         ScriptedMessages msgs;
         Tfm_DM dm;
         QVERIFY(attempt(dm, "admin", ""));
-        QCOMPARE(dm.UserName, QStringLiteral("admin"));  // whatever the staff record says
-        QVERIFY(dm.IsAdmin);
+        QCOMPARE(dm.session().UserName, QStringLiteral("admin"));  // whatever the staff record says
+        QVERIFY(dm.session().IsAdmin);
         Tfm_DM dm2;
         QVERIFY(attempt(dm2, "D02", "   "));  // blanks are the empty password
     }
@@ -155,11 +155,11 @@ private slots:
         ScriptedMessages msgs;
         Tfm_DM a, b, c;
         QVERIFY(attempt(a, "D01", "abc123"));
-        QCOMPARE(a.FleetFilter, QStringLiteral("(%1,%2)").arg(f2).arg(f1));  // in key order of the grants
+        QCOMPARE(a.session().FleetFilter, QStringLiteral("(%1,%2)").arg(f2).arg(f1));  // in key order of the grants
         QVERIFY(attempt(b, "D02", ""));
-        QCOMPARE(b.FleetFilter, QString());  // no grant: only records without a fleet
+        QCOMPARE(b.session().FleetFilter, QString());  // no grant: only records without a fleet
         QVERIFY(attempt(c, "ADMIN", ""));
-        QCOMPARE(c.FleetFilter, QStringLiteral("ALL"));
+        QCOMPARE(c.session().FleetFilter, QStringLiteral("ALL"));
         con().execute("DELETE FROM TRUCDAUTH");
         con().execute("DELETE FROM TDICTIONARY WHERE CCODE='020'");
     }
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(RegionalFormats::current().shortDate, QStringLiteral("yyyy-MM-dd"));
         QCOMPARE(RegionalFormats::current().time, QStringLiteral("HH:mm:ss"));
-        QVERIFY(!dm.sql_Con.isOpen());  // nothing else happened
+        QVERIFY(!dm.connection().isOpen());  // nothing else happened
         // The next start signs in normally.
         Tfm_DM dm2;
         QVERIFY(attempt(dm2, "D01", "abc123"));

@@ -47,11 +47,13 @@ class TestMainWindow : public QObject {
     }
     std::unique_ptr<Tfm_DM> signedIn(const QString& user, bool admin = false) {
         auto dm = std::make_unique<Tfm_DM>();
-        dm->sql_Con.open(m_db.params());
-        dm->UserCode = user;
-        dm->UserName = user;
-        dm->IsAdmin = admin;
-        dm->FleetFilter = QStringLiteral("ALL");
+        dm->connection().open(m_db.params());
+        dm->changeSession([&](Session& s) {
+            s.UserCode = user;
+            s.UserName = user;
+            s.IsAdmin = admin;
+            s.FleetFilter = QStringLiteral("ALL");
+        });
         return dm;
     }
 
@@ -261,7 +263,7 @@ private slots:
         QVERIFY(w.isCommandEnabled("act_Daily"));
         QVERIFY(w.isCommandEnabled("act_CCGL"));
         QVERIFY(!w.isCommandEnabled("act_JYGL"));
-        QVERIFY(!dm->CanNotifyDispatch);
+        QVERIFY(!dm->session().CanNotifyDispatch);
         QVERIFY(!w.approvalNotices());
     }
 
@@ -332,18 +334,18 @@ private slots:
         Tfm_MainNew w(*dm, m_ini);
         w.setUp();
         const QStringList once{QStringLiteral("对不起,读取数据表失败!")};
-        dm->sql_Con.close();
+        dm->connection().close();
         for (int tick = 0; tick < 3; ++tick) {
             w.checkNewRequests();
             w.cleanUpLeave();
         }
         QCOMPARE(msgs.texts(), once);
-        dm->sql_Con.open(m_db.params());
+        dm->connection().open(m_db.params());
         w.checkNewRequests();
         w.cleanUpLeave();
         QCOMPARE(msgs.texts(), once);
         // A new loss is a new message.
-        dm->sql_Con.close();
+        dm->connection().close();
         w.checkNewRequests();
         w.checkNewRequests();
         QCOMPARE(msgs.texts(), once + once);

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,读取数据表失败!")});
         QVERIFY(dm.timerReadsFailing());
         QCOMPARE(gfix({"-online"}), 0);
-        dm.sql_Con.close();
+        dm.connection().close();
     }
 
     void cleanupTestCase() {

@@ -59,7 +59,7 @@ private slots:
 
     void serverRestartCostsOneMessageAndNoSignIn() {
         ScriptedMessages msgs;
-        m_dm->sql_Con.setRetryPauses(0, 0);
+        m_dm->connection().setRetryPauses(0, 0);
         Tfm_MainNew w(*m_dm, m_ini);
         w.setUp();
         Tfm_Department list;
@@ -105,7 +105,7 @@ private slots:
         w.checkNewRequests();
         QVERIFY(!m_dm->timerReadsFailing());
         QVERIFY(msgs.texts().isEmpty());
-        QCOMPARE(m_dm->UserCode, QStringLiteral("ADMIN"));
+        QCOMPARE(m_dm->session().UserCode, QStringLiteral("ADMIN"));
         list.close();
     }
 
@@ -157,7 +157,7 @@ private slots:
 
     void cleanupTestCase() {
         if (m_dm)
-            m_dm->sql_Con.close();
+            m_dm->connection().close();
         m_dm.reset();
         m_server.stop();
     }

@@ -41,11 +41,13 @@ class TestSettingsDialogs : public QObject {
 
     std::unique_ptr<Tfm_DM> signedIn(const QString& user, bool admin) {
         auto dm = std::make_unique<Tfm_DM>();
-        dm->sql_Con.open(m_db.params());
-        dm->UserCode = user;
-        dm->UserName = user;
-        dm->IsAdmin = admin;
-        dm->FleetFilter = QStringLiteral("ALL");
+        dm->connection().open(m_db.params());
+        dm->changeSession([&](Session& s) {
+            s.UserCode = user;
+            s.UserName = user;
+            s.IsAdmin = admin;
+            s.FleetFilter = QStringLiteral("ALL");
+        });
         return dm;
     }
 
@@ -102,7 +104,7 @@ private slots:
 
     void optionDefaultsOnAnEmptyFile() {
         auto dm = signedIn("ADMIN", true);
-        dm->SoundAlert = false;
+        dm->changeSession([&](Session& s) { s.SoundAlert = false; });
         Tfm_SysSet dlg(nullptr, freshIni());
         QCOMPARE(dlg.windowTitle(), QStringLiteral("系统参数设置"));
         QCOMPARE(dlg.edt_RefreshFrequency->value(), 20);
@@ -120,7 +122,7 @@ private slots:
         QCOMPARE(dlg.edt_GPL->value(), 180);
         QVERIFY(dlg.chk_XDSY->isChecked());
         QVERIFY(dlg.chk_UNG->isChecked());
-        QVERIFY(dm->SoundAlert);  // "声音提醒" is copied into the login context on show
+        QVERIFY(dm->session().SoundAlert);  // "声音提醒" is copied into the login context on show
     }
 
     void storedOptionsAreBounded_data() {
@@ -200,7 +202,7 @@ private slots:
         const Params before = parameters();
         ScriptedMessages msgs;
         auto dm = signedIn("CLERK", false);
-        dm->SoundAlert = true;
+        dm->changeSession([&](Session& s) { s.SoundAlert = true; });
         const QString ini = freshIni();
         Tfm_SysSet dlg(nullptr, ini);
         QVERIFY(!dlg.grp_Admin->isEnabled());
@@ -244,11 +246,11 @@ private slots:
         QCOMPARE(f.readString("SysSet", "GPL"), QStringLiteral("180"));
         QCOMPARE(f.readString("SysSet", "XDSY"), QStringLiteral("0"));
         QCOMPARE(f.readString("SysSet", "UNG"), QStringLiteral("0"));
-        QVERIFY(!dm->SoundAlert);
+        QVERIFY(!dm->session().SoundAlert);
         // The other context values wait for the next login.
-        QCOMPARE(dm->QueryLength, 1);
-        QCOMPARE(dm->QueryUnit, 1);
-        QVERIFY(!dm->PrintDispatchSlip);
+        QCOMPARE(dm->session().QueryLength, 1);
+        QCOMPARE(dm->session().QueryUnit, 1);
+        QVERIFY(!dm->session().PrintDispatchSlip);
         QCOMPARE(parameters(), before);
 
         // Reopened, the dialog shows what was saved.
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(p.value("B807"), QStringLiteral("9000"));
         QCOMPARE(p.size(), 8);
         // The login context's values wait for the next login.
-        QVERIFY(dm->GPSWebAddress.isEmpty());
+        QVERIFY(dm->session().GPSWebAddress.isEmpty());
 
         Tfm_SysSet again(nullptr, ini);
         QCOMPARE(again.edt_Commission->text(), QStringLiteral("0.45"));
@@ -367,7 +369,7 @@ private slots:
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,设置参数失败!")});
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(parameters(), before);  // nothing half-saved
-        QVERIFY(!dm->sql_Con.inTransaction());
+        QVERIFY(!dm->connection().inTransaction());
         // The workstation options were written before the parameters.
         QCOMPARE(IniFile(ini).readString("SysSet", "RefreshFrequency"), QStringLiteral("33"));
     }
@@ -379,10 +381,10 @@ private slots:
         auto dm = signedIn("ADMIN", true);
         Tfm_SysSet dlg(nullptr, freshIni());
         dlg.edt_Commission->setText("7");
-        dm->sql_Con.startTransaction();  // another statement group still open
+        dm->connection().startTransaction();  // another statement group still open
         dlg.btn_Save->click();
-        QVERIFY(dm->sql_Con.inTransaction());  // left alone
-        dm->sql_Con.rollback();
+        QVERIFY(dm->connection().inTransaction());  // left alone
+        dm->connection().rollback();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,设置参数失败!")});
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(parameters(), before);
@@ -391,7 +393,7 @@ private slots:
     void unreadableParametersKeepTheDefaults() {
         ScriptedMessages msgs;
         Tfm_DM dm;  // never connected: every read fails
-        dm.IsAdmin = true;
+        dm.changeSession([&](Session& s) { s.IsAdmin = true; });
         Tfm_SysSet dlg(nullptr, freshIni());
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,读取系统参数表失败!")});
         QCOMPARE(dlg.edt_Commission->text(), QStringLiteral("0"));
@@ -492,7 +494,7 @@ private slots:
         }
         const QString name = con().scalar("SELECT NAME FROM TDICTIONARY WHERE CCODE='A999'").toString();
         QCOMPARE(name, sql.contains("'console'") ? QStringLiteral("console") : QStringLiteral("before"));
-        QVERIFY(!dm->sql_Con.inTransaction());
+        QVERIFY(!dm->connection().inTransaction());
     }
 
     // ---- password change ----
@@ -582,7 +584,7 @@ private slots:
     void unreadableUsersAreReported() {
         ScriptedMessages msgs;
         Tfm_DM dm;  // not connected
-        dm.UserCode = "P01";
+        dm.changeSession([&](Session& s) { s.UserCode = "P01"; });
         Tfm_ChangePWD dlg;
         dlg.btn_OK->click();
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,读取用户表失败!")});
@@ -606,7 +608,7 @@ private slots:
         QCOMPARE(r.text(0, "CODE"), QStringLiteral("-1"));
         QCOMPARE(r.text(0, "NAME"), QStringLiteral("景辕运输公司"));
         QCOMPARE(r.value(0, "STOP").toInt(), 0);
-        QVERIFY(dm->CompanyName.isEmpty());  // takes effect at the next login
+        QVERIFY(dm->session().CompanyName.isEmpty());  // takes effect at the next login
     }
 
     void organisationRowIsUpdated() {
@@ -639,7 +641,7 @@ private slots:
     void organisationFailures() {
         ScriptedMessages msgs;
         Tfm_DM dm;  // not connected
-        dm.IsAdmin = true;
+        dm.changeSession([&](Session& s) { s.IsAdmin = true; });
         Tfm_Company dlg;
         QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,读取单位信息失败!")});
         QVERIFY(dlg.edt_Name->text().isEmpty());
@@ -665,7 +667,7 @@ private slots:
 
     void aboutShowsProductVersionContactAndPicture() {
         auto dm = signedIn("ADMIN", true);
-        dm->CompanyName = QStringLiteral("景辕物流公司");
+        dm->changeSession([&](Session& s) { s.CompanyName = QStringLiteral("景辕物流公司"); });
         Tfm_About dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("关于..."));
         QCOMPARE(dlg.lbl_Product->text(), QStringLiteral("本软件为景辕车辆管理系统网络版"));

@@ -1,0 +1,5 @@
+#include "DueSets.h"
+
+namespace {
+const Datasets::Registration registration(DueSets::definitions);
+}  // namespace
