@@ -1,4 +1,4 @@
-#include "Autostart.h"
+#include "backup/Autostart.h"
 
 #include <QDir>
 #include <QFile>

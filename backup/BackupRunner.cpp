@@ -1,8 +1,8 @@
-#include "BackupRunner.h"
+#include "backup/BackupRunner.h"
 
-#include "PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
-#include "Gbak.h"
+#include "platform/Gbak.h"
 
 #include <QDir>
 #include <QFile>

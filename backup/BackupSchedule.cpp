@@ -1,6 +1,6 @@
-#include "BackupSchedule.h"
+#include "backup/BackupSchedule.h"
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 #include <QDir>
 

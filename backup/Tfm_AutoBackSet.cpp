@@ -1,8 +1,8 @@
-#include "Tfm_AutoBackSet.h"
+#include "backup/Tfm_AutoBackSet.h"
 
-#include "BackupSchedule.h"
-#include "IniFile.h"
-#include "Msg.h"
+#include "backup/BackupSchedule.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
-#include "Tfm_Back.h"
+#include "backup/Tfm_Back.h"
 
-#include "AppIcons.h"
+#include "common/AppIcons.h"
 
-#include "Autostart.h"
-#include "ConnectSettings.h"
-#include "IniFile.h"
-#include "Msg.h"
-#include "Tfm_AutoBackSet.h"
-#include "Tfm_Connet.h"
+#include "backup/Autostart.h"
+#include "common/ConnectSettings.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
+#include "backup/Tfm_AutoBackSet.h"
+#include "common/Tfm_Connet.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-#include "BackupRunner.h"
-#include "BackupSchedule.h"
+#include "backup/BackupRunner.h"
+#include "backup/BackupSchedule.h"
 
 #include <QDateTime>
 #include <QMainWindow>

@@ -1,12 +1,12 @@
 // Back: the scheduled backup program of the fleet system. It sits in the notification
 // area of the database server and runs gbak at the time set in Config.ini.
-#include "AppIcons.h"
-#include "Log.h"
-#include "Msg.h"
-#include "StandardTexts.h"
-#include "ShutdownSignals.h"
-#include "SingleInstance.h"
-#include "Tfm_Back.h"
+#include "common/AppIcons.h"
+#include "common/Log.h"
+#include "common/Msg.h"
+#include "common/StandardTexts.h"
+#include "platform/ShutdownSignals.h"
+#include "platform/SingleInstance.h"
+#include "backup/Tfm_Back.h"
 
 #include <QApplication>
 

@@ -2,8 +2,8 @@
 // What the benchmarks share: the demo databases made with the database tool on first use, a
 // millisecond clock, the data module signed in as the administrator, and a message service
 // that shows nothing (it keeps the texts and answers every question with Yes).
-#include "Connection.h"
-#include "Msg.h"
+#include "db/Connection.h"
+#include "common/Msg.h"
 
 #include <QCoreApplication>
 #include <QDir>

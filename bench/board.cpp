@@ -6,14 +6,14 @@
 //
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used (2,000 vehicles, 1,200 drivers), made with `jy_dbadmin demo --scale 100` when missing.
-#include "BenchSupport.h"
-#include "RefreshTimer.h"
-#include "BoardQueries.h"
-#include "IconListModel.h"
-#include "ListModel.h"
-#include "StatusIcons.h"
-#include "Tfm_CarStatus.h"
-#include "Tfm_DM.h"
+#include "bench/BenchSupport.h"
+#include "client/boards/RefreshTimer.h"
+#include "client/boards/BoardQueries.h"
+#include "client/boards/IconListModel.h"
+#include "client/framework/ListModel.h"
+#include "client/boards/StatusIcons.h"
+#include "client/boards/Tfm_CarStatus.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QApplication>
 #include <QCheckBox>

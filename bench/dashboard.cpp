@@ -10,14 +10,14 @@
 //
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used, made with `jy_dbadmin demo --scale 100` when missing.
-#include "BenchSupport.h"
-#include "DueSets.h"
-#include "RefreshTimer.h"
-#include "ChartView.h"
-#include "DatasetDef.h"
-#include "DashboardStats.h"
-#include "Tfm_DM.h"
-#include "Tfm_Navigate.h"
+#include "bench/BenchSupport.h"
+#include "client/boards/DueSets.h"
+#include "client/boards/RefreshTimer.h"
+#include "client/boards/ChartView.h"
+#include "client/framework/DatasetDef.h"
+#include "client/boards/DashboardStats.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/boards/Tfm_Navigate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,14 +13,14 @@
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used (made with jy_dbadmin on first use). The trips, messages and notices the benchmark
 // writes are removed again at the end.
-#include "BenchSupport.h"
-#include "DateBox.h"
-#include "IniFile.h"
-#include "SmsQueue.h"
-#include "Tfm_CCGL.h"
-#include "Tfm_CCGLEdit.h"
-#include "Tfm_CCGLEditSC.h"
-#include "Tfm_DM.h"
+#include "bench/BenchSupport.h"
+#include "client/framework/DateBox.h"
+#include "common/IniFile.h"
+#include "client/framework/SmsQueue.h"
+#include "client/dispatch/Tfm_CCGL.h"
+#include "client/dispatch/Tfm_CCGLEdit.h"
+#include "client/dispatch/Tfm_CCGLEditSC.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -11,13 +11,13 @@
 // database bench-data/demo100.fdb beside the build's bin folder is used, made first with
 // `jy_dbadmin create` and `jy_dbadmin demo --scale 100` when missing (about 12 minutes, once);
 // the dealt-with copy is kept beside it (demo100-dealt.fdb).
-#include "BenchSupport.h"
-#include "DueSets.h"
-#include "DatasetDef.h"
-#include "IniFile.h"
-#include "ListModel.h"
-#include "Tfm_DM.h"
-#include "Tfm_Note.h"
+#include "bench/BenchSupport.h"
+#include "client/boards/DueSets.h"
+#include "client/framework/DatasetDef.h"
+#include "common/IniFile.h"
+#include "client/framework/ListModel.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/boards/Tfm_Note.h"
 
 #include <QApplication>
 #include <QDir>

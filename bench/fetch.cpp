@@ -1,6 +1,6 @@
 // Reads 100,000 rows of a 20-column table through the database layer into memory and compares
 // the time with a bare Firebird OO API fetch loop over the same SELECT in the same run.
-#include "Connection.h"
+#include "db/Connection.h"
 
 #include <firebird/Interface.h>
 

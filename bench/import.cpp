@@ -2,13 +2,13 @@
 // prepared-insert loop into the same table in the same run, both committing every 500 rows.
 // Goals: the import reaches at least half the bare loop's rate and 10,000 rows a second on the
 // embedded engine.
-#include "BenchSupport.h"
-#include "Connection.h"
-#include "ImportKinds.h"
-#include "ImportRun.h"
-#include "ImportScheme.h"
-#include "SheetFixtures.h"
-#include "Workbook.h"
+#include "bench/BenchSupport.h"
+#include "db/Connection.h"
+#include "import/ImportKinds.h"
+#include "import/ImportRun.h"
+#include "import/ImportScheme.h"
+#include "tests/support/SheetFixtures.h"
+#include "import/Workbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

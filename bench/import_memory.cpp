@@ -4,10 +4,10 @@
 // program importing a one-row file, measured in the same run.
 // Goals: no input file up to 10 MB takes more than 300 MB; a zip part that inflates past its
 // limit is refused (the run ends with status 2), never read.
-#include "BenchSupport.h"
-#include "SheetFixtures.h"
-#include "XlsxPackage.h"
-#include "ZipPackage.h"
+#include "bench/BenchSupport.h"
+#include "tests/support/SheetFixtures.h"
+#include "tests/support/XlsxPackage.h"
+#include "import/ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,10 +5,10 @@
 // reader over them); goal: opening <= 3 s for each kind.
 //
 //   bench_import_open [ROWS]
-#include "BenchSupport.h"
-#include "SheetFixtures.h"
-#include "Workbook.h"
-#include "ZipPackage.h"
+#include "bench/BenchSupport.h"
+#include "tests/support/SheetFixtures.h"
+#include "import/Workbook.h"
+#include "import/ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,10 +11,10 @@
 // (108,000 fuel records; about a minute, once). The grid sorts with the collation of
 // LC_COLLATE; when neither LC_ALL nor LC_COLLATE is set the program takes zh_CN.UTF-8, the
 // collation of the system's users.
-#include "BenchSupport.h"
-#include "DateBox.h"
-#include "Tfm_BaseOperate.h"
-#include "Tfm_DM.h"
+#include "bench/BenchSupport.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Tfm_BaseOperate.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,17 +12,17 @@
 //
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used, made first with `jy_dbadmin create` and `jy_dbadmin demo --scale 100` when missing.
-#include "BenchSupport.h"
-#include "RecordsWindows.h"
-#include "DateBox.h"
-#include "DetailGrid.h"
-#include "DetailLines.h"
-#include "Maintenance.h"
-#include "Tfm_WXGLEditQC.h"
-#include "Tfm_BaseOperate.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
-#include "Transaction.h"
+#include "bench/BenchSupport.h"
+#include "client/records/RecordsWindows.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/DetailGrid.h"
+#include "client/framework/DetailLines.h"
+#include "client/records/Maintenance.h"
+#include "client/records/Tfm_WXGLEditQC.h"
+#include "client/framework/Tfm_BaseOperate.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
+#include "db/Transaction.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,11 +7,11 @@
 // line is the ratio of the layer (layout + export) to the bare loops, with its goal.
 //
 //   bench_report [ROWS]
-#include "BuiltinTemplates.h"
-#include "Decimal.h"
-#include "Engine.h"
-#include "ExcelExport.h"
-#include "Painter.h"
+#include "report/BuiltinTemplates.h"
+#include "db/Decimal.h"
+#include "report/Engine.h"
+#include "report/ExcelExport.h"
+#include "report/Painter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,14 +13,14 @@
 // Without DATABASE the demo database bench-data/demo100.fdb beside the build's bin folder is
 // used (made with jy_dbadmin on first use). The benchmark adds its own messages and requests
 // and removes them again at the end.
-#include "BenchSupport.h"
-#include "DatasetDef.h"
-#include "DateBox.h"
-#include "IniFile.h"
-#include "RequestBook.h"
-#include "Tfm_DM.h"
-#include "Tfm_SMS.h"
-#include "Tfm_UseDJ.h"
+#include "bench/BenchSupport.h"
+#include "client/framework/DatasetDef.h"
+#include "client/framework/DateBox.h"
+#include "common/IniFile.h"
+#include "client/dispatch/RequestBook.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/messaging/Tfm_SMS.h"
+#include "client/dispatch/Tfm_UseDJ.h"
 
 #include <QApplication>
 #include <QSet>

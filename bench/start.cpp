@@ -13,13 +13,13 @@
 // process, not an empty cache. Without DATABASE the demo database bench-data/demo1.fdb beside
 // the build's bin folder is used, made with `jy_dbadmin create` and `jy_dbadmin demo` (as
 // scripts/run makes it) when missing.
-#include "ChartView.h"
-#include "ClientMain.h"
-#include "IniFile.h"
-#include "RegionalFormats.h"
-#include "Tfm_DM.h"
-#include "Tfm_Login.h"
-#include "Tfm_MainNew.h"
+#include "client/boards/ChartView.h"
+#include "client/shell/ClientMain.h"
+#include "common/IniFile.h"
+#include "platform/RegionalFormats.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_Login.h"
+#include "client/shell/Tfm_MainNew.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "NextCode.h"
+#include "codes/NextCode.h"
 
 QString NextCode(const QString& code) {
     if (code.isEmpty())

@@ -1,4 +1,4 @@
-#include "Pinyin.h"
+#include "codes/Pinyin.h"
 
 #include <QChar>
 #include <QList>

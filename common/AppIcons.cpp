@@ -1,4 +1,4 @@
-#include "AppIcons.h"
+#include "common/AppIcons.h"
 
 #include <QApplication>
 #include <QDir>

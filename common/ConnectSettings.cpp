@@ -1,6 +1,6 @@
-#include "ConnectSettings.h"
+#include "common/ConnectSettings.h"
 
-#include "TSecurity.h"
+#include "common/TSecurity.h"
 
 #include <QDir>
 #include <QFileInfo>

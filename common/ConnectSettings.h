@@ -1,6 +1,6 @@
 #pragma once
-#include "Connection.h"
-#include "IniFile.h"
+#include "db/Connection.h"
+#include "common/IniFile.h"
 
 // Section Connect of Config.ini: where the database is and the account to reach it.
 struct ConnectSettings {

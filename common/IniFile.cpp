@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 
-#include "Gbk.h"
+#include "common/Gbk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 namespace {
 

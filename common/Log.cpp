@@ -1,6 +1,6 @@
-#include "Log.h"
+#include "common/Log.h"
 
-#include "DbError.h"
+#include "db/DbError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "Msg.h"
+#include "common/Msg.h"
 
-#include "DbError.h"
-#include "Log.h"
+#include "db/DbError.h"
+#include "common/Log.h"
 
 #include <QApplication>
 #include <QDir>

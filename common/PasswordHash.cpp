@@ -1,6 +1,6 @@
-#include "PasswordHash.h"
+#include "common/PasswordHash.h"
 
-#include "TSecurity.h"
+#include "common/TSecurity.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "StandardTexts.h"
+#include "common/StandardTexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

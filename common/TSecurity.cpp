@@ -1,6 +1,6 @@
-#include "TSecurity.h"
+#include "common/TSecurity.h"
 
-#include "Gbk.h"
+#include "common/Gbk.h"
 
 QByteArray TSecurity::encryptBytes(const QByteArray& plain) {
     QByteArray out;

@@ -1,8 +1,8 @@
-#include "Tfm_Connet.h"
+#include "common/Tfm_Connet.h"
 
-#include "ConnectSettings.h"
-#include "Msg.h"
-#include "Log.h"
+#include "common/ConnectSettings.h"
+#include "common/Msg.h"
+#include "common/Log.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

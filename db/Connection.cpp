@@ -1,8 +1,8 @@
-#include "Connection.h"
+#include "db/Connection.h"
 
-#include "FbRef.h"
-#include "ParameterNames.h"
-#include "RowSetData.h"
+#include "db/FbRef.h"
+#include "db/ParameterNames.h"
+#include "db/RowSetData.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>

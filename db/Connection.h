@@ -1,7 +1,7 @@
 #pragma once
-#include "DbError.h"
-#include "Decimal.h"
-#include "RowSet.h"
+#include "db/DbError.h"
+#include "db/Decimal.h"
+#include "db/RowSet.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "EngineControl.h"
+#include "db/EngineControl.h"
 
 #include <ibase.h>
 

@@ -1,4 +1,4 @@
-#include "ParameterNames.h"
+#include "db/ParameterNames.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "RowSetData.h"
+#include "db/RowSetData.h"
 
-#include "Decimal.h"
+#include "db/Decimal.h"
 
 #include <QDate>
 #include <QDateTime>

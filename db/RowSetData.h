@@ -5,7 +5,7 @@
 //   SmallInt, Integer: int32 | BigInt, Decimal (units): int64 | Double: double
 //   Date: int32 Julian day | Time: int32 milliseconds | Timestamp: int32 Julian day + int32 ms
 //   Boolean: one byte | Text, TextBlob (UTF-8), Blob: uint32 length + bytes
-#include "RowSet.h"
+#include "db/RowSet.h"
 
 #include <QHash>
 

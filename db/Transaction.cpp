@@ -1,4 +1,5 @@
-#include "Transaction.h"
+#include "db/Transaction.h"
+#include "db/Retries.h"
 
 #include <QRandomGenerator>
 
@@ -38,7 +39,16 @@ void Transaction::rollback() {
         m_con.rollback();
 }
 
+namespace {
+thread_local int t_retries = 0;
+}
+
+int retriesOnThisThread() {
+    return t_retries;
+}
+
 void pauseBeforeRetry(const Retry& retry, int triesDone) {
+    ++t_retries;
     if (retry.firstPauseMs <= 0)
         return;
     const int shift = std::min(triesDone - 1, 16);

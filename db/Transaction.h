@@ -1,6 +1,6 @@
 #pragma once
-#include "Connection.h"
-#include "DbError.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
-#include "AdminTool.h"
+#include "dbadmin/AdminTool.h"
 
-#include "BuiltinReports.h"
+#include "dbadmin/BuiltinReports.h"
 
-#include "Connection.h"
-#include "DemoData.h"
-#include "ImportCommand.h"
-#include "SchemaScripts.h"
-#include "SchemaUpgrader.h"
-#include "TSecurity.h"
-#include "Log.h"
+#include "db/Connection.h"
+#include "dbadmin/DemoData.h"
+#include "dbadmin/ImportCommand.h"
+#include "schema/SchemaScripts.h"
+#include "dbadmin/SchemaUpgrader.h"
+#include "common/TSecurity.h"
+#include "common/Log.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "BuiltinReports.h"
+#include "dbadmin/BuiltinReports.h"
 
-#include "BuiltinTemplates.h"
-#include "Connection.h"
-#include "Transaction.h"
+#include "report/BuiltinTemplates.h"
+#include "db/Connection.h"
+#include "db/Transaction.h"
 
 #include <QDate>
 

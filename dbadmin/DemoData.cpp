@@ -1,7 +1,7 @@
-#include "DemoData.h"
+#include "dbadmin/DemoData.h"
 
-#include "Connection.h"
-#include "Transaction.h"
+#include "db/Connection.h"
+#include "db/Transaction.h"
 
 #include <QHash>
 #include <QSet>

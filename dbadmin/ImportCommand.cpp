@@ -1,9 +1,9 @@
-#include "ImportCommand.h"
+#include "dbadmin/ImportCommand.h"
 
-#include "ImportKinds.h"
-#include "ImportRun.h"
-#include "ImportScheme.h"
-#include "Workbook.h"
+#include "import/ImportKinds.h"
+#include "import/ImportRun.h"
+#include "import/ImportScheme.h"
+#include "import/Workbook.h"
 
 namespace admintool {
 

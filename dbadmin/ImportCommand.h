@@ -1,7 +1,7 @@
 #pragma once
 // `jy_dbadmin import`: the spreadsheet import without a window. It runs the same engine as the
 // import windows and prints their log lines.
-#include "Connection.h"
+#include "db/Connection.h"
 
 #include <QString>
 #include <QStringList>

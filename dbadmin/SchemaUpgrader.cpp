@@ -1,8 +1,8 @@
-#include "SchemaUpgrader.h"
+#include "dbadmin/SchemaUpgrader.h"
 
-#include "Connection.h"
-#include "SqlScript.h"
-#include "Log.h"
+#include "db/Connection.h"
+#include "dbadmin/SqlScript.h"
+#include "common/Log.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
-#include "SchemaScripts.h"
-#include "Transaction.h"
+#include "schema/SchemaScripts.h"
+#include "db/Transaction.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "SqlScript.h"
+#include "dbadmin/SqlScript.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
-#include "AdminTool.h"
-#include "Log.h"
+#include "dbadmin/AdminTool.h"
+#include "common/Log.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "BiffRecords.h"
+#include "import/BiffRecords.h"
 
 #include <QtEndian>
 #include <cstring>

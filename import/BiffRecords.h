@@ -8,7 +8,7 @@
 // 65,535 rows with two date columns take a quarter of a minute; the records are plain enough
 // to read here. Older BIFF versions (Excel 5 and 95) are left to FreeXL.
 
-#include "CellValues.h"
+#include "import/CellValues.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "CellValues.h"
+#include "import/CellValues.h"
 
 #include <algorithm>
 

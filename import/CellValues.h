@@ -2,7 +2,7 @@
 // Cell values as the readers hand them out: numbers as plain text, serial dates as QDate or
 // QDateTime, and the sheet that keeps a whole worksheet's cells in memory.
 
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "ColumnExpr.h"
+#include "import/ColumnExpr.h"
 
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 #include <QDate>
 #include <QDateTime>

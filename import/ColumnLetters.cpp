@@ -1,4 +1,4 @@
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 namespace sheets {
 

@@ -1,4 +1,4 @@
-#include "CompoundFile.h"
+#include "import/CompoundFile.h"
 
 #include <QtEndian>
 

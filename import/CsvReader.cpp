@@ -1,7 +1,7 @@
-#include "CsvReader.h"
+#include "import/CsvReader.h"
 
-#include "CellValues.h"
-#include "ReadErrors.h"
+#include "import/CellValues.h"
+#include "import/ReadErrors.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #pragma once
 // Comma-separated text: one sheet named after the file, text cells only.
 
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 #include <QByteArray>
 

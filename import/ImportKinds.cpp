@@ -1,4 +1,4 @@
-#include "ImportKinds.h"
+#include "import/ImportKinds.h"
 
 namespace imp {
 

@@ -3,7 +3,7 @@
 // required mappings, defaults, key-code rule, look-ups, row checks and log words. The run
 // (ImportRun) and the window read these declarations; no kind has code of its own.
 
-#include "ImportValues.h"
+#include "import/ImportValues.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "ImportRun.h"
+#include "import/ImportRun.h"
 
-#include "ColumnExpr.h"
-#include "Connection.h"
-#include "Log.h"
-#include "Transaction.h"
-#include "NextCode.h"
-#include "Pinyin.h"
-#include "Workbook.h"
+#include "import/ColumnExpr.h"
+#include "db/Connection.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
+#include "codes/NextCode.h"
+#include "codes/Pinyin.h"
+#include "import/Workbook.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -158,6 +158,7 @@ struct ImportRun::Impl {
     int pendingShown = 0;    // lines of `pending` handed to onLog already
     QElapsedTimer sinceShown;
     int pendingFirst = 0, pendingLast = 0;  // rows of the records since the last commit
+    int conflictsOfRow = 0;                 // conflicts the current row met so far
     RunResult result;
 
     Impl(db::Connection& c, const KindDef& k, const Scheme& s, const RunOptions& o) : con(c), kind(k), scheme(s), opt(o) {}
@@ -387,6 +388,8 @@ struct ImportRun::Impl {
         try {
             insertStatement.execute(value.all());
         } catch (const db::DbError& e) {
+            if (e.isConflict() && !opt.checkOnly)
+                throw;  // another workstation's booking of the same card: the loop tries the row again
             Log::dbFailure(lcImport(), e);
             throw RowFailure{writeFailed(e.message())};
         }
@@ -722,11 +725,13 @@ struct ImportRun::Impl {
             if (owner->onProgress && (row - scheme.firstRow) % 50 == 0)
                 owner->onProgress(row, qMax(expectedLast, row));
             rowSavepoint = false;
+            const qsizetype linesBefore = pending.size();
             try {
                 if (opt.checkOnly)
                     markRow();  // every row is undone on its own when it fails
                 if (!importRow(sheet))
                     ++result.skipped;
+                conflictsOfRow = 0;
             } catch (const RowFailure& f) {
                 undoRow();
                 if (opt.checkOnly) {
@@ -737,6 +742,27 @@ struct ImportRun::Impl {
             } catch (const db::DbError& e) {
                 Log::dbFailure(lcImport(), e);
                 undoRow();
+                if (!opt.checkOnly && e.isConflict() && inBatch() && undoFailure.isEmpty() &&
+                    conflictsOfRow + 1 < db::kRetryShared.tries) {
+                    // Another workstation books the same card (or row) at this moment. The rows
+                    // before are committed, which lets go of what this batch holds (two imports
+                    // waiting for each other's cards would otherwise meet again), and the row is
+                    // tried again on what the other committed.
+                    pending.resize(linesBefore);
+                    QString error;
+                    if (!commit(&error))
+                        return fail(error, row);
+                    db::pauseBeforeRetry(db::kRetryShared, ++conflictsOfRow);
+                    ++result.conflictsRetried;
+                    try {
+                        begin();
+                    } catch (const db::DbError& again) {
+                        Log::dbFailure(lcImport(), again);
+                        return fail(writeFailed(again.message()), row);
+                    }
+                    --row;  // the same row again
+                    continue;
+                }
                 if (opt.checkOnly && inBatch()) {
                     noteProblem(writeFailed(e.message()));
                     continue;

@@ -14,8 +14,8 @@
 // quantities, prices, readings, distances and counts) except where the record's own window
 // takes one: a fee's amount, an insurance premium and an income, which may be corrections.
 
-#include "ImportKinds.h"
-#include "ImportScheme.h"
+#include "import/ImportKinds.h"
+#include "import/ImportScheme.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -59,6 +59,7 @@ struct RunResult {
     int lastKept = 0;
     int problems = 0;    // a check: rows that would fail
     int duplicates = 0;  // a check: rows like records already stored
+    int conflictsRetried = 0;  // rows tried again after meeting another workstation's change
     QString message;     // "导入完成!" or the failure's message
     QStringList log;     // every log line, in order
 };

@@ -1,10 +1,10 @@
-#include "ImportScheme.h"
+#include "import/ImportScheme.h"
 
-#include "ColumnExpr.h"
-#include "Connection.h"
-#include "ImportKinds.h"
-#include "Workbook.h"
-#include "Transaction.h"
+#include "import/ColumnExpr.h"
+#include "db/Connection.h"
+#include "import/ImportKinds.h"
+#include "import/Workbook.h"
+#include "db/Transaction.h"
 
 namespace imp {
 

@@ -1,7 +1,7 @@
-#include "ImportValues.h"
+#include "import/ImportValues.h"
 
-#include "ColumnExpr.h"
-#include "Decimal.h"
+#include "import/ColumnExpr.h"
+#include "db/Decimal.h"
 
 #include <QRegularExpression>
 

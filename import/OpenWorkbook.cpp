@@ -1,9 +1,9 @@
-#include "CompoundFile.h"
-#include "CsvReader.h"
-#include "ReadErrors.h"
-#include "Workbook.h"
-#include "XlsReader.h"
-#include "XlsxReader.h"
+#include "import/CompoundFile.h"
+#include "import/CsvReader.h"
+#include "import/ReadErrors.h"
+#include "import/Workbook.h"
+#include "import/XlsReader.h"
+#include "import/XlsxReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ReadErrors.h"
+#include "import/ReadErrors.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "XlsReader.h"
+#include "import/XlsReader.h"
 
-#include "BiffRecords.h"
-#include "CellValues.h"
-#include "ReadErrors.h"
+#include "import/BiffRecords.h"
+#include "import/CellValues.h"
+#include "import/ReadErrors.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -3,7 +3,7 @@
 // Excel 97 and later come from the Workbook stream's records (BiffRecords), those of Excel 5
 // and 95 from FreeXL.
 
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 #include <QByteArray>
 

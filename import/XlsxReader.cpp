@@ -1,8 +1,8 @@
-#include "XlsxReader.h"
+#include "import/XlsxReader.h"
 
-#include "CellValues.h"
-#include "ReadErrors.h"
-#include "ZipPackage.h"
+#include "import/CellValues.h"
+#include "import/ReadErrors.h"
+#include "import/ZipPackage.h"
 
 #include <QUrl>
 #include <QXmlStreamReader>

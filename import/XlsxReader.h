@@ -1,7 +1,7 @@
 #pragma once
 // Excel 2007+ workbooks (.xlsx): the zip package read part by part, each part streamed.
 
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 namespace sheets {
 

@@ -1,4 +1,4 @@
-#include "ZipPackage.h"
+#include "import/ZipPackage.h"
 
 #include <QFile>
 

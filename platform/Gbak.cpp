@@ -1,6 +1,6 @@
-#include "Gbak.h"
+#include "platform/Gbak.h"
 
-#include "PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "BuiltinTemplates.h"
+#include "report/BuiltinTemplates.h"
 
 #include <QDir>
 #include <QFile>

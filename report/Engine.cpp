@@ -1,7 +1,7 @@
-#include "Engine.h"
+#include "report/Engine.h"
 
-#include "Connection.h"
-#include "Format.h"
+#include "db/Connection.h"
+#include "report/Format.h"
 
 #include <QFontMetricsF>
 #include <QImage>

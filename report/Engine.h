@@ -1,8 +1,8 @@
 #pragma once
-#include "DataSource.h"
-#include "Document.h"
-#include "SqlWhere.h"
-#include "Template.h"
+#include "report/DataSource.h"
+#include "report/Document.h"
+#include "db/SqlWhere.h"
+#include "report/Template.h"
 
 #include <QDateTime>
 #include <QHash>

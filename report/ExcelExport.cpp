@@ -1,6 +1,6 @@
-#include "ExcelExport.h"
+#include "report/ExcelExport.h"
 
-#include "Format.h"
+#include "report/Format.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Expression.h"
+#include "report/Expression.h"
 
-#include "Format.h"
+#include "report/Format.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -175,7 +175,7 @@ QVariant add(const QVariant& a, const QVariant& b) {
         if (r.isValid() || (isNull(a) && isNull(b)))
             return r;
     }
-    return toText(a) + toText(b);
+    return QString(toText(a) + toText(b));
 }
 
 QVariant sub(const QVariant& a, const QVariant& b) {
@@ -727,7 +727,7 @@ QVariant evaluate(const Expr& e, EvalScope& s) {
         case u'/':
             return value::div(a, b);
         case u'&':
-            return toText(a) + toText(b);
+            return QString(toText(a) + toText(b));
         default:
             break;
         }

@@ -1,7 +1,7 @@
-#include "Format.h"
+#include "report/Format.h"
 
-#include "Decimal.h"
-#include "Expression.h"
+#include "db/Decimal.h"
+#include "report/Expression.h"
 
 #include <QDate>
 #include <QDateTime>

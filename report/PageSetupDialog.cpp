@@ -1,6 +1,6 @@
-#include "PageSetupDialog.h"
+#include "report/PageSetupDialog.h"
 
-#include "Msg.h"
+#include "common/Msg.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

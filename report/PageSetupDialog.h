@@ -1,5 +1,5 @@
 #pragma once
-#include "Template.h"
+#include "report/Template.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "Painter.h"
+#include "report/Painter.h"
 
 #include <QFile>
 #include <QPageLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Document.h"
+#include "report/Document.h"
 
 #include <QImage>
 #include <QPageLayout>

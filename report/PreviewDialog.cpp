@@ -1,9 +1,9 @@
-#include "PreviewDialog.h"
+#include "report/PreviewDialog.h"
 
-#include "ExcelExport.h"
-#include "Msg.h"
-#include "PageSetupDialog.h"
-#include "Painter.h"
+#include "report/ExcelExport.h"
+#include "common/Msg.h"
+#include "report/PageSetupDialog.h"
+#include "report/Painter.h"
 
 #include <QAction>
 #include <QComboBox>

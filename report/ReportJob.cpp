@@ -1,12 +1,12 @@
-#include "ReportJob.h"
+#include "report/ReportJob.h"
 
-#include "Connection.h"
-#include "Engine.h"
-#include "ExcelExport.h"
-#include "Msg.h"
-#include "Painter.h"
-#include "PreviewDialog.h"
-#include "Log.h"
+#include "db/Connection.h"
+#include "report/Engine.h"
+#include "report/ExcelExport.h"
+#include "common/Msg.h"
+#include "report/Painter.h"
+#include "report/PreviewDialog.h"
+#include "common/Log.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>

@@ -1,7 +1,7 @@
 #pragma once
-#include "DataSource.h"
-#include "Document.h"
-#include "TemplateStore.h"
+#include "report/DataSource.h"
+#include "report/Document.h"
+#include "report/TemplateStore.h"
 
 #include <QDateTime>
 #include <QString>

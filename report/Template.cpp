@@ -1,4 +1,4 @@
-#include "Template.h"
+#include "report/Template.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Expression.h"
+#include "report/Expression.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,9 +1,9 @@
-#include "TemplateStore.h"
+#include "report/TemplateStore.h"
 
-#include "Connection.h"
-#include "IniFile.h"
-#include "Msg.h"
-#include "Log.h"
+#include "db/Connection.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
+#include "common/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>

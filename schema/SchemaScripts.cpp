@@ -1,4 +1,4 @@
-#include "SchemaScripts.h"
+#include "schema/SchemaScripts.h"
 
 #include <QDir>
 #include <QFile>

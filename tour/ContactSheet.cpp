@@ -1,4 +1,4 @@
-#include "ContactSheet.h"
+#include "tour/ContactSheet.h"
 
 #include <QDir>
 #include <QFile>

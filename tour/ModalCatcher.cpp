@@ -1,4 +1,4 @@
-#include "ModalCatcher.h"
+#include "tour/ModalCatcher.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
-#include "ContactSheet.h"
-#include "ModalCatcher.h"
-#include "TourMessages.h"
-#include "Tfm_DM.h"
+#include "tour/ContactSheet.h"
+#include "tour/ModalCatcher.h"
+#include "tour/TourMessages.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QPixmap>
 #include <QStringList>

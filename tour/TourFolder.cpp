@@ -1,8 +1,8 @@
-#include "TourFolder.h"
+#include "tour/TourFolder.h"
 
-#include "AdminTool.h"
-#include "IniFile.h"
-#include "RegionalFormats.h"
+#include "dbadmin/AdminTool.h"
+#include "common/IniFile.h"
+#include "platform/RegionalFormats.h"
 
 #include <QDir>
 #include <QFile>

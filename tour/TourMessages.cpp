@@ -1,4 +1,4 @@
-#include "TourMessages.h"
+#include "tour/TourMessages.h"
 
 TourMessages::TourMessages() : m_previous(Msg::install(this)) {}
 

@@ -2,15 +2,15 @@
 // writes a contact sheet of screenshots (OUTDIR/index.html). A development tool: built with
 // the client, never installed.
 
-#include "AppIcons.h"
-#include "StandardTexts.h"
-#include "ContactSheet.h"
-#include "MainCommands.h"
-#include "ReportPrinting.h"
-#include "ShellWindows.h"
-#include "Tour.h"
-#include "TourFolder.h"
-#include "WindowRegistry.h"
+#include "common/AppIcons.h"
+#include "common/StandardTexts.h"
+#include "tour/ContactSheet.h"
+#include "client/shell/MainCommands.h"
+#include "client/shell/ReportPrinting.h"
+#include "client/shell/ShellWindows.h"
+#include "tour/Tour.h"
+#include "tour/TourFolder.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "BoardQueries.h"
+#include "client/boards/BoardQueries.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 #include <QVector>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "RowSet.h"
-#include "SqlWhere.h"
+#include "db/RowSet.h"
+#include "db/SqlWhere.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,11 +1,11 @@
-#include "BoardWindows.h"
+#include "client/boards/BoardWindows.h"
 
-#include "Tfm_CarStatus.h"
-#include "Tfm_Navigate.h"
-#include "Tfm_Note.h"
-#include "Tfm_ReportCenter.h"
-#include "Tfm_UpReport.h"
-#include "WindowRegistry.h"
+#include "client/boards/Tfm_CarStatus.h"
+#include "client/boards/Tfm_Navigate.h"
+#include "client/boards/Tfm_Note.h"
+#include "client/boards/Tfm_ReportCenter.h"
+#include "client/boards/Tfm_UpReport.h"
+#include "client/framework/WindowRegistry.h"
 
 namespace {
 template <typename T>

@@ -1,4 +1,4 @@
-#include "ChartPages.h"
+#include "client/boards/ChartPages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +29,7 @@ QJsonObject pie(const QString& series, const QString& unit, const QJsonArray& da
     return QJsonObject{
         {QStringLiteral("tooltip"),
          QJsonObject{{QStringLiteral("trigger"), QStringLiteral("item")},
-                     {QStringLiteral("formatter"), QStringLiteral("<b>{a}</b> <br/>{b}：{c}") + unit + QStringLiteral(" ({d}%)")},
+                     {QStringLiteral("formatter"), QString(QStringLiteral("<b>{a}</b> <br/>{b}：{c}") + unit + QStringLiteral(" ({d}%)"))},
                      {QStringLiteral("textStyle"), QJsonObject{{QStringLiteral("fontSize"), 12}}}}},
         {QStringLiteral("legend"),
          QJsonObject{{QStringLiteral("orient"), QStringLiteral("vertical")},

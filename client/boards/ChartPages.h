@@ -1,5 +1,5 @@
 #pragma once
-#include "DashboardStats.h"
+#include "client/boards/DashboardStats.h"
 
 #include <QByteArray>
 #include <QSize>

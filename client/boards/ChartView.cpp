@@ -1,7 +1,7 @@
-#include "ChartView.h"
+#include "client/boards/ChartView.h"
 
-#include "ChartPages.h"
-#include "Tfm_DM.h"
+#include "client/boards/ChartPages.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QDateTime>
 #include <QDir>

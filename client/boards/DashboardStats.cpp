@@ -1,8 +1,8 @@
-#include "DashboardStats.h"
+#include "client/boards/DashboardStats.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QDateTime>
 

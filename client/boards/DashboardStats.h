@@ -1,8 +1,8 @@
 #pragma once
-#include "Decimal.h"
-#include "DueSets.h"
-#include "RowSet.h"
-#include "SqlWhere.h"
+#include "db/Decimal.h"
+#include "client/boards/DueSets.h"
+#include "db/RowSet.h"
+#include "db/SqlWhere.h"
 
 #include <QDate>
 #include <QList>

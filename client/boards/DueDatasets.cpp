@@ -1,4 +1,4 @@
-#include "DueSets.h"
+#include "client/boards/DueSets.h"
 
 namespace {
 const Datasets::Registration registration(DueSets::definitions);

@@ -1,9 +1,9 @@
-#include "DueMarks.h"
-#include "DueSets.h"
+#include "client/boards/DueMarks.h"
+#include "client/boards/DueSets.h"
 
-#include "Connection.h"
-#include "DatasetDef.h"
-#include "DbError.h"
+#include "db/Connection.h"
+#include "client/framework/DatasetDef.h"
+#include "db/DbError.h"
 
 #include <optional>
 

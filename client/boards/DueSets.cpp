@@ -1,4 +1,4 @@
-#include "DueSets.h"
+#include "client/boards/DueSets.h"
 
 // The due-date reminders and the status board's requests: their data sets and statements.
 

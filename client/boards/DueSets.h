@@ -1,5 +1,5 @@
 #pragma once
-#include "DatasetDef.h"
+#include "client/framework/DatasetDef.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "IconListModel.h"
+#include "client/boards/IconListModel.h"
 
 #include <QIcon>
 

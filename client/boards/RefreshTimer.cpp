@@ -1,4 +1,4 @@
-#include "RefreshTimer.h"
+#include "client/boards/RefreshTimer.h"
 
 #include <exception>
 

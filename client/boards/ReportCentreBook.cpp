@@ -1,6 +1,6 @@
-#include "ReportCentreBook.h"
+#include "client/boards/ReportCentreBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace ReportCentre {
 

@@ -1,4 +1,4 @@
-#include "ScrollingText.h"
+#include "client/boards/ScrollingText.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "StatTile.h"
+#include "client/boards/StatTile.h"
 
 #include <QLabel>
 #include <QMouseEvent>

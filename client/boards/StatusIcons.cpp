@@ -1,4 +1,4 @@
-#include "StatusIcons.h"
+#include "client/boards/StatusIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "BoardQueries.h"
-#include "Tfm_BaseForm.h"
+#include "client/boards/BoardQueries.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <optional>
 

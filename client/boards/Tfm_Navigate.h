@@ -1,6 +1,6 @@
 #pragma once
-#include "DashboardStats.h"
-#include "Tfm_BaseForm.h"
+#include "client/boards/DashboardStats.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QHash>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
-#include "RowSet.h"
-#include "DueSets.h"
-#include "SqlWhere.h"
-#include "Tfm_BaseForm.h"
+#include "db/RowSet.h"
+#include "client/boards/DueSets.h"
+#include "db/SqlWhere.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QDate>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "Tfm_ReportCenter.h"
+#include "client/boards/Tfm_ReportCenter.h"
 
-#include "Msg.h"
-#include "ReportJob.h"
-#include "Tfm_DM.h"
-#include "Tfm_UpReport.h"
-#include "Log.h"
-#include "ReportCentreBook.h"
+#include "common/Msg.h"
+#include "report/ReportJob.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/boards/Tfm_UpReport.h"
+#include "common/Log.h"
+#include "client/boards/ReportCentreBook.h"
 
 #include <QActionGroup>
 #include <QApplication>

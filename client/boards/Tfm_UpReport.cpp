@@ -1,12 +1,12 @@
-#include "Tfm_UpReport.h"
+#include "client/boards/Tfm_UpReport.h"
 
-#include "Msg.h"
-#include "Template.h"
-#include "TemplateStore.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "ReportCentreBook.h"
-#include "RecordStore.h"
+#include "common/Msg.h"
+#include "report/Template.h"
+#include "report/TemplateStore.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/boards/ReportCentreBook.h"
+#include "client/framework/RecordStore.h"
 
 #include <QDir>
 #include <QFile>

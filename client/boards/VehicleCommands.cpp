@@ -1,6 +1,6 @@
-#include "VehicleCommands.h"
+#include "client/boards/VehicleCommands.h"
 
-#include "StatusIcons.h"
+#include "client/boards/StatusIcons.h"
 
 namespace Board {
 

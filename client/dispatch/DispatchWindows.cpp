@@ -1,14 +1,14 @@
-#include "DispatchWindows.h"
+#include "client/dispatch/DispatchWindows.h"
 
-#include "Tfm_CCGL.h"
-#include "Tfm_CCGLEdit.h"
-#include "Tfm_CCGLEditSC.h"
-#include "Tfm_CCGLFilter.h"
-#include "Tfm_CCGLView.h"
-#include "Tfm_CCSMS.h"
-#include "Tfm_UseDJ.h"
-#include "Tfm_UseDJList.h"
-#include "WindowRegistry.h"
+#include "client/dispatch/Tfm_CCGL.h"
+#include "client/dispatch/Tfm_CCGLEdit.h"
+#include "client/dispatch/Tfm_CCGLEditSC.h"
+#include "client/dispatch/Tfm_CCGLFilter.h"
+#include "client/dispatch/Tfm_CCGLView.h"
+#include "client/dispatch/Tfm_CCSMS.h"
+#include "client/dispatch/Tfm_UseDJ.h"
+#include "client/dispatch/Tfm_UseDJList.h"
+#include "client/framework/WindowRegistry.h"
 
 namespace {
 template <typename T>

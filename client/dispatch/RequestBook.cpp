@@ -1,8 +1,8 @@
-#include "RequestBook.h"
+#include "client/dispatch/RequestBook.h"
 
-#include "Connection.h"
-#include "Log.h"
-#include "Transaction.h"
+#include "db/Connection.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
 
 #include <QSet>
 

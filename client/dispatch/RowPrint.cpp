@@ -1,8 +1,8 @@
-#include "RowPrint.h"
+#include "client/dispatch/RowPrint.h"
 
-#include "EditRecord.h"
-#include "ListPrinting.h"
-#include "Tfm_DM.h"
+#include "client/framework/EditRecord.h"
+#include "client/framework/ListPrinting.h"
+#include "client/framework/Tfm_DM.h"
 
 namespace RowPrint {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "FieldDef.h"
+#include "client/framework/FieldDef.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Tfm_CCGL.h"
+#include "client/dispatch/Tfm_CCGL.h"
 
-#include "Msg.h"
-#include "Tfm_CCGLEditSC.h"
-#include "Tfm_CCGLFilter.h"
-#include "Tfm_CCGLView.h"
+#include "common/Msg.h"
+#include "client/dispatch/Tfm_CCGLEditSC.h"
+#include "client/dispatch/Tfm_CCGLFilter.h"
+#include "client/dispatch/Tfm_CCGLView.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>

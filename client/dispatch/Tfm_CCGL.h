@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseOperate.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
 class QToolButton;
 

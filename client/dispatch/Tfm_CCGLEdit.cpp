@@ -1,16 +1,16 @@
-#include "Tfm_CCGLEdit.h"
+#include "client/dispatch/Tfm_CCGLEdit.h"
 
-#include "DateBox.h"
-#include "DbError.h"
-#include "Formats.h"
-#include "IniFile.h"
-#include "ListPrinting.h"
-#include "Msg.h"
-#include "RequestBook.h"
-#include "RowPrint.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
-#include "Log.h"
+#include "client/framework/DateBox.h"
+#include "db/DbError.h"
+#include "client/framework/Formats.h"
+#include "common/IniFile.h"
+#include "client/framework/ListPrinting.h"
+#include "common/Msg.h"
+#include "client/dispatch/RequestBook.h"
+#include "client/dispatch/RowPrint.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
+#include "common/Log.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "TripBook.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/dispatch/TripBook.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 class QCheckBox;
 class QMenu;

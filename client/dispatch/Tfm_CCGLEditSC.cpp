@@ -1,15 +1,15 @@
-#include "Tfm_CCGLEditSC.h"
+#include "client/dispatch/Tfm_CCGLEditSC.h"
 
-#include "DataEvents.h"
+#include "client/framework/DataEvents.h"
 
-#include "DateBox.h"
-#include "DbError.h"
-#include "Formats.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Tfm_UseDJ.h"
-#include "TripBook.h"
-#include "Log.h"
+#include "client/framework/DateBox.h"
+#include "db/DbError.h"
+#include "client/framework/Formats.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/dispatch/Tfm_UseDJ.h"
+#include "client/dispatch/TripBook.h"
+#include "common/Log.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

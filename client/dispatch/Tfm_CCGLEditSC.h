@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 class QPushButton;
 class QTimeEdit;

@@ -1,9 +1,9 @@
-#include "Tfm_CCGLFilter.h"
+#include "client/dispatch/Tfm_CCGLFilter.h"
 
-#include "DateBox.h"
-#include "TRefer.h"
-#include "Tfm_DM.h"
-#include "TimeBox.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/TRefer.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/TimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseFilter.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "Tfm_CCGLView.h"
+#include "client/dispatch/Tfm_CCGLView.h"
 
-#include "Tfm_UseDJ.h"
+#include "client/dispatch/Tfm_UseDJ.h"
 
 #include <QPushButton>
 #include <QToolButton>

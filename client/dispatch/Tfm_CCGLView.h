@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 // "出车记录": one trip read-only, dispatch and return together, with the navigation through the
 // list. The caption tells whether the vehicle is back: "出车记录『未回车』" / "出车记录『已回车』".

@@ -1,8 +1,8 @@
-#include "Tfm_CCSMS.h"
+#include "client/dispatch/Tfm_CCSMS.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "TripBook.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/dispatch/TripBook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

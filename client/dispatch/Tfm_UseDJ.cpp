@@ -1,14 +1,14 @@
-#include "Tfm_UseDJ.h"
+#include "client/dispatch/Tfm_UseDJ.h"
 
-#include "DateBox.h"
-#include "IniFile.h"
-#include "ListPrinting.h"
-#include "Msg.h"
-#include "PushQueue.h"
-#include "SmsQueue.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "Transaction.h"
+#include "client/framework/DateBox.h"
+#include "common/IniFile.h"
+#include "client/framework/ListPrinting.h"
+#include "common/Msg.h"
+#include "client/framework/PushQueue.h"
+#include "client/framework/SmsQueue.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
-#include "RequestBook.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/dispatch/RequestBook.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 #include <optional>
 

@@ -1,14 +1,14 @@
-#include "Tfm_UseDJList.h"
+#include "client/dispatch/Tfm_UseDJList.h"
 
-#include "DataEvents.h"
+#include "client/framework/DataEvents.h"
 
-#include "DateBox.h"
-#include "IniFile.h"
-#include "Msg.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_DM.h"
-#include "Tfm_UseDJ.h"
-#include "Log.h"
+#include "client/framework/DateBox.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/dispatch/Tfm_UseDJ.h"
+#include "common/Log.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "RequestBook.h"
-#include "Tfm_BaseOperate.h"
+#include "client/dispatch/RequestBook.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
 class QCheckBox;
 class QComboBox;

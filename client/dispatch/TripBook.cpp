@@ -1,12 +1,12 @@
-#include "TripBook.h"
+#include "client/dispatch/TripBook.h"
 
-#include "Connection.h"
-#include "DbError.h"
-#include "EditRecord.h"
-#include "Formats.h"
-#include "RequestBook.h"
-#include "Log.h"
-#include "Transaction.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "client/framework/EditRecord.h"
+#include "client/framework/Formats.h"
+#include "client/dispatch/RequestBook.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
 
 #include <functional>
 
@@ -165,13 +165,13 @@ QString pushTitle() {
 }
 
 QString passengerPush(const Trip& t, const QString& driverMobile) {
-    return QStringLiteral("驾驶员：") + (t.driver + u' ' + driverMobile).trimmed() + QStringLiteral("，车牌：") + t.plate +
+    return QStringLiteral("驾驶员：") + QString(t.driver + u' ' + driverMobile).trimmed() + QStringLiteral("，车牌：") + t.plate +
            QStringLiteral("，用车人：") + t.passenger + QStringLiteral("，目的地：") + t.destination + QStringLiteral("，时间：") +
            dispatchMinute(t.when);
 }
 
 QString driverPush(const Trip& t, const QString& passengerMobile) {
-    return QStringLiteral("用车人：") + (t.passenger + u' ' + passengerMobile).trimmed() + QStringLiteral("，车牌：") + t.plate +
+    return QStringLiteral("用车人：") + QString(t.passenger + u' ' + passengerMobile).trimmed() + QStringLiteral("，车牌：") + t.plate +
            QStringLiteral("，驾驶员：") + t.driver + QStringLiteral("，目的地：") + t.destination + QStringLiteral("，时间：") +
            dispatchMinute(t.when);
 }
@@ -320,8 +320,10 @@ WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<S
                 Log::dbFailure(lcDispatch(), again);
                 return {WriteResult::Failed, again.message()};
             }
-            if (attempt == 0)
+            if (attempt == 0) {
+                db::pauseBeforeRetry(db::kRetryOnce, 1);  // no pause: the other has committed
                 continue;
+            }
             Log::dbFailure(lcDispatch(), e);
             return {WriteResult::Failed, e.message()};
         }
@@ -330,8 +332,9 @@ WriteResult writeDispatch(db::Connection& con, EditRecord& record, const QList<S
 
 namespace {
 
-// Runs `check` and the save of `record` in one transaction with one more try after an update
-// conflict; `check` returns a refusal (rolled back) or an empty text.
+// Runs `check` and the save of `record` in one transaction, tried again after an update
+// conflict (a return books the toll card and meets other bookings of the same card);
+// `check` returns a refusal (rolled back) or an empty text.
 WriteResult lockedSave(db::Connection& con, EditRecord& record, const std::function<WriteResult()>& check) {
     if (con.inTransaction())
         return {WriteResult::Busy, QStringLiteral("对不起,写数据表失败!")};
@@ -339,7 +342,7 @@ WriteResult lockedSave(db::Connection& con, EditRecord& record, const std::funct
     try {
         // A conflict means another workstation wrote the same rows first: the second try
         // checks again on what it committed.
-        return db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) -> WriteResult {
+        return db::inTransaction(con, db::kRetryShared, [&](db::Transaction& tx) -> WriteResult {
             record = before;
             const WriteResult refused = check();
             if (!refused.message.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
-#include "Decimal.h"
-#include "PushQueue.h"
-#include "SmsQueue.h"
+#include "db/Decimal.h"
+#include "client/framework/PushQueue.h"
+#include "client/framework/SmsQueue.h"
 
 #include <QDateTime>
 #include <QString>

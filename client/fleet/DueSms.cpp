@@ -1,9 +1,9 @@
-#include "DueSms.h"
+#include "client/fleet/DueSms.h"
 
-#include "Formats.h"
-#include "Msg.h"
-#include "SqlWhere.h"
-#include "Tfm_DM.h"
+#include "client/framework/Formats.h"
+#include "common/Msg.h"
+#include "db/SqlWhere.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

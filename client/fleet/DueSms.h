@@ -1,5 +1,5 @@
 #pragma once
-#include "GroupSms.h"
+#include "client/fleet/GroupSms.h"
 
 #include <QDate>
 

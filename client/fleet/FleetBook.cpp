@@ -1,6 +1,6 @@
-#include "FleetBook.h"
+#include "client/fleet/FleetBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace FleetBook {
 

@@ -1,4 +1,4 @@
-#include "DatasetDef.h"
+#include "client/framework/DatasetDef.h"
 
 // The data sets of the vehicle and staff registers. Each statement selects its table under the alias A with the
 // display columns of its lookups; windows append their conditions after " WHERE 1=1 " and the

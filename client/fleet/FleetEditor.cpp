@@ -1,10 +1,10 @@
-#include "FleetEditor.h"
+#include "client/fleet/FleetEditor.h"
 
-#include "DateBox.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "FleetBook.h"
+#include "client/framework/DateBox.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/fleet/FleetBook.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

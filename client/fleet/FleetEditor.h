@@ -1,6 +1,6 @@
 #pragma once
-#include "Photos.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/fleet/Photos.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 class QGroupBox;
 class QLabel;

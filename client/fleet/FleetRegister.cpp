@@ -1,9 +1,9 @@
-#include "FleetRegister.h"
+#include "client/fleet/FleetRegister.h"
 
-#include "Msg.h"
-#include "SmsQueue.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
+#include "common/Msg.h"
+#include "client/framework/SmsQueue.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
-#include "Photos.h"
-#include "Tfm_BaseSingle.h"
+#include "client/fleet/Photos.h"
+#include "client/framework/Tfm_BaseSingle.h"
 
 class QComboBox;
 class QToolButton;

@@ -1,11 +1,11 @@
-#include "FleetWindows.h"
+#include "client/fleet/FleetWindows.h"
 
-#include "DueSms.h"
-#include "GroupSms.h"
-#include "Photos.h"
-#include "Tfm_Car.h"
-#include "Tfm_Driver.h"
-#include "WindowRegistry.h"
+#include "client/fleet/DueSms.h"
+#include "client/fleet/GroupSms.h"
+#include "client/fleet/Photos.h"
+#include "client/fleet/Tfm_Car.h"
+#include "client/fleet/Tfm_Driver.h"
+#include "client/framework/WindowRegistry.h"
 
 namespace {
 template <typename T>

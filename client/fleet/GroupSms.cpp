@@ -1,7 +1,7 @@
-#include "GroupSms.h"
+#include "client/fleet/GroupSms.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

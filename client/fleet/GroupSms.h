@@ -1,7 +1,7 @@
 #pragma once
-#include "RowSet.h"
-#include "SmsQueue.h"
-#include "Tfm_BaseForm.h"
+#include "db/RowSet.h"
+#include "client/framework/SmsQueue.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 class QButtonGroup;
 class QGroupBox;

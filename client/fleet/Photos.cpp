@@ -1,9 +1,9 @@
-#include "Photos.h"
+#include "client/fleet/Photos.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "FleetBook.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/fleet/FleetBook.h"
 
 #include <QAction>
 #include <QDir>

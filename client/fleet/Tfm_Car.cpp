@@ -1,10 +1,10 @@
-#include "Tfm_Car.h"
+#include "client/fleet/Tfm_Car.h"
 
-#include "Msg.h"
-#include "References.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "RecordStore.h"
+#include "common/Msg.h"
+#include "client/framework/References.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/framework/RecordStore.h"
 
 #include <QLineEdit>
 

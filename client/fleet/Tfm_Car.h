@@ -1,6 +1,6 @@
 #pragma once
-#include "FleetEditor.h"
-#include "FleetRegister.h"
+#include "client/fleet/FleetEditor.h"
+#include "client/fleet/FleetRegister.h"
 
 // "车辆档案": the vehicle register, also the vehicle chooser ("fm_Car").
 class Tfm_Car : public FleetRegister {

@@ -1,10 +1,10 @@
-#include "Tfm_Driver.h"
+#include "client/fleet/Tfm_Driver.h"
 
-#include "Msg.h"
-#include "References.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "RecordStore.h"
+#include "common/Msg.h"
+#include "client/framework/References.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/framework/RecordStore.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "FleetEditor.h"
-#include "FleetRegister.h"
+#include "client/fleet/FleetEditor.h"
+#include "client/fleet/FleetRegister.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "client/framework/Clock.h"
 
 QDateTime Clock::read() const {
     const QDateTime t = *m_fixed;

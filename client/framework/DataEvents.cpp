@@ -1,4 +1,4 @@
-#include "DataEvents.h"
+#include "client/framework/DataEvents.h"
 
 DataEvents& DataEvents::instance() {
     static DataEvents events;

@@ -1,4 +1,4 @@
-#include "DatasetDef.h"
+#include "client/framework/DatasetDef.h"
 
 #include <QHash>
 #include <vector>

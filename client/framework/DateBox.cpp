@@ -1,6 +1,6 @@
-#include "DateBox.h"
+#include "client/framework/DateBox.h"
 
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

@@ -1,10 +1,10 @@
-#include "DetailGrid.h"
+#include "client/framework/DetailGrid.h"
 
-#include "DetailLines.h"
-#include "Formats.h"
-#include "GridLayoutStore.h"
-#include "Msg.h"
-#include "TextWidth.h"
+#include "client/framework/DetailLines.h"
+#include "client/framework/Formats.h"
+#include "client/framework/GridLayoutStore.h"
+#include "common/Msg.h"
+#include "client/framework/TextWidth.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

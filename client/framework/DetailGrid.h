@@ -1,5 +1,5 @@
 #pragma once
-#include "ListModel.h"
+#include "client/framework/ListModel.h"
 
 #include <QStringList>
 #include <QWidget>

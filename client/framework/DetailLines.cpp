@@ -1,8 +1,8 @@
-#include "DetailLines.h"
+#include "client/framework/DetailLines.h"
 
-#include "Connection.h"
-#include "EditRecord.h"
-#include "Transaction.h"
+#include "db/Connection.h"
+#include "client/framework/EditRecord.h"
+#include "db/Transaction.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
-#include "EditRecord.h"
+#include "client/framework/EditRecord.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 EditRecord::EditRecord(const DatasetDef& def) : m_def(def) {}
 

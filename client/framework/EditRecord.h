@@ -1,6 +1,6 @@
 #pragma once
-#include "DatasetDef.h"
-#include "RowSet.h"
+#include "client/framework/DatasetDef.h"
+#include "db/RowSet.h"
 
 #include <QSet>
 #include <QVariantMap>

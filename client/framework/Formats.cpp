@@ -1,4 +1,4 @@
-#include "Formats.h"
+#include "client/framework/Formats.h"
 
 #include <QDate>
 #include <QDateTime>

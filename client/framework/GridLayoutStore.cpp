@@ -1,7 +1,7 @@
-#include "GridLayoutStore.h"
+#include "client/framework/GridLayoutStore.h"
 
-#include "IniFile.h"
-#include "Tfm_DM.h"
+#include "common/IniFile.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QDir>
 #include <QFile>

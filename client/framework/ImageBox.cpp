@@ -1,6 +1,6 @@
-#include "ImageBox.h"
+#include "client/framework/ImageBox.h"
 
-#include "Msg.h"
+#include "common/Msg.h"
 
 #include <QAction>
 #include <QApplication>

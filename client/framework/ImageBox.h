@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseForm.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QByteArray>
 #include <QScrollArea>

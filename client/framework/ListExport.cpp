@@ -1,6 +1,6 @@
-#include "ListExport.h"
+#include "client/framework/ListExport.h"
 
-#include "Decimal.h"
+#include "db/Decimal.h"
 
 #include <QDate>
 #include <QDateTime>

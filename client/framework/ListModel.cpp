@@ -1,6 +1,6 @@
-#include "ListModel.h"
+#include "client/framework/ListModel.h"
 
-#include "Formats.h"
+#include "client/framework/Formats.h"
 
 #include <QBrush>
 #include <QCollator>

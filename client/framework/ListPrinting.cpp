@@ -1,6 +1,6 @@
-#include "ListPrinting.h"
+#include "client/framework/ListPrinting.h"
 
-#include "Msg.h"
+#include "common/Msg.h"
 
 namespace ListPrinting {
 namespace {

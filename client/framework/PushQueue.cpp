@@ -1,7 +1,7 @@
-#include "PushQueue.h"
+#include "client/framework/PushQueue.h"
 
-#include "SmsQueue.h"
-#include "Tfm_DM.h"
+#include "client/framework/SmsQueue.h"
+#include "client/framework/Tfm_DM.h"
 
 namespace PushQueue {
 namespace {

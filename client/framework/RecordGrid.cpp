@@ -1,4 +1,4 @@
-#include "RecordGrid.h"
+#include "client/framework/RecordGrid.h"
 
 #include <QKeyEvent>
 

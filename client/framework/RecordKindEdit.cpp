@@ -1,6 +1,6 @@
-#include "RecordKindEdit.h"
+#include "client/framework/RecordKindEdit.h"
 
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QLineEdit>
 

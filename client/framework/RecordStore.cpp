@@ -1,6 +1,8 @@
-#include "RecordStore.h"
+#include "client/framework/RecordStore.h"
+#include "client/framework/EditRecord.h"
+#include "db/Transaction.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace RecordStore {
 
@@ -32,6 +34,20 @@ bool codeTaken(db::Connection& con, const QString& table, const QString& code, c
     QVariantList p{code};
     p += extraParams;
     return !con.select(QStringLiteral("SELECT CODE FROM ") + table + QStringLiteral(" WHERE CODE=?") + extraWhere, p).isEmpty();
+}
+
+void saveRetrying(db::Connection& con, EditRecord& record) {
+    const EditRecord before = record;
+    try {
+        db::inTransaction(con, db::kRetryShared, [&](db::Transaction& tx) {
+            record = before;
+            record.save(con);
+            tx.commit();
+        });
+    } catch (const db::DbError&) {
+        record = before;
+        throw;
+    }
 }
 
 }  // namespace RecordStore

@@ -1,6 +1,6 @@
 #pragma once
-#include "RowSet.h"
-#include "SqlWhere.h"
+#include "db/RowSet.h"
+#include "db/SqlWhere.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +10,7 @@
 namespace db {
 class Connection;
 }
+class EditRecord;
 
 // The statements the base list and editor run for every table: a list's rows, deleting a row by
 // its key, the newest code and whether a code is taken. Table, key column and extra conditions
@@ -27,5 +28,11 @@ QVariant newestCode(db::Connection& con, const QString& table, const QString& ex
 QList<qint64> keysWithCode(db::Connection& con, const QString& table, const QString& code);
 bool codeTaken(db::Connection& con, const QString& table, const QString& code, const QString& extraWhere,
                const QVariantList& extraParams);
+
+// Saves the row in a transaction of its own. A conflict with another workstation (a fuel record
+// and a top-up booking the same card: the database keeps the balance) is tried again on what
+// that workstation committed, a few times with pauses (db::kRetryShared). Throws db::DbError
+// with `record` as it was when the save fails.
+void saveRetrying(db::Connection& con, EditRecord& record);
 
 }  // namespace RecordStore

@@ -1,8 +1,8 @@
-#include "References.h"
+#include "client/framework/References.h"
 
-#include "Connection.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
+#include "db/Connection.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
-#include "SmsQueue.h"
+#include "client/framework/SmsQueue.h"
 
-#include "IniFile.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "Transaction.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
 
 #include <exception>
 

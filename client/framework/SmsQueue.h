@@ -1,5 +1,5 @@
 #pragma once
-#include "RowSet.h"
+#include "db/RowSet.h"
 
 #include <QDateTime>
 #include <QString>

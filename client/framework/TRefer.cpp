@@ -1,10 +1,10 @@
-#include "TRefer.h"
+#include "client/framework/TRefer.h"
 
-#include "Msg.h"
-#include "Tfm_BaseList.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
-#include "Log.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_BaseList.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
+#include "common/Log.h"
 
 #include <QHash>
 #include <QPointer>

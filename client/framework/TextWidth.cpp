@@ -1,8 +1,8 @@
-#include "TextWidth.h"
+#include "client/framework/TextWidth.h"
 
-#include "Gbk.h"
-#include "Tfm_DM.h"
-#include "Log.h"
+#include "common/Gbk.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
 
 #include <QLineEdit>
 

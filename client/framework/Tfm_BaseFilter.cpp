@@ -1,9 +1,9 @@
-#include "Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseFilter.h"
 
-#include "AppIcons.h"
+#include "common/AppIcons.h"
 
-#include "DateBox.h"
-#include "TRefer.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/TRefer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
-#include "TimeBox.h"
+#include "client/framework/TimeBox.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 

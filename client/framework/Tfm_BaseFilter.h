@@ -1,6 +1,6 @@
 #pragma once
-#include "SqlWhere.h"
-#include "Tfm_BaseForm.h"
+#include "db/SqlWhere.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QDate>
 #include <QHash>

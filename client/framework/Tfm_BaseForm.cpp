@@ -1,4 +1,4 @@
-#include "Tfm_BaseForm.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

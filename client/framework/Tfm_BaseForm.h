@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <QHash>
 
-#include "EditorOptions.h"
+#include "client/framework/EditorOptions.h"
 
 #include <functional>
 

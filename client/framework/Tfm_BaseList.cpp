@@ -1,18 +1,18 @@
-#include "Tfm_BaseList.h"
+#include "client/framework/Tfm_BaseList.h"
 
-#include "DataEvents.h"
+#include "client/framework/DataEvents.h"
 
-#include "AppIcons.h"
-#include "GridLayoutStore.h"
-#include "ListExport.h"
-#include "Log.h"
-#include "Msg.h"
-#include "RecordGrid.h"
-#include "References.h"
-#include "Tfm_BaseSingleEdit.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
-#include "RecordStore.h"
+#include "common/AppIcons.h"
+#include "client/framework/GridLayoutStore.h"
+#include "client/framework/ListExport.h"
+#include "common/Log.h"
+#include "common/Msg.h"
+#include "client/framework/RecordGrid.h"
+#include "client/framework/References.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
+#include "client/framework/RecordStore.h"
 
 #include <QApplication>
 #include <QDir>

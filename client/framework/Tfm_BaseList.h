@@ -1,9 +1,9 @@
 #pragma once
-#include "DatasetDef.h"
-#include "ListModel.h"
-#include "ListPrinting.h"
-#include "RecordWalker.h"
-#include "Tfm_BaseForm.h"
+#include "client/framework/DatasetDef.h"
+#include "client/framework/ListModel.h"
+#include "client/framework/ListPrinting.h"
+#include "client/framework/RecordWalker.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QMap>
 

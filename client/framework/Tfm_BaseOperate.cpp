@@ -1,10 +1,10 @@
-#include "Tfm_BaseOperate.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
-#include "DateBox.h"
-#include "Msg.h"
-#include "WindowRegistry.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_DM.h"
+#include "client/framework/DateBox.h"
+#include "common/Msg.h"
+#include "client/framework/WindowRegistry.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

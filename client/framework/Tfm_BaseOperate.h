@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseList.h"
+#include "client/framework/Tfm_BaseList.h"
 
 class DateBox;
 class QComboBox;

@@ -1,6 +1,6 @@
-#include "Tfm_BaseSingle.h"
+#include "client/framework/Tfm_BaseSingle.h"
 
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,22 +1,23 @@
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
-#include "DataEvents.h"
+#include "client/framework/DataEvents.h"
+#include "db/Transaction.h"
 
-#include "AppIcons.h"
+#include "common/AppIcons.h"
 
-#include "DateBox.h"
-#include "Formats.h"
-#include "Gbk.h"
-#include "ImageBox.h"
-#include "ListPrinting.h"
-#include "Log.h"
-#include "Msg.h"
-#include "NextCode.h"
-#include "Pinyin.h"
-#include "TRefer.h"
-#include "TextWidth.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Formats.h"
+#include "common/Gbk.h"
+#include "client/framework/ImageBox.h"
+#include "client/framework/ListPrinting.h"
+#include "common/Log.h"
+#include "common/Msg.h"
+#include "codes/NextCode.h"
+#include "codes/Pinyin.h"
+#include "client/framework/TRefer.h"
+#include "client/framework/TextWidth.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,8 +33,8 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 
-#include "TimeBox.h"
-#include "RecordStore.h"
+#include "client/framework/TimeBox.h"
+#include "client/framework/RecordStore.h"
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -646,6 +647,10 @@ bool Tfm_BaseSingleEdit::checkSigns() {
         return false;
     }
     return true;
+}
+
+void Tfm_BaseSingleEdit::writeRecord(db::Connection& con) {
+    RecordStore::saveRetrying(con, m_record);
 }
 
 void Tfm_BaseSingleEdit::save(SaveCommand command) {

@@ -1,8 +1,8 @@
 #pragma once
-#include "EditRecord.h"
-#include "FieldDef.h"
-#include "RecordWalker.h"
-#include "Tfm_BaseForm.h"
+#include "client/framework/EditRecord.h"
+#include "client/framework/FieldDef.h"
+#include "client/framework/RecordWalker.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QHash>
 
@@ -93,10 +93,13 @@ protected:
     // this and runs its own transaction. Throwing SaveRefusal stops the save with the window's
     // own message (shown by the base once the window's transaction is over); the window stays
     // open with what was typed. A db::DbError is reported as a failed write.
+    // By default the row is written in a transaction of its own; a conflict with another
+    // workstation (a fuel record and a top-up booking the same card: the database keeps the
+    // balance) is tried again on what that workstation committed, a few times with pauses.
     struct SaveRefusal {
         QString message;
     };
-    virtual void writeRecord(db::Connection& con) { m_record.save(con); }
+    virtual void writeRecord(db::Connection& con);
 
     // The standard checks of master data: code, name, and (when adding) a code that exists.
     // `kind` makes "对不起,"+kind+"编码不能为空!"; an empty kind gives "对不起,编码不能为空!".

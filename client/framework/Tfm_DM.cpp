@@ -1,8 +1,8 @@
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
-#include "IniFile.h"
-#include "Msg.h"
-#include "Log.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
+#include "common/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
-#include "Clock.h"
-#include "Connection.h"
-#include "DatasetDef.h"
-#include "Session.h"
-#include "SqlWhere.h"
+#include "client/framework/Clock.h"
+#include "db/Connection.h"
+#include "client/framework/DatasetDef.h"
+#include "client/framework/Session.h"
+#include "db/SqlWhere.h"
 
 #include <QDate>
 #include <QObject>

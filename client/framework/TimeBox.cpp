@@ -1,4 +1,4 @@
-#include "TimeBox.h"
+#include "client/framework/TimeBox.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

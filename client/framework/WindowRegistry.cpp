@@ -1,6 +1,6 @@
-#include "WindowRegistry.h"
+#include "client/framework/WindowRegistry.h"
 
-#include "Tfm_BaseForm.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <QHash>
 

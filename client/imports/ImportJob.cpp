@@ -1,8 +1,8 @@
-#include "ImportJob.h"
+#include "client/imports/ImportJob.h"
 
-#include "Connection.h"
-#include "Workbook.h"
-#include "Log.h"
+#include "db/Connection.h"
+#include "import/Workbook.h"
+#include "common/Log.h"
 
 namespace {
 ImportJob::WorkbookOpener& opener() {

@@ -3,8 +3,8 @@
 // window stays responsive and nothing else of the client (its timers) can join the run's
 // transactions. Progress and log lines arrive as signals in the thread that started the job.
 
-#include "Connection.h"
-#include "ImportRun.h"
+#include "db/Connection.h"
+#include "import/ImportRun.h"
 
 #include <QObject>
 #include <QThread>

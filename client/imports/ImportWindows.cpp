@@ -1,7 +1,7 @@
-#include "ImportWindows.h"
+#include "client/imports/ImportWindows.h"
 
-#include "ImportJob.h"
-#include "WindowRegistry.h"
+#include "client/imports/ImportJob.h"
+#include "client/framework/WindowRegistry.h"
 
 namespace {
 template <typename T>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_BaseInport.h"
+#include "client/imports/Tfm_BaseInport.h"
 
 // The ten spreadsheet import windows, each opened by the "批量导入" command of its list.
 #define JY_IMPORT_WINDOW(Class, Kind)                                                   \

@@ -1,10 +1,10 @@
-#include "Tfm_BaseInport.h"
+#include "client/imports/Tfm_BaseInport.h"
 
-#include "ImportJob.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Workbook.h"
-#include "Log.h"
+#include "client/imports/ImportJob.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "import/Workbook.h"
+#include "common/Log.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 // source file, the mapping grid with the settings, and the run with its log. What a window
 // imports is its kind's declaration (imp::KindDef); the ten windows only name their kind.
 
-#include "ImportKinds.h"
-#include "ImportScheme.h"
-#include "Tfm_BaseForm.h"
+#include "import/ImportKinds.h"
+#include "import/ImportScheme.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "CardBook.h"
+#include "client/masterdata/CardBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace CardBook {
 

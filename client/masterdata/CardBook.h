@@ -1,6 +1,6 @@
 #pragma once
-#include "Decimal.h"
-#include "RowSet.h"
+#include "db/Decimal.h"
+#include "db/RowSet.h"
 
 #include <QDate>
 #include <QString>

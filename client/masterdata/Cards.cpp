@@ -1,8 +1,8 @@
-#include "Cards.h"
+#include "client/masterdata/Cards.h"
 
-#include "DateBox.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
+#include "client/framework/DateBox.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QLayout>
 

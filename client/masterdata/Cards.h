@@ -1,6 +1,6 @@
 #pragma once
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingle.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 // What the card registers share: the fuel and charging cards ("油卡电卡信息") and the ETC
 // cards ("ETC信息").

@@ -1,6 +1,6 @@
-#include "DictionaryBook.h"
+#include "client/masterdata/DictionaryBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace DictionaryBook {
 

@@ -1,11 +1,11 @@
-#include "MasterDataSupport.h"
+#include "client/masterdata/MasterDataSupport.h"
 
-#include "Decimal.h"
-#include "Formats.h"
-#include "Msg.h"
-#include "Tfm_BaseList.h"
-#include "Tfm_BaseSingleEdit.h"
-#include "Tfm_DM.h"
+#include "db/Decimal.h"
+#include "client/framework/Formats.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_BaseList.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

@@ -1,4 +1,4 @@
-#include "DatasetDef.h"
+#include "client/framework/DatasetDef.h"
 
 // The data sets of the master data: departments, dictionary, partners, roles, users, officials, parts,
 // cards and their top-ups, and the older staff table. Each statement selects its table under the alias A with the

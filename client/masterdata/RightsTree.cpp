@@ -1,13 +1,13 @@
-#include "RightsTree.h"
+#include "client/masterdata/RightsTree.h"
 
-#include "Connection.h"
-#include "DataEvents.h"
-#include "MasterDataSupport.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "Transaction.h"
-#include "UserBook.h"
+#include "db/Connection.h"
+#include "client/framework/DataEvents.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
+#include "client/masterdata/UserBook.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
-#include "Tfm_CZJL.h"
+#include "client/masterdata/Tfm_CZJL.h"
 
-#include "DateBox.h"
-#include "Formats.h"
-#include "MasterDataSupport.h"
-#include "Msg.h"
-#include "TextWidth.h"
-#include "Tfm_DM.h"
-#include "CardBook.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Formats.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
+#include "client/framework/TextWidth.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/masterdata/CardBook.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #pragma once
-#include "TopUp.h"
+#include "client/masterdata/TopUp.h"
 
 class QComboBox;
 

@@ -1,7 +1,7 @@
-#include "Tfm_Department.h"
+#include "client/masterdata/Tfm_Department.h"
 
-#include "Msg.h"
-#include "References.h"
+#include "common/Msg.h"
+#include "client/framework/References.h"
 
 #include <QLineEdit>
 

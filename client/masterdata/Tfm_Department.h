@@ -1,6 +1,6 @@
 #pragma once
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingle.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 // "部门信息": the departments.
 class Tfm_Department : public Tfm_BaseSingle {

@@ -1,12 +1,12 @@
-#include "Tfm_Dictionary.h"
+#include "client/masterdata/Tfm_Dictionary.h"
 
-#include "Msg.h"
-#include "References.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
-#include "Log.h"
-#include "DictionaryBook.h"
-#include "RecordStore.h"
+#include "common/Msg.h"
+#include "client/framework/References.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
+#include "common/Log.h"
+#include "client/masterdata/DictionaryBook.h"
+#include "client/framework/RecordStore.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingle.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 class QComboBox;
 

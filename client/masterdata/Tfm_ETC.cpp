@@ -1,7 +1,7 @@
-#include "Tfm_ETC.h"
+#include "client/masterdata/Tfm_ETC.h"
 
-#include "MasterDataSupport.h"
-#include "References.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "client/framework/References.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Cards.h"
+#include "client/masterdata/Cards.h"
 
 // "ETC信息": the prepaid cards of the electronic toll system.
 class Tfm_ETC : public Tfm_BaseSingle {

@@ -1,10 +1,10 @@
-#include "Tfm_ETCCZJL.h"
+#include "client/masterdata/Tfm_ETCCZJL.h"
 
-#include "DateBox.h"
-#include "Msg.h"
-#include "TextWidth.h"
-#include "Tfm_DM.h"
-#include "CardBook.h"
+#include "client/framework/DateBox.h"
+#include "common/Msg.h"
+#include "client/framework/TextWidth.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/masterdata/CardBook.h"
 
 #include <QLineEdit>
 

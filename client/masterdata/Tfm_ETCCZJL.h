@@ -1,5 +1,5 @@
 #pragma once
-#include "TopUp.h"
+#include "client/masterdata/TopUp.h"
 
 // "ETC充值": the top-ups of ETC cards.
 class Tfm_ETCCZJL : public Tfm_TopUpList {

@@ -1,7 +1,7 @@
-#include "Tfm_GBXX.h"
+#include "client/masterdata/Tfm_GBXX.h"
 
-#include "MasterDataSupport.h"
-#include "Msg.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
 
 #include <QLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "Tfm_PJ.h"
+#include "client/masterdata/Tfm_PJ.h"
 
-#include "MasterDataSupport.h"
-#include "Msg.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
 
 #include <QLayout>
 #include <QLineEdit>

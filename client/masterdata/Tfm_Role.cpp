@@ -1,8 +1,8 @@
-#include "Tfm_Role.h"
+#include "client/masterdata/Tfm_Role.h"
 
-#include "MasterDataSupport.h"
-#include "Msg.h"
-#include "References.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
+#include "client/framework/References.h"
 
 #include <QLineEdit>
 

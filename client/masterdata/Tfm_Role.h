@@ -1,5 +1,5 @@
 #pragma once
-#include "RightsTree.h"
+#include "client/masterdata/RightsTree.h"
 
 // "角色设置": the roles and the rights granted to each.
 class Tfm_Role : public Tfm_AuthList {

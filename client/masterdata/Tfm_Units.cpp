@@ -1,7 +1,7 @@
-#include "Tfm_Units.h"
+#include "client/masterdata/Tfm_Units.h"
 
-#include "MasterDataSupport.h"
-#include "Msg.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
 
 #include <QComboBox>
 #include <QLayout>

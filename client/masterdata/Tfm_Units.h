@@ -1,6 +1,6 @@
 #pragma once
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_BaseSingle.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 // "往来单位": the business partners, each of one partner type.
 class Tfm_Units : public Tfm_BaseSingle {

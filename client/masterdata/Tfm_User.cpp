@@ -1,14 +1,14 @@
-#include "Tfm_User.h"
+#include "client/masterdata/Tfm_User.h"
 
-#include "IniFile.h"
-#include "MasterDataSupport.h"
-#include "Msg.h"
-#include "PasswordHash.h"
-#include "References.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "UserBook.h"
-#include "RecordStore.h"
+#include "common/IniFile.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
+#include "common/PasswordHash.h"
+#include "client/framework/References.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/masterdata/UserBook.h"
+#include "client/framework/RecordStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "RightsTree.h"
+#include "client/masterdata/RightsTree.h"
 
 class QCheckBox;
 class QListWidget;

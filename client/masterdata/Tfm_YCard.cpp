@@ -1,9 +1,9 @@
-#include "Tfm_YCard.h"
+#include "client/masterdata/Tfm_YCard.h"
 
-#include "MasterDataSupport.h"
-#include "Msg.h"
-#include "References.h"
-#include "Tfm_DM.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
+#include "client/framework/References.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Cards.h"
+#include "client/masterdata/Cards.h"
 
 class QComboBox;
 

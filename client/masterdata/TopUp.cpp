@@ -1,18 +1,18 @@
-#include "TopUp.h"
+#include "client/masterdata/TopUp.h"
 
-#include "DataEvents.h"
+#include "client/framework/DataEvents.h"
 
-#include "DateBox.h"
-#include "Formats.h"
-#include "MasterDataSupport.h"
-#include "Msg.h"
-#include "TRefer.h"
-#include "TextWidth.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
-#include "Log.h"
-#include "CardBook.h"
-#include "RecordStore.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Formats.h"
+#include "client/masterdata/MasterDataSupport.h"
+#include "common/Msg.h"
+#include "client/framework/TRefer.h"
+#include "client/framework/TextWidth.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
+#include "common/Log.h"
+#include "client/masterdata/CardBook.h"
+#include "client/framework/RecordStore.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
-#include "Decimal.h"
-#include "RowSet.h"
-#include "Tfm_BaseForm.h"
-#include "Tfm_BaseSingle.h"
+#include "db/Decimal.h"
+#include "db/RowSet.h"
+#include "client/framework/Tfm_BaseForm.h"
+#include "client/framework/Tfm_BaseSingle.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "UserBook.h"
+#include "client/masterdata/UserBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace Users {
 namespace {

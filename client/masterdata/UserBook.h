@@ -1,7 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPair>
-#include "RowSet.h"
+#include "db/RowSet.h"
 #include <QString>
 #include <QVariant>
 #include <QVariantList>

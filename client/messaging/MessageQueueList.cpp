@@ -1,11 +1,11 @@
-#include "MessageQueueList.h"
+#include "client/messaging/MessageQueueList.h"
 
-#include "DateBox.h"
-#include "Msg.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "Transaction.h"
+#include "client/framework/DateBox.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "MessagingWindows.h"
+#include "client/messaging/MessagingWindows.h"
 
-#include "Tfm_SMS.h"
-#include "Tfm_TSGL.h"
-#include "WindowRegistry.h"
+#include "client/messaging/Tfm_SMS.h"
+#include "client/messaging/Tfm_TSGL.h"
+#include "client/framework/WindowRegistry.h"
 
 namespace {
 template <typename T>

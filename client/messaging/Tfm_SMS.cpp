@@ -1,9 +1,9 @@
-#include "Tfm_SMS.h"
+#include "client/messaging/Tfm_SMS.h"
 
-#include "Msg.h"
-#include "SmsQueue.h"
-#include "Tfm_DM.h"
-#include "Log.h"
+#include "common/Msg.h"
+#include "client/framework/SmsQueue.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
 
 Tfm_SMS::Tfm_SMS(QWidget* parent) : MessageQueueList(QStringLiteral("号码或消息："), QStringLiteral("A.DTDATE"), parent) {
     setObjectName(QStringLiteral("fm_SMS"));

@@ -1,6 +1,6 @@
 #pragma once
-#include "MessageQueueList.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/messaging/MessageQueueList.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 // "短信管理": the queue of text messages that the outside SMS sender works through.
 class Tfm_SMS : public MessageQueueList {

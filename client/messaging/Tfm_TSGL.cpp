@@ -1,10 +1,10 @@
-#include "Tfm_TSGL.h"
+#include "client/messaging/Tfm_TSGL.h"
 
-#include "Msg.h"
-#include "PushQueue.h"
-#include "SmsQueue.h"
-#include "Tfm_DM.h"
-#include "Log.h"
+#include "common/Msg.h"
+#include "client/framework/PushQueue.h"
+#include "client/framework/SmsQueue.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
 
 Tfm_TSGL::Tfm_TSGL(QWidget* parent) : MessageQueueList(QStringLiteral("接收人/标题/消息："), QStringLiteral("A.OPTTIME"), parent) {
     setObjectName(QStringLiteral("fm_TSGL"));

@@ -1,6 +1,6 @@
 #pragma once
-#include "MessageQueueList.h"
-#include "Tfm_BaseSingleEdit.h"
+#include "client/messaging/MessageQueueList.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
 
 // "推送记录": the push notices that the outside push service delivers to the mobile application.
 class Tfm_TSGL : public MessageQueueList {

@@ -1,6 +1,6 @@
-#include "FuelBook.h"
+#include "client/records/FuelBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace Fuel {
 

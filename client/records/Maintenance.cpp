@@ -1,9 +1,10 @@
-#include "Maintenance.h"
+#include "client/records/Maintenance.h"
 
-#include "DetailGrid.h"
-#include "Formats.h"
-#include "Tfm_DM.h"
-#include "Log.h"
+#include "client/framework/DetailGrid.h"
+#include "client/framework/Formats.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
 
 namespace Maintenance {
 
@@ -21,10 +22,39 @@ QString checkVehicle(const QVariant& carId, const QString& wanted, const std::fu
     return status == wanted ? QString() : otherwise(status);
 }
 
+QString visitRefusal(const QString& status) {
+    return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能维修保养!");
+}
+
+QString registerVisit(db::Connection& con, EditRecord& record) {
+    const EditRecord before = record;
+    try {
+        return db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) -> QString {
+            record = before;
+            const db::RowSet rows =
+                con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=? WITH LOCK"), {record.value(QStringLiteral("CARID"))});
+            if (rows.isEmpty())
+                return QStringLiteral("对不起,该车牌不存在!");
+            const QString status = rows.value(0, 0).toString().trimmed();
+            if (status != QStringLiteral("可用"))
+                return visitRefusal(status);  // rolled back
+            record.save(con);
+            tx.commit();
+            return QString();
+        });
+    } catch (const db::DbError&) {
+        record = before;
+        throw;
+    }
+}
+
 QVariant openVisit(const QVariant& carId) {
+    return openVisit(Tfm_DM::instance().connection(), carId);
+}
+
+QVariant openVisit(db::Connection& con, const QVariant& carId) {
     // Down the vehicle's index (CARID, QCDATE): the open visits of one vehicle, without a sort.
-    return Tfm_DM::instance().connection().scalar(
-        QStringLiteral("SELECT MAX(AUTOID) FROM TWXGL WHERE CARID=? AND QCDATE IS NULL"), {carId});
+    return con.scalar(QStringLiteral("SELECT MAX(AUTOID) FROM TWXGL WHERE CARID=? AND QCDATE IS NULL"), {carId});
 }
 
 DetailLines visitLines() {

@@ -1,6 +1,7 @@
 #pragma once
-#include "DetailLines.h"
-#include "ListModel.h"
+#include "client/framework/DetailLines.h"
+#include "client/framework/EditRecord.h"
+#include "client/framework/ListModel.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,9 +21,20 @@ namespace Maintenance {
 // vehicle, `otherwise(status)` for another status; empty when the vehicle is in `wanted`.
 QString checkVehicle(const QVariant& carId, const QString& wanted, const std::function<QString(const QString&)>& otherwise);
 
+// The refusal of a visit for a vehicle in `status`.
+QString visitRefusal(const QString& status);
+
+// Registers a new visit: in one transaction the vehicle's row is locked and its status read
+// again, and the visit is stored only while it is "可用" (the database then marks it "维修").
+// A dispatch at another workstation locks the same row, so one of the two waits for the other
+// and sees what it committed. Returns the refusal (nothing written) or empty when stored.
+// Throws db::DbError (nothing written, `record` as it was) when the save fails.
+QString registerVisit(db::Connection& con, EditRecord& record);
+
 // The newest visit of the vehicle still at the workshop (no collection date); null when none.
 // Throws db::DbError.
 QVariant openVisit(const QVariant& carId);
+QVariant openVisit(db::Connection& con, const QVariant& carId);
 
 // The lines of visits, declared once.
 DetailLines visitLines();

@@ -1,6 +1,6 @@
-#include "RecordBook.h"
+#include "client/records/RecordBook.h"
 
-#include "Connection.h"
+#include "db/Connection.h"
 
 namespace RecordBook {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "SqlWhere.h"
+#include "db/SqlWhere.h"
 
 #include <QString>
 #include <QVariant>

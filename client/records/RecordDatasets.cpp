@@ -1,4 +1,4 @@
-#include "DatasetDef.h"
+#include "client/framework/DatasetDef.h"
 
 // The data sets of the operating records (fuel, fees, violations, accidents, inspections,
 // insurance, workshop visits and their lines, leave, income). Each statement selects its table under the alias A with the

@@ -1,16 +1,16 @@
-#include "RecordsWindows.h"
+#include "client/records/RecordsWindows.h"
 
-#include "Tfm_BSJJL.h"
-#include "Tfm_BXGL.h"
-#include "Tfm_Fee.h"
-#include "Tfm_JYGL.h"
-#include "Tfm_NJGL.h"
-#include "Tfm_SGCL.h"
-#include "Tfm_SRGL.h"
-#include "Tfm_WXGL.h"
-#include "Tfm_WXGLEditQC.h"
-#include "Tfm_WZGL.h"
-#include "WindowRegistry.h"
+#include "client/records/Tfm_BSJJL.h"
+#include "client/records/Tfm_BXGL.h"
+#include "client/records/Tfm_Fee.h"
+#include "client/records/Tfm_JYGL.h"
+#include "client/records/Tfm_NJGL.h"
+#include "client/records/Tfm_SGCL.h"
+#include "client/records/Tfm_SRGL.h"
+#include "client/records/Tfm_WXGL.h"
+#include "client/records/Tfm_WXGLEditQC.h"
+#include "client/records/Tfm_WZGL.h"
+#include "client/framework/WindowRegistry.h"
 
 namespace {
 template <typename T>

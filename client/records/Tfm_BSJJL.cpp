@@ -1,10 +1,10 @@
-#include "Tfm_BSJJL.h"
+#include "client/records/Tfm_BSJJL.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "Maintenance.h"
-#include "RecordBook.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/records/Maintenance.h"
+#include "client/records/RecordBook.h"
 
 namespace {
 const QString kStart = QStringLiteral("dt_JFDate");

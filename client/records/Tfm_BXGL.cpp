@@ -1,6 +1,6 @@
-#include "Tfm_BXGL.h"
+#include "client/records/Tfm_BXGL.h"
 
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
 Tfm_BXGL::Tfm_BXGL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_BXGL"));

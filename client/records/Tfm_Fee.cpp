@@ -1,4 +1,4 @@
-#include "Tfm_Fee.h"
+#include "client/records/Tfm_Fee.h"
 
 namespace {
 const QString kOnce = QStringLiteral("一次付");

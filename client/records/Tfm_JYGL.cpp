@@ -1,10 +1,10 @@
-#include "Tfm_JYGL.h"
+#include "client/records/Tfm_JYGL.h"
 
-#include "Formats.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "FuelBook.h"
+#include "client/framework/Formats.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/records/FuelBook.h"
 
 #include <QComboBox>
 #include <QLabel>

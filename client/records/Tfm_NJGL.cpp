@@ -1,6 +1,6 @@
-#include "Tfm_NJGL.h"
+#include "client/records/Tfm_NJGL.h"
 
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
 Tfm_NJGL::Tfm_NJGL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_NJGL"));

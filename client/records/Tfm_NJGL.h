@@ -1,7 +1,7 @@
 #pragma once
-#include "RecordKindEdit.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_BaseOperate.h"
+#include "client/framework/RecordKindEdit.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
 // "年检记录": annual inspections and the date until which each is valid.
 class Tfm_NJGL : public Tfm_BaseOperate {

@@ -1,9 +1,9 @@
-#include "Tfm_SGCL.h"
+#include "client/records/Tfm_SGCL.h"
 
-#include "NextCode.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "RecordStore.h"
+#include "codes/NextCode.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/framework/RecordStore.h"
 
 Tfm_SGCL::Tfm_SGCL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_SGCL"));

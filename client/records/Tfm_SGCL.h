@@ -1,7 +1,7 @@
 #pragma once
-#include "RecordKindEdit.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_BaseOperate.h"
+#include "client/framework/RecordKindEdit.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
 // "事故记录": accidents, with their running number, handling and a photograph. The list never
 // reads the photographs; the editor reads the whole row.

@@ -1,7 +1,7 @@
-#include "Tfm_SRGL.h"
+#include "client/records/Tfm_SRGL.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QMenu>
 #include <QPushButton>

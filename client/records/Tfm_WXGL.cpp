@@ -1,11 +1,11 @@
-#include "Tfm_WXGL.h"
+#include "client/records/Tfm_WXGL.h"
 
-#include "Maintenance.h"
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Tfm_WXGLEditQC.h"
-#include "Log.h"
-#include "RecordBook.h"
+#include "client/records/Maintenance.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/records/Tfm_WXGLEditQC.h"
+#include "common/Log.h"
+#include "client/records/RecordBook.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -224,7 +224,7 @@ void Tfm_WXGLEdit::afterWalk() {
 
 bool Tfm_WXGLEdit::vehicleAvailable() {
     const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString& status) {
-        return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能维修保养!");
+        return Maintenance::visitRefusal(status);
     });
     if (refusal.isEmpty())
         return true;
@@ -251,6 +251,18 @@ bool Tfm_WXGLEdit::activateRule() {
         return false;
     }
     return true;
+}
+
+void Tfm_WXGLEdit::writeRecord(db::Connection& con) {
+    if (EditMode != Add) {
+        RecordKindEdit::writeRecord(con);
+        return;
+    }
+    // Checked again under the vehicle's lock: a dispatch at another workstation may have taken
+    // the vehicle since it was chosen.
+    const QString refusal = Maintenance::registerVisit(con, record());
+    if (!refusal.isEmpty())
+        throw SaveRefusal{refusal};
 }
 
 bool Tfm_WXGLEdit::validate() {

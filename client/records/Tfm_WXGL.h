@@ -1,8 +1,8 @@
 #pragma once
-#include "DetailLines.h"
-#include "RecordKindEdit.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_BaseOperate.h"
+#include "client/framework/DetailLines.h"
+#include "client/framework/RecordKindEdit.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
 class QComboBox;
 class QToolButton;
@@ -63,6 +63,7 @@ protected:
     void afterWalk() override;
     void fieldCommitted(const QString& column) override;
     bool validate() override;
+    void writeRecord(db::Connection& con) override;
 
 private:
     void showDates();

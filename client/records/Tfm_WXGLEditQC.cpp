@@ -1,13 +1,13 @@
-#include "Tfm_WXGLEditQC.h"
+#include "client/records/Tfm_WXGLEditQC.h"
 
-#include "DetailGrid.h"
-#include "Formats.h"
-#include "Maintenance.h"
-#include "Msg.h"
-#include "TRefer.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "RecordBook.h"
+#include "client/framework/DetailGrid.h"
+#include "client/framework/Formats.h"
+#include "client/records/Maintenance.h"
+#include "common/Msg.h"
+#include "client/framework/TRefer.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/records/RecordBook.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
-#include "DetailLines.h"
-#include "RecordKindEdit.h"
+#include "client/framework/DetailLines.h"
+#include "client/framework/RecordKindEdit.h"
 
 class DetailGrid;
 class QPushButton;

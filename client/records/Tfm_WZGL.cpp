@@ -1,4 +1,4 @@
-#include "Tfm_WZGL.h"
+#include "client/records/Tfm_WZGL.h"
 
 Tfm_WZGL::Tfm_WZGL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_WZGL"));

@@ -1,10 +1,10 @@
-#include "CleanExit.h"
+#include "client/shell/CleanExit.h"
 
-#include "EngineControl.h"
-#include "ShutdownSignals.h"
-#include "SingleInstance.h"
-#include "Tfm_DM.h"
-#include "Tfm_MainNew.h"
+#include "db/EngineControl.h"
+#include "platform/ShutdownSignals.h"
+#include "platform/SingleInstance.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_MainNew.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "MainCommands.h"
+#include "client/shell/MainCommands.h"
 
 namespace MainCommands {
 namespace {

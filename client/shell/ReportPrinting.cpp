@@ -1,10 +1,10 @@
-#include "ReportPrinting.h"
+#include "client/shell/ReportPrinting.h"
 
-#include "IniFile.h"
-#include "ListPrinting.h"
-#include "ReportJob.h"
-#include "TemplateStore.h"
-#include "Tfm_DM.h"
+#include "common/IniFile.h"
+#include "client/framework/ListPrinting.h"
+#include "report/ReportJob.h"
+#include "report/TemplateStore.h"
+#include "client/framework/Tfm_DM.h"
 
 void installReportPrinting() {
     ListPrinting::setHandler([](const ListPrintJob& job, QWidget* parent) {

@@ -1,9 +1,9 @@
-#include "Tfm_About.h"
-#include "Tfm_ChangePWD.h"
-#include "Tfm_Company.h"
-#include "Tfm_ExecSQL.h"
-#include "Tfm_SysSet.h"
-#include "WindowRegistry.h"
+#include "client/shell/Tfm_About.h"
+#include "client/shell/Tfm_ChangePWD.h"
+#include "client/shell/Tfm_Company.h"
+#include "client/shell/Tfm_ExecSQL.h"
+#include "client/shell/Tfm_SysSet.h"
+#include "client/framework/WindowRegistry.h"
 
 // The settings and small dialogs of the main window's system group.
 void registerSettingsWindows() {

@@ -1,12 +1,12 @@
-#include "ShellWindows.h"
+#include "client/shell/ShellWindows.h"
 
-#include "BoardWindows.h"
-#include "DispatchWindows.h"
-#include "FleetWindows.h"
-#include "ImportWindows.h"
-#include "MasterDataWindows.h"
-#include "MessagingWindows.h"
-#include "RecordsWindows.h"
+#include "client/boards/BoardWindows.h"
+#include "client/dispatch/DispatchWindows.h"
+#include "client/fleet/FleetWindows.h"
+#include "client/imports/ImportWindows.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/messaging/MessagingWindows.h"
+#include "client/records/RecordsWindows.h"
 
 void registerSettingsWindows();
 

@@ -1,7 +1,7 @@
-#include "SignInBook.h"
+#include "client/shell/SignInBook.h"
 
-#include "Connection.h"
-#include "SystemRows.h"
+#include "db/Connection.h"
+#include "client/shell/SystemRows.h"
 
 namespace SignIn {
 

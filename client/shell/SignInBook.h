@@ -1,6 +1,6 @@
 #pragma once
-#include "Decimal.h"
-#include "SqlWhere.h"
+#include "db/Decimal.h"
+#include "db/SqlWhere.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "SystemRows.h"
+#include "client/shell/SystemRows.h"
 
-#include "Connection.h"
-#include "SqlWhere.h"
+#include "db/Connection.h"
+#include "db/SqlWhere.h"
 
 namespace SystemRows {
 
@@ -30,3 +30,11 @@ void write(db::Connection& con, const QString& code, const QString& value, bool 
 }
 
 }  // namespace SystemRows
+
+namespace SqlConsole {
+
+void run(db::Connection& con, const QString& statement) {
+    con.execute(statement);
+}
+
+}  // namespace SqlConsole

@@ -17,3 +17,9 @@ QHash<QString, QString> read(db::Connection& con, const QStringList& codes);
 void write(db::Connection& con, const QString& code, const QString& value, bool exists);
 
 }  // namespace SystemRows
+
+// The administrator's SQL console ("执行SQL"): runs what was typed, as typed; running it is the
+// console's purpose. Throws db::DbError with the server's answer.
+namespace SqlConsole {
+void run(db::Connection& con, const QString& statement);
+}  // namespace SqlConsole

@@ -1,8 +1,8 @@
-#include "Tfm_About.h"
+#include "client/shell/Tfm_About.h"
 
-#include "AppIcons.h"
-#include "Log.h"
-#include "Tfm_DM.h"
+#include "common/AppIcons.h"
+#include "common/Log.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QHBoxLayout>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "Tfm_ChangePWD.h"
+#include "client/shell/Tfm_ChangePWD.h"
 
-#include "Msg.h"
-#include "PasswordHash.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "SignInBook.h"
+#include "common/Msg.h"
+#include "common/PasswordHash.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/shell/SignInBook.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "Tfm_Company.h"
+#include "client/shell/Tfm_Company.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "SystemRows.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/shell/SystemRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,9 @@
-#include "Tfm_ExecSQL.h"
+#include "client/shell/Tfm_ExecSQL.h"
 
-#include "Msg.h"
-#include "Tfm_DM.h"
-#include "Log.h"
+#include "common/Msg.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/SystemRows.h"
+#include "common/Log.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -39,7 +40,7 @@ Tfm_ExecSQL::Tfm_ExecSQL(QWidget* parent) : Tfm_BaseForm(parent), m_dm(Tfm_DM::i
 void Tfm_ExecSQL::execute() {
     // Running what the administrator typed is the purpose of this console.
     try {
-        m_dm.connection().execute(edt_SQL->toPlainText());
+        SqlConsole::run(m_dm.connection(), edt_SQL->toPlainText());
     } catch (const db::DbError& e) {
         // The statement is the user's own text: only the server's answer is logged.
         Log::dbFailure(lcUi(), db::DbError(e.message(), e.sqlCode(), e.gdsCode()));

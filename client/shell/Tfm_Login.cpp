@@ -1,15 +1,15 @@
-#include "Tfm_Login.h"
+#include "client/shell/Tfm_Login.h"
 
-#include "ConnectSettings.h"
-#include "Msg.h"
-#include "PasswordHash.h"
-#include "RegionalFormats.h"
-#include "TSecurity.h"
-#include "Tfm_Connet.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "SignInBook.h"
-#include "UserBook.h"
+#include "common/ConnectSettings.h"
+#include "common/Msg.h"
+#include "common/PasswordHash.h"
+#include "platform/RegionalFormats.h"
+#include "common/TSecurity.h"
+#include "common/Tfm_Connet.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/shell/SignInBook.h"
+#include "client/masterdata/UserBook.h"
 
 #include <QScopeGuard>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
-#include "Tfm_MainNew.h"
+#include "client/shell/Tfm_MainNew.h"
 
-#include "ConnectSettings.h"
-#include "Gbak.h"
-#include "IniFile.h"
-#include "Msg.h"
-#include "PrivateFiles.h"
-#include "Sound.h"
-#include "Tfm_BaseForm.h"
-#include "Tfm_DM.h"
-#include "Log.h"
-#include "SignInBook.h"
+#include "common/ConnectSettings.h"
+#include "platform/Gbak.h"
+#include "common/IniFile.h"
+#include "common/Msg.h"
+#include "platform/PrivateFiles.h"
+#include "platform/Sound.h"
+#include "client/framework/Tfm_BaseForm.h"
+#include "client/framework/Tfm_DM.h"
+#include "common/Log.h"
+#include "client/shell/SignInBook.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
-#include "MainCommands.h"
-#include "WindowRegistry.h"
+#include "client/shell/MainCommands.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,12 +1,12 @@
-#include "Tfm_SysSet.h"
+#include "client/shell/Tfm_SysSet.h"
 
-#include "Msg.h"
-#include "TSecurity.h"
-#include "Tfm_DM.h"
-#include "Tfm_ExecSQL.h"
-#include "Log.h"
-#include "Transaction.h"
-#include "SystemRows.h"
+#include "common/Msg.h"
+#include "common/TSecurity.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_ExecSQL.h"
+#include "common/Log.h"
+#include "db/Transaction.h"
+#include "client/shell/SystemRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

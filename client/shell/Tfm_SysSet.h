@@ -1,6 +1,6 @@
 #pragma once
-#include "IniFile.h"
-#include "Tfm_BaseForm.h"
+#include "common/IniFile.h"
+#include "client/framework/Tfm_BaseForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "ClientMain.h"
+#include "client/shell/ClientMain.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
-#include "ConnectSettings.h"
-#include "FakeGbak.h"
-#include "IniFile.h"
-#include "ScriptedMessages.h"
-#include "Tfm_AutoBackSet.h"
-#include "Tfm_Back.h"
-#include "Tfm_Connet.h"
+#include "common/ConnectSettings.h"
+#include "tests/backup/FakeGbak.h"
+#include "common/IniFile.h"
+#include "tests/support/ScriptedMessages.h"
+#include "backup/Tfm_AutoBackSet.h"
+#include "backup/Tfm_Back.h"
+#include "common/Tfm_Connet.h"
 
 #include <QAction>
 #include <QApplication>

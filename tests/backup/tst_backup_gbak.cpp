@@ -1,9 +1,9 @@
-#include "ConnectSettings.h"
-#include "Connection.h"
-#include "IniFile.h"
-#include "TestDb.h"
-#include "Tfm_Back.h"
-#include "Transaction.h"
+#include "common/ConnectSettings.h"
+#include "db/Connection.h"
+#include "common/IniFile.h"
+#include "tests/support/TestDb.h"
+#include "backup/Tfm_Back.h"
+#include "db/Transaction.h"
 
 #include <QPlainTextEdit>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "BackupSchedule.h"
-#include "IniFile.h"
+#include "backup/BackupSchedule.h"
+#include "common/IniFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

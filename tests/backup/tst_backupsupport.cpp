@@ -1,7 +1,7 @@
-#include "Autostart.h"
-#include "BackupRunner.h"
-#include "FakeGbak.h"
-#include "SingleInstance.h"
+#include "backup/Autostart.h"
+#include "backup/BackupRunner.h"
+#include "tests/backup/FakeGbak.h"
+#include "platform/SingleInstance.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The programs' icons: the application icon compiled in, and command icons from the icon theme
 // with a fallback when no theme is installed.
-#include "AppIcons.h"
+#include "common/AppIcons.h"
 
 #include <QApplication>
 #include <QDir>

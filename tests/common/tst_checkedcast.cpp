@@ -1,4 +1,4 @@
-#include "CheckedCast.h"
+#include "tests/support/CheckedCast.h"
 
 #include <QDialog>
 #include <QLabel>

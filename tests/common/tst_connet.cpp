@@ -1,8 +1,8 @@
-#include "CheckedCast.h"
-#include "ConnectSettings.h"
-#include "ScriptedMessages.h"
-#include "TSecurity.h"
-#include "Tfm_Connet.h"
+#include "tests/support/CheckedCast.h"
+#include "common/ConnectSettings.h"
+#include "tests/support/ScriptedMessages.h"
+#include "common/TSecurity.h"
+#include "common/Tfm_Connet.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "ConnectSettings.h"
-#include "Gbk.h"
-#include "IniFile.h"
-#include "TSecurity.h"
+#include "common/ConnectSettings.h"
+#include "common/Gbk.h"
+#include "common/IniFile.h"
+#include "common/TSecurity.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Qt's own dialogs speak Chinese once the programs have loaded Qt's translations: the buttons
 // of a message box and of a file dialog, and the file dialog's labels.
-#include "Msg.h"
-#include "StandardTexts.h"
+#include "common/Msg.h"
+#include "common/StandardTexts.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

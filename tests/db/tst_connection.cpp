@@ -1,6 +1,6 @@
-#include "Connection.h"
-#include "TestDb.h"
-#include "Transaction.h"
+#include "db/Connection.h"
+#include "tests/support/TestDb.h"
+#include "db/Transaction.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The holder of Firebird interfaces: every reference is let go of exactly once, whichever way
 // its object ends.
-#include "FbRef.h"
+#include "db/FbRef.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "BuiltinReports.h"
-#include "BuiltinTemplates.h"
-#include "TestDb.h"
+#include "dbadmin/BuiltinReports.h"
+#include "report/BuiltinTemplates.h"
+#include "tests/support/TestDb.h"
 
 #include <QtTest>
 

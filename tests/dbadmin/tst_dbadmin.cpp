@@ -1,12 +1,12 @@
 // jy_dbadmin: create, upgrade (also of damaged and older databases), demo data and the cipher.
-#include "AdminTool.h"
-#include "Connection.h"
-#include "DemoData.h"
-#include "SchemaScripts.h"
-#include "SchemaUpgrader.h"
-#include "TSecurity.h"
-#include "Gbk.h"
-#include "TestDb.h"
+#include "dbadmin/AdminTool.h"
+#include "db/Connection.h"
+#include "dbadmin/DemoData.h"
+#include "schema/SchemaScripts.h"
+#include "dbadmin/SchemaUpgrader.h"
+#include "common/TSecurity.h"
+#include "common/Gbk.h"
+#include "tests/support/TestDb.h"
 
 #include <QtTest>
 

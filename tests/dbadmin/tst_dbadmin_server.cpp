@@ -1,8 +1,8 @@
 // The same database, created by jy_dbadmin on the Firebird server, keeps its rules when
 // reached over the network.
-#include "AdminTool.h"
-#include "Connection.h"
-#include "TestDb.h"
+#include "dbadmin/AdminTool.h"
+#include "db/Connection.h"
+#include "tests/support/TestDb.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // Splitting isql scripts into statements.
-#include "SqlScript.h"
+#include "dbadmin/SqlScript.h"
 
 #include <QtTest>
 

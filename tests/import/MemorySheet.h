@@ -2,7 +2,7 @@
 // A worksheet held in memory, for tests of the import engine: rows of values (QString, QDate,
 // QDateTime or a null QVariant), row 1 first, column A first, as the workbook readers give them.
 
-#include "Workbook.h"
+#include "import/Workbook.h"
 
 #include <QList>
 #include <QVariant>

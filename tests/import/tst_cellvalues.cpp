@@ -1,6 +1,6 @@
 // How the readers turn stored numbers into cell values: number texts as a General cell shows
 // them, serial days as dates, and which number formats show dates.
-#include "CellValues.h"
+#include "import/CellValues.h"
 
 #include <QtTest>
 #include <cmath>

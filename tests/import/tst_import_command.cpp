@@ -1,8 +1,8 @@
 // `jy_dbadmin import`: the engine without a window, its printed log and its exit codes.
-#include "AdminTool.h"
-#include "Connection.h"
-#include "SheetFixtures.h"
-#include "TestDb.h"
+#include "dbadmin/AdminTool.h"
+#include "db/Connection.h"
+#include "tests/support/SheetFixtures.h"
+#include "tests/support/TestDb.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Hostile and careless files fed to `jy_dbadmin import` (fuel kind, a fresh database per file):
 // what each one does to the exit status, the message, the records and the card's balance.
 // Nothing is ever cut short, half-written or decoded into something else.
-#include "AdminTool.h"
-#include "Connection.h"
-#include "SheetFixtures.h"
-#include "TestDb.h"
-#include "XlsxPackage.h"
+#include "dbadmin/AdminTool.h"
+#include "db/Connection.h"
+#include "tests/support/SheetFixtures.h"
+#include "tests/support/TestDb.h"
+#include "tests/support/XlsxPackage.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

@@ -1,12 +1,13 @@
 // The import's row loop against a copy of the template database, on sheets held in memory.
-#include "Connection.h"
-#include "ImportKinds.h"
-#include "ImportRun.h"
-#include "ImportScheme.h"
-#include "MemorySheet.h"
-#include "NextCode.h"
-#include "Pinyin.h"
-#include "TestDb.h"
+#include "tests/support/HeldChange.h"
+#include "db/Connection.h"
+#include "import/ImportKinds.h"
+#include "import/ImportRun.h"
+#include "import/ImportScheme.h"
+#include "tests/import/MemorySheet.h"
+#include "codes/NextCode.h"
+#include "codes/Pinyin.h"
+#include "tests/support/TestDb.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -95,6 +96,8 @@ private slots:
     void recordRowChecks_data();
     void recordRowChecks();
     void fuelCardAndConsumption();
+    void sharedCardAtAnotherWorkstation_data();
+    void sharedCardAtAnotherWorkstation();
     void dictionaryCategories();
     void requestsFillTheirValues();
     void endDetectionAndLastRow_data();
@@ -475,6 +478,42 @@ void TestImportRun::recordRowChecks() {
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TDICTIONARY WHERE CCODE='012' AND NAME='换油' AND CODE='001'")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TDICTIONARY WHERE CCODE='009' AND NAME='补胎'")), 1);
     }
+}
+
+void TestImportRun::sharedCardAtAnotherWorkstation_data() {
+    QTest::addColumn<int>("batch");
+    QTest::newRow("one batch") << 500;
+    QTest::newRow("row by row") << 1;
+}
+
+// Another workstation books the same fuel card while the import runs (its record not yet
+// committed): the row that meets the card waits, the rows before it are committed, and the row
+// is tried again on the committed balance. Every row is imported once and the card pays
+// exactly for all of them.
+void TestImportRun::sharedCardAtAnotherWorkstation() {
+    QFETCH(int, batch);
+    const qint64 car = insert(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京H9','可用',0)"), {});
+    insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG,YE) VALUES ('S-1',current_date,0,0,100)"), {});
+    const int savedWait = con().lockWait();
+    con().setLockWait(5);
+    HeldChange other(m_db->params());
+    other.execute(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,?,0,?,'S-1',30)"),
+                  {car, kToday, QStringLiteral("油卡")});
+    other.commitAfter(300);
+    QList<QStringList> rows;
+    for (int i = 0; i < 3; ++i)
+        rows << QStringList{QStringLiteral("0"), QStringLiteral("京H9"), QStringLiteral("S-1"), QStringLiteral("油卡"), QStringLiteral("10")};
+    const RunResult res = run(QStringLiteral("fuel"), QStringLiteral("YDFLAG=A|CARID=B|YCODE=C|JYFS=D|MONEY=E"), rows, batch);
+    other.wait();
+    con().setLockWait(savedWait);
+    QCOMPARE(res.outcome, RunResult::Completed);
+    QCOMPARE(res.imported, 3);
+    QVERIFY(res.conflictsRetried >= 1);
+    QCOMPARE(res.log, (QStringList{QStringLiteral("第〖2〗行加油充电记录〖车牌号：京H9〗已导入"),
+                                   QStringLiteral("第〖3〗行加油充电记录〖车牌号：京H9〗已导入"),
+                                   QStringLiteral("第〖4〗行加油充电记录〖车牌号：京H9〗已导入")}));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL WHERE YCODE='S-1'")), 4);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TYCARD WHERE CODE='S-1' AND YE=40")), 1);
 }
 
 void TestImportRun::fuelCardAndConsumption() {

@@ -1,10 +1,10 @@
 // Column expressions, value conversion and the settings checks of the import (no database).
-#include "ColumnExpr.h"
-#include "Decimal.h"
-#include "ImportKinds.h"
-#include "ImportScheme.h"
-#include "ImportValues.h"
-#include "MemorySheet.h"
+#include "import/ColumnExpr.h"
+#include "db/Decimal.h"
+#include "import/ImportKinds.h"
+#include "import/ImportScheme.h"
+#include "import/ImportValues.h"
+#include "tests/import/MemorySheet.h"
 
 #include <QtTest>
 

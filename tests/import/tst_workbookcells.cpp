@@ -1,8 +1,8 @@
 // Cell values of real workbooks written on the spot, the same cases for every kind of file:
 // Excel 97-2003 (our BIFF8 writer), Excel 2007+ with shared strings (libxlsxwriter) and with
 // inline strings (libxlsxwriter's streaming mode).
-#include "SheetFixtures.h"
-#include "Workbook.h"
+#include "tests/support/SheetFixtures.h"
+#include "import/Workbook.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,10 +1,10 @@
 // Opening workbooks: the reader chosen by content, sheets by number and name, the messages for
 // files that cannot be read, comma-separated text in its encodings, and Excel 2007+ packages
 // laid out the ways other programs write them.
-#include "ReadErrors.h"
-#include "SheetFixtures.h"
-#include "XlsxPackage.h"
-#include "Workbook.h"
+#include "import/ReadErrors.h"
+#include "tests/support/SheetFixtures.h"
+#include "tests/support/XlsxPackage.h"
+#include "import/Workbook.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

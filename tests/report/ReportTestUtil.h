@@ -1,8 +1,8 @@
 #pragma once
-#include "DataSource.h"
-#include "Document.h"
-#include "Engine.h"
-#include "Template.h"
+#include "report/DataSource.h"
+#include "report/Document.h"
+#include "report/Engine.h"
+#include "report/Template.h"
 
 #include <QStringList>
 #include <QVariant>

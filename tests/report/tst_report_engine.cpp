@@ -1,6 +1,6 @@
-#include "Engine.h"
-#include "Format.h"
-#include "ReportTestUtil.h"
+#include "report/Engine.h"
+#include "report/Format.h"
+#include "tests/report/ReportTestUtil.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "Engine.h"
-#include "ExcelExport.h"
-#include "Painter.h"
-#include "ReportTestUtil.h"
-#include "ZipReader.h"
+#include "report/Engine.h"
+#include "report/ExcelExport.h"
+#include "report/Painter.h"
+#include "tests/report/ReportTestUtil.h"
+#include "tests/report/ZipReader.h"
 
 #include <QBuffer>
 #include <QProcess>

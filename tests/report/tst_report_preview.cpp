@@ -1,8 +1,8 @@
-#include "PageSetupDialog.h"
-#include "PreviewDialog.h"
-#include "ReportTestUtil.h"
-#include "ScriptedMessages.h"
-#include "ZipReader.h"
+#include "report/PageSetupDialog.h"
+#include "report/PreviewDialog.h"
+#include "tests/report/ReportTestUtil.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/report/ZipReader.h"
 
 #include <QAction>
 #include <QComboBox>

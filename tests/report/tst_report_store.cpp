@@ -1,9 +1,9 @@
-#include "Connection.h"
-#include "IniFile.h"
-#include "ReportJob.h"
-#include "ReportTestUtil.h"
-#include "ScriptedMessages.h"
-#include "TemplateStore.h"
+#include "db/Connection.h"
+#include "common/IniFile.h"
+#include "report/ReportJob.h"
+#include "tests/report/ReportTestUtil.h"
+#include "tests/support/ScriptedMessages.h"
+#include "report/TemplateStore.h"
 
 #include <QDir>
 #include <QFile>

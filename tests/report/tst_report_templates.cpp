@@ -1,8 +1,8 @@
-#include "BuiltinTemplates.h"
-#include "Engine.h"
-#include "ExcelExport.h"
-#include "Painter.h"
-#include "ReportTestUtil.h"
+#include "report/BuiltinTemplates.h"
+#include "report/Engine.h"
+#include "report/ExcelExport.h"
+#include "report/Painter.h"
+#include "tests/report/ReportTestUtil.h"
 
 #include <QDir>
 #include <QFile>

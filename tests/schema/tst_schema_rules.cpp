@@ -1,9 +1,9 @@
 // The rules that the database performs by itself, exercised through plain SQL on a copy of the
 // template database: keys, vehicle and driver states, request state, trip names and figures,
 // card balances, ADDMONTH, column widths and the NOT NULL decisions.
-#include "Connection.h"
-#include "RequestBook.h"
-#include "TestDb.h"
+#include "db/Connection.h"
+#include "client/dispatch/RequestBook.h"
+#include "tests/support/TestDb.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "IniFile.h"
+#include "common/IniFile.h"
 
 #include <QDir>
 #include <QString>

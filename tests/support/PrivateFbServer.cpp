@@ -1,4 +1,4 @@
-#include "PrivateFbServer.h"
+#include "tests/support/PrivateFbServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

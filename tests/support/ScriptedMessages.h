@@ -1,5 +1,5 @@
 #pragma once
-#include "Msg.h"
+#include "common/Msg.h"
 
 #include <QList>
 #include <QQueue>

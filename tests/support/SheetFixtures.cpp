@@ -1,4 +1,4 @@
-#include "SheetFixtures.h"
+#include "tests/support/SheetFixtures.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Tfm_DM.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Guards for state a test changes on shared objects: each puts back what it found when it goes
 // out of scope, so a test that fails half-way does not leave its change to the next test.
-#include "Clock.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
+#include "client/framework/Clock.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "ShellWindows.h"
-#include "WindowRegistry.h"
+#include "client/shell/ShellWindows.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QDir>
 #include <QImage>

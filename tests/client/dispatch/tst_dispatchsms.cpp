@@ -1,12 +1,12 @@
-#include "DispatchWindows.h"
-#include "RequestFixture.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "SmsQueue.h"
-#include "TestDb.h"
-#include "Tfm_CCGLEdit.h"
-#include "Tfm_CCSMS.h"
-#include "Tfm_DM.h"
+#include "client/dispatch/DispatchWindows.h"
+#include "tests/client/dispatch/RequestFixture.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "client/framework/SmsQueue.h"
+#include "tests/support/TestDb.h"
+#include "client/dispatch/Tfm_CCGLEdit.h"
+#include "client/dispatch/Tfm_CCSMS.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,17 +1,17 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "DispatchWindows.h"
-#include "IniFile.h"
-#include "ListPrinting.h"
-#include "RequestBook.h"
-#include "RequestFixture.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "StateGuards.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_UseDJ.h"
-#include "Typing.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "client/dispatch/DispatchWindows.h"
+#include "common/IniFile.h"
+#include "client/framework/ListPrinting.h"
+#include "client/dispatch/RequestBook.h"
+#include "tests/client/dispatch/RequestFixture.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/StateGuards.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/dispatch/Tfm_UseDJ.h"
+#include "tests/support/Typing.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -333,6 +333,77 @@ private slots:
         QCOMPARE(fx().count("TUSEQUESTION"), 1);
         QCOMPARE(fx().count("TSMSTASK"), 4);
         QCOMPARE(fx().count("TAPPTS"), 3);
+    }
+
+    // A decision or the owner's edit and its notices stand or fall together too: a refused
+    // notice undoes the decision (DDCHECK, DCSJ …) or the edit, the window keeps what it shows,
+    // and saving again writes the change and each notice once.
+    void failedNoticesUndoTheChange_data() {
+        QTest::addColumn<int>("approval");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("decision; text message refused") << int(Tfm_UseDJ::Decide) << "TSMSTASK";
+        QTest::newRow("decision; push notice refused") << int(Tfm_UseDJ::Decide) << "TAPPTS";
+        QTest::newRow("owner's edit; text message refused") << int(Tfm_UseDJ::Request) << "TSMSTASK";
+        QTest::newRow("owner's edit; push notice refused") << int(Tfm_UseDJ::Request) << "TAPPTS";
+    }
+    void failedNoticesUndoTheChange() {
+        QFETCH(int, approval);
+        QFETCH(QString, table);
+        addApprovers();
+        const bool decide = approval == Tfm_UseDJ::Decide;
+        const qint64 key = decide ? fx().request(7, "R1", QStringLiteral("一队")) : fx().request(7, "R0", QStringLiteral("无车队"));
+        const auto user = decide ? signInAs("A01", QStringLiteral("甲"), {"021010", "021002", "021014"})
+                                 : signInAs("R0", QStringLiteral("无车队"), {"021001", "021002", "021014"});
+        settings(true, true);
+        fx().user("R1", false, "r1");
+        const QString causeBefore = con().scalar("SELECT CAUSE FROM TUSEQUESTION WHERE AUTOID=?", {key}).toString();
+        con().execute("CREATE EXCEPTION E_TEST_REFUSED 'refused by the test'");
+        con().execute("CREATE TRIGGER T_TEST_REFUSE FOR " + table +
+                      " ACTIVE BEFORE INSERT POSITION 0 AS BEGIN EXCEPTION E_TEST_REFUSED; END");
+        ScriptedMessages msgs;
+        Tfm_UseDJ w;
+        open(w, key, approval, Tfm_UseDJ::Edit);
+        if (decide) {
+            checkedCast<QCheckBox>(w.field("chk_DDCheck"))->click();
+        } else {
+            typing::type(edit(w, "edt_Cause"), QStringLiteral("改期"));
+            // An edit notifies the approvers again only when asked to.
+            QVERIFY(w.chk_SMS()->isEnabled() && w.chk_Push()->isEnabled());
+            w.chk_SMS()->setChecked(true);
+            w.chk_Push()->setChecked(true);
+        }
+        w.btn_Save->click();
+        con().execute("DROP TRIGGER T_TEST_REFUSE");
+        con().execute("DROP EXCEPTION E_TEST_REFUSED");
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,写短信或推送表失败!")});
+        db::RowSet r = con().select("SELECT DDCHECK,DCSJ,CAUSE FROM TUSEQUESTION WHERE AUTOID=?", {key});
+        QCOMPARE(r.value(0, "DDCHECK").toInt(), 0);
+        QVERIFY(r.value(0, "DCSJ").isNull());
+        QCOMPARE(r.text(0, "CAUSE"), causeBefore);
+        QCOMPARE(fx().count("TSMSTASK"), 0);
+        QCOMPARE(fx().count("TAPPTS"), 0);
+        QVERIFY(w.isVisible());
+        msgs.clear();
+        w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("操作成功!")});
+        r = con().select("SELECT DDCHECK,DCSJ,CAUSE FROM TUSEQUESTION WHERE AUTOID=?", {key});
+        if (decide) {
+            QCOMPARE(r.value(0, "DDCHECK").toInt(), 1);
+            QCOMPARE(r.value(0, "DCSJ").toDateTime(), QDateTime(m_now.date(), QTime(10, 20, 30)));
+        } else {
+            QVERIFY(r.text(0, "CAUSE").contains(QStringLiteral("改期")));
+        }
+        // Each notice once.
+        const int texts = fx().count("TSMSTASK");
+        QVERIFY(texts > 0);
+        QCOMPARE(con().scalar("SELECT COUNT(DISTINCT PHONE) FROM TSMSTASK").toInt(), texts);
+        const int notices = fx().count("TAPPTS");
+        QVERIFY(notices > 0);
+        QCOMPARE(con().scalar("SELECT COUNT(DISTINCT JSRCID) FROM TAPPTS").toInt(), notices);
+        if (decide) {
+            QCOMPARE(texts, 1);
+            QCOMPARE(notices, 1);
+        }
     }
 
     // The leader's decision: the moment of agreement is the dispatch time; the requester is told.

@@ -1,10 +1,10 @@
-#include "GroupSms.h"
-#include "IniFile.h"
-#include "ScriptedMessages.h"
-#include "SmsQueue.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "SignIn.h"
+#include "client/fleet/GroupSms.h"
+#include "common/IniFile.h"
+#include "tests/support/ScriptedMessages.h"
+#include "client/framework/SmsQueue.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "tests/support/SignIn.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "FleetWindows.h"
-#include "MasterDataWindows.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "TestDb.h"
-#include "Tfm_BaseList.h"
-#include "WindowRegistry.h"
+#include "client/fleet/FleetWindows.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_BaseList.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "DateBox.h"
-#include "Tfm_BaseForm.h"
-#include "TimeBox.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Tfm_BaseForm.h"
+#include "client/framework/TimeBox.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "Gbk.h"
-#include "NextCode.h"
-#include "Pinyin.h"
-#include "References.h"
-#include "ScriptedMessages.h"
-#include "Tfm_DM.h"
+#include "common/Gbk.h"
+#include "codes/NextCode.h"
+#include "codes/Pinyin.h"
+#include "client/framework/References.h"
+#include "tests/support/ScriptedMessages.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "DialogDriver.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "StateGuards.h"
-#include "TestDb.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_BaseOperate.h"
-#include "Tfm_DM.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/StateGuards.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseOperate.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QLineEdit>
 #include <QPushButton>

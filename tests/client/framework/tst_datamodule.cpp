@@ -1,5 +1,5 @@
-#include "StateGuards.h"
-#include "Tfm_DM.h"
+#include "tests/support/StateGuards.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "DatasetDef.h"
-#include "DueSets.h"
-#include "EditRecord.h"
-#include "TestDb.h"
+#include "client/framework/DatasetDef.h"
+#include "client/boards/DueSets.h"
+#include "client/framework/EditRecord.h"
+#include "tests/support/TestDb.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The test drivers of dialogs: a catcher acts on its step's dialog only and fails its own test
 // when that dialog never came; the scripted message service fails its test on a message nobody
 // scripted and on an answer nobody asked for.
-#include "DialogDriver.h"
-#include "Msg.h"
-#include "ScriptedMessages.h"
+#include "tests/support/DialogDriver.h"
+#include "common/Msg.h"
+#include "tests/support/ScriptedMessages.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
-#include "Connection.h"
-#include "EditRecord.h"
+#include "db/Connection.h"
+#include "client/framework/EditRecord.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

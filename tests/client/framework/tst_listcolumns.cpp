@@ -1,5 +1,5 @@
-#include "Decimal.h"
-#include "ListModel.h"
+#include "db/Decimal.h"
+#include "client/framework/ListModel.h"
 
 #include <QtTest>
 

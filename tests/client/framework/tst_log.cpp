@@ -1,10 +1,10 @@
-#include "Log.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "SmsQueue.h"
-#include "TestDb.h"
-#include "Tfm_BaseOperate.h"
-#include "Tfm_DM.h"
+#include "common/Log.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "client/framework/SmsQueue.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_BaseOperate.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "IniFile.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "SmsQueue.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
+#include "common/IniFile.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "client/framework/SmsQueue.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 // The ten import windows: layout by kind, the scheme commands, the settings checks, rights,
 // and a run on a worker thread with its own attachment.
-#include "ImportJob.h"
-#include "ImportWindows.h"
-#include "MemorySheet.h"
-#include "ScriptedMessages.h"
-#include "SheetFixtures.h"
-#include "SignIn.h"
-#include "StateGuards.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
+#include "client/imports/ImportJob.h"
+#include "client/imports/ImportWindows.h"
+#include "tests/import/MemorySheet.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SheetFixtures.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/StateGuards.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,16 +2,16 @@
 // Shared set-up of the master-data window tests: a private database copy, the data module
 // signed in as the administrator, the program folder in a temporary directory, and typing
 // helpers.
-#include "DialogDriver.h"
-#include "MasterDataWindows.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "Typing.h"
-#include "TestDb.h"
-#include "Tfm_BaseSingle.h"
-#include "Tfm_BaseSingleEdit.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
+#include "tests/support/DialogDriver.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/Typing.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_BaseSingle.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QLineEdit>

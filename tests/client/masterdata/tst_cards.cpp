@@ -1,11 +1,11 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "Formats.h"
-#include "MasterDataFixture.h"
-#include "TRefer.h"
-#include "Tfm_CZJL.h"
-#include "Tfm_YCard.h"
-#include "StateGuards.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Formats.h"
+#include "tests/client/masterdata/MasterDataFixture.h"
+#include "client/framework/TRefer.h"
+#include "client/masterdata/Tfm_CZJL.h"
+#include "client/masterdata/Tfm_YCard.h"
+#include "tests/support/StateGuards.h"
 
 #include <QCheckBox>
 #include <QPushButton>

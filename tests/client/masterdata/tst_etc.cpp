@@ -1,9 +1,9 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "Formats.h"
-#include "MasterDataFixture.h"
-#include "Tfm_ETC.h"
-#include "Tfm_ETCCZJL.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "client/framework/Formats.h"
+#include "tests/client/masterdata/MasterDataFixture.h"
+#include "client/masterdata/Tfm_ETC.h"
+#include "client/masterdata/Tfm_ETCCZJL.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "MasterDataFixture.h"
-#include "TRefer.h"
-#include "Tfm_GBXX.h"
-#include "Tfm_PJ.h"
-#include "StateGuards.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "tests/client/masterdata/MasterDataFixture.h"
+#include "client/framework/TRefer.h"
+#include "client/masterdata/Tfm_GBXX.h"
+#include "client/masterdata/Tfm_PJ.h"
+#include "tests/support/StateGuards.h"
 
 #include <QCheckBox>
 #include <QPushButton>

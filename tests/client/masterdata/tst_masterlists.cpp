@@ -1,6 +1,6 @@
-#include "ListPrinting.h"
-#include "MasterDataFixture.h"
-#include "TRefer.h"
+#include "client/framework/ListPrinting.h"
+#include "tests/client/masterdata/MasterDataFixture.h"
+#include "client/framework/TRefer.h"
 
 #include <QToolBar>
 #include <QToolButton>

@@ -1,10 +1,10 @@
-#include "CheckedCast.h"
-#include "IniFile.h"
-#include "MasterDataFixture.h"
-#include "PasswordHash.h"
-#include "Tfm_Role.h"
-#include "Tfm_User.h"
-#include "StateGuards.h"
+#include "tests/support/CheckedCast.h"
+#include "common/IniFile.h"
+#include "tests/client/masterdata/MasterDataFixture.h"
+#include "common/PasswordHash.h"
+#include "client/masterdata/Tfm_Role.h"
+#include "client/masterdata/Tfm_User.h"
+#include "tests/support/StateGuards.h"
 
 #include <QCheckBox>
 #include <QListWidget>

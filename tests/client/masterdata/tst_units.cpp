@@ -1,7 +1,7 @@
-#include "CheckedCast.h"
-#include "MasterDataFixture.h"
-#include "TRefer.h"
-#include "Tfm_Units.h"
+#include "tests/support/CheckedCast.h"
+#include "tests/client/masterdata/MasterDataFixture.h"
+#include "client/framework/TRefer.h"
+#include "client/masterdata/Tfm_Units.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,13 +1,13 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "DialogDriver.h"
-#include "MessagingWindows.h"
-#include "PushQueue.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_TSGL.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "tests/support/DialogDriver.h"
+#include "client/messaging/MessagingWindows.h"
+#include "client/framework/PushQueue.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/messaging/Tfm_TSGL.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include "Typing.h"
+#include "tests/support/Typing.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
-#include "CheckedCast.h"
-#include "DateBox.h"
-#include "DialogDriver.h"
-#include "MessagingWindows.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "StateGuards.h"
-#include "SmsQueue.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_SMS.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DateBox.h"
+#include "tests/support/DialogDriver.h"
+#include "client/messaging/MessagingWindows.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/StateGuards.h"
+#include "client/framework/SmsQueue.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/messaging/Tfm_SMS.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -20,7 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include "Typing.h"
+#include "tests/support/Typing.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 #pragma once
-#include "DateBox.h"
-#include "RecordsWindows.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "StateGuards.h"
-#include "TestDb.h"
-#include "Tfm_BaseSingleEdit.h"
-#include "Tfm_DM.h"
-#include "WindowRegistry.h"
+#include "client/framework/DateBox.h"
+#include "client/records/RecordsWindows.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/StateGuards.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_BaseSingleEdit.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

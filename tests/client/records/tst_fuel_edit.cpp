@@ -1,9 +1,11 @@
-#include "CheckedCast.h"
-#include "Formats.h"
-#include "RecordsFixture.h"
-#include "Tfm_BaseList.h"
-#include "Tfm_JYGL.h"
-#include "Typing.h"
+#include "tests/support/CheckedCast.h"
+#include "tests/support/HeldChange.h"
+#include "tests/support/StateGuards.h"
+#include "client/framework/Formats.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/framework/Tfm_BaseList.h"
+#include "client/records/Tfm_JYGL.h"
+#include "tests/support/Typing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -487,6 +489,61 @@ private slots:
             QCOMPARE(msgs.texts().last(), QStringLiteral("删除记录成功!"));
         }
         QCOMPARE(balance("YK-B1"), *db::Decimal::parse("200"));
+    }
+
+    // Two clerks paying with one card at the same moment: the other workstation's record holds
+    // the card's row while this save waits; when the other commits, this save is tried again
+    // on the committed balance, so both records are stored and the card pays both exactly. A
+    // card the other workstation holds on to past every try: nothing is written and the window
+    // keeps what was typed.
+    void sharedCardAtTwoWorkstations_data() {
+        QTest::addColumn<bool>("holdsOn");
+        QTest::newRow("the other commits") << false;
+        QTest::newRow("the other holds on") << true;
+    }
+    void sharedCardAtTwoWorkstations() {
+        QFETCH(bool, holdsOn);
+        const QString cardCode = holdsOn ? QStringLiteral("YK-H2") : QStringLiteral("YK-H1");
+        card(cardCode, 0, 200);
+        QString plate, otherPlate;
+        freshVehicle(&plate, 0, cardCode);
+        const qint64 otherCar = freshVehicle(&otherPlate, 0, cardCode);
+        const qint64 before = f.con().scalar("SELECT COUNT(*) FROM TJYGL").toLongLong();
+        ScriptedMessages msgs;
+        auto e = adding();
+        QVERIFY(e);
+        fillFuel(e.get(), plate);
+        pay(e.get(), QStringLiteral("油卡"));
+        QCOMPARE(shown(e.get(), "YCODE"), cardCode);
+        typing::typeAndLeave(edit(e.get(), "MONEY"), QStringLiteral("80.5"));
+        {
+            const ScopedLockWait wait(f.con(), holdsOn ? 1 : 5);
+            HeldChange other(f.db.params());
+            other.execute("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YCODE,MONEY) VALUES (?,?,0,?,?,30)",
+                          {otherCar, QDate(2024, 5, 15), QStringLiteral("油卡"), cardCode});
+            if (!holdsOn)
+                other.commitAfter(300);
+            e->btn_Save->click();
+            QVERIFY(!f.con().inTransaction());
+        }
+        const qint64 after = f.con().scalar("SELECT COUNT(*) FROM TJYGL").toLongLong();
+        if (holdsOn) {
+            QCOMPARE(msgs.texts(), QStringList{"对不起,该记录正在被其他用户修改,本次未保存,请稍后再试!"});
+            QCOMPARE(after, before);
+            QCOMPARE(balance(cardCode), *db::Decimal::parse("200"));
+            QVERIFY(e->isVisible());
+            QCOMPARE(edit(e.get(), "MONEY")->text(), QStringLiteral("80.5"));
+            // Once the other has let go, saving again stores the record once.
+            msgs.clear();
+            e->btn_Save->click();
+            QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
+            QCOMPARE(f.con().scalar("SELECT COUNT(*) FROM TJYGL").toLongLong(), before + 1);
+            QCOMPARE(balance(cardCode), *db::Decimal::parse("119.5"));
+        } else {
+            QCOMPARE(msgs.texts(), QStringList{"操作成功!"});
+            QCOMPARE(after, before + 2);
+            QCOMPARE(balance(cardCode), *db::Decimal::parse("89.5"));
+        }
     }
 
     // "保存并添加" starts a fresh record: no kind, today, the labels of fuel, no card.

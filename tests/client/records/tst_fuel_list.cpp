@@ -1,7 +1,7 @@
-#include "ListExport.h"
-#include "RecordsFixture.h"
-#include "Tfm_JYGL.h"
-#include "ZipPackage.h"
+#include "client/framework/ListExport.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/records/Tfm_JYGL.h"
+#include "import/ZipPackage.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,12 +1,12 @@
-#include "CheckedCast.h"
-#include "DetailGrid.h"
-#include "DetailLines.h"
-#include "Formats.h"
-#include "StateGuards.h"
-#include "RecordsFixture.h"
-#include "Tfm_WXGL.h"
-#include "Tfm_WXGLEditQC.h"
-#include "Typing.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DetailGrid.h"
+#include "client/framework/DetailLines.h"
+#include "client/framework/Formats.h"
+#include "tests/support/StateGuards.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/records/Tfm_WXGL.h"
+#include "client/records/Tfm_WXGLEditQC.h"
+#include "tests/support/Typing.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "CheckedCast.h"
-#include "DetailLines.h"
-#include "RecordsFixture.h"
-#include "Tfm_WXGL.h"
+#include "tests/support/CheckedCast.h"
+#include "client/framework/DetailLines.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/records/Tfm_WXGL.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "RecordsFixture.h"
-#include "Typing.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "tests/support/Typing.h"
 
 #include <QPushButton>
 

@@ -1,9 +1,9 @@
-#include "DialogDriver.h"
-#include "RecordsFixture.h"
-#include "ShellWindows.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_BaseList.h"
-#include "Tfm_JYGL.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/shell/ShellWindows.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseList.h"
+#include "client/records/Tfm_JYGL.h"
 
 #include <QCheckBox>
 #include <QComboBox>

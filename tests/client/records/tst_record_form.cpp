@@ -1,7 +1,7 @@
-#include "CheckedCast.h"
-#include "RecordsFixture.h"
-#include "Tfm_Fee.h"
-#include "Typing.h"
+#include "tests/support/CheckedCast.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/records/Tfm_Fee.h"
+#include "tests/support/Typing.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "CheckedCast.h"
-#include "DialogDriver.h"
-#include "RecordsFixture.h"
-#include "ShellWindows.h"
-#include "Tfm_BaseFilter.h"
-#include "Tfm_BaseOperate.h"
+#include "tests/support/CheckedCast.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/shell/ShellWindows.h"
+#include "client/framework/Tfm_BaseFilter.h"
+#include "client/framework/Tfm_BaseOperate.h"
 
 #include <QComboBox>
 #include <QLabel>

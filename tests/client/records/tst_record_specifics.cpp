@@ -1,12 +1,12 @@
-#include "CheckedCast.h"
-#include "DialogDriver.h"
-#include "ImageBox.h"
-#include "ListPrinting.h"
-#include "RecordsFixture.h"
-#include "ShellWindows.h"
-#include "Tfm_BaseOperate.h"
-#include "Typing.h"
-#include "StateGuards.h"
+#include "tests/support/CheckedCast.h"
+#include "tests/support/DialogDriver.h"
+#include "client/framework/ImageBox.h"
+#include "client/framework/ListPrinting.h"
+#include "tests/client/records/RecordsFixture.h"
+#include "client/shell/ShellWindows.h"
+#include "client/framework/Tfm_BaseOperate.h"
+#include "tests/support/Typing.h"
+#include "tests/support/StateGuards.h"
 
 #include <QBuffer>
 #include <QComboBox>

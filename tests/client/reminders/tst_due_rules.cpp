@@ -1,10 +1,10 @@
-#include "DatasetDef.h"
-#include "DueSets.h"
-#include "DueMarks.h"
-#include "SignIn.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Transaction.h"
+#include "client/framework/DatasetDef.h"
+#include "client/boards/DueSets.h"
+#include "client/boards/DueMarks.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "db/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,11 +1,11 @@
-#include "ClientMain.h"
-#include "IniFile.h"
-#include "MainWindowIni.h"
-#include "ScriptedMessages.h"
-#include "SingleInstance.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_MainNew.h"
+#include "client/shell/ClientMain.h"
+#include "common/IniFile.h"
+#include "tests/support/MainWindowIni.h"
+#include "tests/support/ScriptedMessages.h"
+#include "platform/SingleInstance.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_MainNew.h"
 
 #include <QApplication>
 #include <QDialog>

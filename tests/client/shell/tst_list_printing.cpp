@@ -1,12 +1,12 @@
-#include "DialogDriver.h"
-#include "IniFile.h"
-#include "MasterDataWindows.h"
-#include "ReportPrinting.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_Department.h"
+#include "tests/support/DialogDriver.h"
+#include "common/IniFile.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/shell/ReportPrinting.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/masterdata/Tfm_Department.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "IniFile.h"
-#include "PasswordHash.h"
-#include "RegionalFormats.h"
-#include "ScriptedMessages.h"
-#include "TSecurity.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_Login.h"
+#include "common/IniFile.h"
+#include "common/PasswordHash.h"
+#include "platform/RegionalFormats.h"
+#include "tests/support/ScriptedMessages.h"
+#include "common/TSecurity.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_Login.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

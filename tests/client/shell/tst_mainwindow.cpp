@@ -1,12 +1,12 @@
-#include "IniFile.h"
-#include "MainWindowIni.h"
-#include "MainCommands.h"
-#include "ScriptedMessages.h"
-#include "TestDb.h"
-#include "Tfm_BaseForm.h"
-#include "Tfm_DM.h"
-#include "Tfm_MainNew.h"
-#include "WindowRegistry.h"
+#include "common/IniFile.h"
+#include "tests/support/MainWindowIni.h"
+#include "client/shell/MainCommands.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_BaseForm.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_MainNew.h"
+#include "client/framework/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QFrame>

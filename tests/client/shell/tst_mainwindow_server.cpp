@@ -1,14 +1,14 @@
 // The main window signed in to a database on the Firebird server while that database is shut
 // down under it (as before an offline backup): its timers report the failure once, not on
 // every tick.
-#include "AdminTool.h"
-#include "IniFile.h"
-#include "MainWindowIni.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "TestDb.h"
-#include "Tfm_DM.h"
-#include "Tfm_MainNew.h"
+#include "dbadmin/AdminTool.h"
+#include "common/IniFile.h"
+#include "tests/support/MainWindowIni.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "tests/support/TestDb.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/shell/Tfm_MainNew.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -2,23 +2,23 @@
 // while the server is away fails and keeps what was typed, and after the restart lists, saves
 // and timers work again without a new sign-in; a transaction open at the loss is not replayed.
 // Runs against a Firebird server of its own, which it stops and starts.
-#include "AdminTool.h"
-#include "CheckedCast.h"
-#include "DialogDriver.h"
-#include "IniFile.h"
-#include "MainWindowIni.h"
-#include "MasterDataWindows.h"
-#include "PrivateFbServer.h"
-#include "ScriptedMessages.h"
-#include "SignIn.h"
-#include "Tfm_DM.h"
-#include "Tfm_Department.h"
-#include "Tfm_MainNew.h"
+#include "dbadmin/AdminTool.h"
+#include "tests/support/CheckedCast.h"
+#include "tests/support/DialogDriver.h"
+#include "common/IniFile.h"
+#include "tests/support/MainWindowIni.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "tests/support/PrivateFbServer.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SignIn.h"
+#include "client/framework/Tfm_DM.h"
+#include "client/masterdata/Tfm_Department.h"
+#include "client/shell/Tfm_MainNew.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include "Typing.h"
+#include "tests/support/Typing.h"
 
 #include <QtTest>
 
