@@ -135,23 +135,9 @@ namespace DueSets {
 QList<DatasetDef> definitions() {
     QList<DatasetDef> d;
 
-    // A request's dispatch link CCDID is set by the database and cleared by its own statement.
-    const QStringList requestRequired = {QStringLiteral("BILLNO"),   QStringLiteral("MKDATE"),
-                                         QStringLiteral("DEPTID"),   QStringLiteral("USERCODE"),
-                                         QStringLiteral("DTDATE"),   QStringLiteral("STATUS"),
-                                         QStringLiteral("STOP")};
-    const QString statusName = QStringLiteral(
-        "CASE WHEN A.STATUS=0 THEN '新申请单' WHEN A.STATUS=1 THEN '领导审批' WHEN A.STATUS=2 THEN '已经出车' END "
-        "STATUSNAME");
-    // The status board's requests: C, the requester's staff row, carries the fleet.
-    d << make(QStringLiteral("dst_StatusCar"), QString(), QStringLiteral("TUSEQUESTION"),
-              QStringLiteral("SELECT A.*,") + statusName +
-                  QStringLiteral(" FROM TUSEQUESTION A LEFT JOIN TDRIVER C ON A.USERCODE=C.CODE"),
-              {QStringLiteral("STATUSNAME"), QStringLiteral("CCDID")}, requestRequired, kByRequest);
-
     {
         // The definition's own statement: items due today, every fleet. The reminder centre
-        // runs dueSummary() with its days ahead and fleet.
+        // runs DueSets::summary() with its days ahead and fleet.
         const db::SqlWhere today = dueSummaryWith({}, QStringLiteral("CURRENT_DATE"), {});
         DatasetDef t = make(QStringLiteral("dst_DQTotal"), QString(), QString(), today.text,
                             {QStringLiteral("DQTYPE"), QStringLiteral("DQCOUNT")}, {}, QString());

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace DueSets {
-// The reminder sets and the status board's requests (dst_StatusCar), as the client registers them.
+// The reminder sets (dst_DQTotal, dst_DQMX_…), as the client registers them.
 QList<DatasetDef> definitions();
 
 // Due-date reminders (the sets dst_DQMX_NJ, _BX, _GF, _SR, _BY, _JZ and their summary).

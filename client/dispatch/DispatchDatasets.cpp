@@ -1,9 +1,9 @@
 #include "client/framework/DatasetDef.h"
 
-// The data sets of the requests and trips. Each statement selects its table under the alias A with the
-// display columns of its lookups; windows append their conditions after " WHERE 1=1 " and the
-// order follows. Where a window's one-row set reads other columns than the list, it has a
-// definition of its own under the edit name.
+// The data sets of the requests (also as the status board lists them) and trips. Each statement
+// selects its table under the alias A with the display columns of its lookups; windows append their
+// conditions after " WHERE 1=1 " and the order follows. Where a window's one-row set reads other
+// columns than the list, it has a definition of its own under the edit name.
 
 namespace {
 
@@ -26,6 +26,12 @@ QList<DatasetDef> build() {
                                  "LEFT JOIN TDRIVER C ON A.USERCODE=C.CODE"),
               {QStringLiteral("STATUSNAME"), QStringLiteral("CARNO"), QStringLiteral("CCDID")}, requestRequired,
               kByRequest);
+    // The status board's requests: C, the requester's staff row, carries the fleet.
+    d << make(QStringLiteral("dst_StatusCar"), QString(), QStringLiteral("TUSEQUESTION"),
+              QStringLiteral("SELECT A.*,") + statusName +
+                  QStringLiteral(" FROM TUSEQUESTION A LEFT JOIN TDRIVER C ON A.USERCODE=C.CODE"),
+              {QStringLiteral("STATUSNAME"), QStringLiteral("CCDID")}, requestRequired, kByRequest);
+
     // The trip distance is never stored: SCLC - CCLC (empty readings as 0), empty while the
     // vehicle is out. Driver and department names follow their keys in the database.
     const QString trips = QStringLiteral(

@@ -1,9 +1,9 @@
 #include "client/framework/DatasetDef.h"
 
-// The data sets of the vehicle and staff registers. Each statement selects its table under the alias A with the
-// display columns of its lookups; windows append their conditions after " WHERE 1=1 " and the
-// order follows. Where a window's one-row set reads other columns than the list, it has a
-// definition of its own under the edit name.
+// The data sets of the vehicle and staff registers. Each statement selects its table under the
+// alias A with the display columns of its lookups; windows append their conditions after " WHERE
+// 1=1 " and the order follows. Where a window's one-row set reads other columns than the list, it
+// has a definition of its own under the edit name.
 
 namespace {
 

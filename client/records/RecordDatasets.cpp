@@ -1,10 +1,10 @@
 #include "client/framework/DatasetDef.h"
 
 // The data sets of the operating records (fuel, fees, violations, accidents, inspections,
-// insurance, workshop visits and their lines, leave, income). Each statement selects its table under the alias A with the
-// display columns of its lookups; windows append their conditions after " WHERE 1=1 " and the
-// order follows. Where a window's one-row set reads other columns than the list, it has a
-// definition of its own under the edit name.
+// insurance, workshop visits and their lines, leave, income). Each statement selects its table
+// under the alias A with the display columns of its lookups; windows append their conditions after
+// " WHERE 1=1 " and the order follows. Where a window's one-row set reads other columns than the
+// list, it has a definition of its own under the edit name.
 
 namespace {
 

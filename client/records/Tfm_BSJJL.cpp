@@ -134,7 +134,7 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
 }
 
 bool Tfm_BSJJLEdit::vehicleAvailable() {
-    const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString& status) {
+    const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString& status) -> QString {
         return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能请假!");
     });
     if (refusal.isEmpty())

@@ -72,6 +72,14 @@ class TestWorkstations : public QObject {
         }
         return rec;
     }
+    EditRecord newVisit(qint64 carId) {
+        EditRecord rec(Datasets::get("dst_WXGLEdit"));
+        rec.load(con(), "-1");
+        rec.setValue("CARID", carId);
+        rec.setValue("DTDATE", m_now.date());
+        rec.setValue("UNITNAME", QStringLiteral("修理厂"));
+        return rec;
+    }
     qint64 openTrip(qint64 carId, db::Connection* on = nullptr) {
         return (on ? *on : con())
             .select("INSERT INTO TCCGL (CARID,DTDATE,CCLC) VALUES (?,?,10) RETURNING AUTOID", {carId, m_now.addSecs(-3600)})
@@ -318,11 +326,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(QString, refusal);
         const qint64 c = car(QStringLiteral("京W6"));
-        EditRecord rec(Datasets::get("dst_WXGLEdit"));
-        rec.load(con(), "-1");
-        rec.setValue("CARID", c);
-        rec.setValue("DTDATE", m_now.date());
-        rec.setValue("UNITNAME", QStringLiteral("修理厂"));
+        EditRecord rec = newVisit(c);
         const ScopedLockWait wait(con(), lockWaitFor(end));
         {
             HeldChange other(m_db.params());
@@ -349,12 +353,8 @@ private slots:
     // The other way round: the dispatch waits for a visit being registered.
     void dispatchWaitsForAHeldVisit() {
         const qint64 c = car(QStringLiteral("京W7"));
-        EditRecord visit(Datasets::get("dst_WXGLEdit"));
-        visit.load(con(), "-1");
-        visit.setValue("CARID", c);
-        visit.setValue("DTDATE", m_now.date());
-        visit.setValue("UNITNAME", QStringLiteral("修理厂"));
-        // The other workstation registers through the same path, and holds its transaction.
+        // The other workstation registers as Maintenance::registerVisit does, and holds its
+        // transaction.
         HeldChange other(m_db.params());
         const db::RowSet locked = other.connection().select("SELECT STATUS FROM TCAR WHERE AUTOID=? WITH LOCK", {c});
         QCOMPARE(locked.value(0, 0).toString().trimmed(), QStringLiteral("可用"));
