@@ -271,7 +271,9 @@ private:
         rec.setValue(QStringLiteral("STOP"), 0);
         rec.setValue(QStringLiteral("CAUSE"), QStringLiteral("开会"));
         // The request window's save: the number is taken in the same transaction as the row.
+        const EditRecord before = rec;
         db::inTransaction(m_con, db::kRetryOnce, [&](db::Transaction& tx) {
+            rec = before;  // a try that was rolled back stored nothing: still a new row
             rec.setValue(QStringLiteral("BILLNO"), Requests::takeNumber(m_con));
             rec.save(m_con);
             tx.commit();

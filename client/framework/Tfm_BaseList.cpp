@@ -511,25 +511,25 @@ void Tfm_BaseList::deleteRecords() {
     const DatasetDef& def = Datasets::get(datasetName());
     db::Connection& con = Tfm_DM::instance().connection();
     QList<int> deleted;
-    QVariantList deletedKeys;
     QString error;
     for (int r : rows) {
         try {
             RecordStore::removeByKey(con, def.table, keyField(), keyOf(r));
             deleted << r;
-            deletedKeys << keyOf(r);
         } catch (const db::DbError& e) {
             Log::dbFailure(lcUi(), e);
             if (error.isEmpty())
                 error = e.message();
         }
     }
+    // One announcement for the deletion: the row's key, or none for several rows.
+    const QVariant announced = deleted.size() == 1 ? keyOf(deleted.first()) : QVariant();
     m_model->removeRowsAt(deleted);
     updateFooter();
-    for (int i = 0; i < deleted.size(); ++i)
-        DataEvents::announce(def.table, deletedKeys.at(i));
-    if (!deleted.isEmpty())
+    if (!deleted.isEmpty()) {
+        DataEvents::announce(def.table, announced);
         m_seenChanges = DataEvents::count();  // this list already shows it
+    }
     if (error.isEmpty()) {
         Msg::info(QStringLiteral("删除记录成功!"));
     } else {
