@@ -210,7 +210,7 @@ bool BiffRecords::readSharedStrings(const QList<QPair<const uchar*, int>>& segme
                 return false;
             const uchar* p = in.here();
             for (int k = 0; k < n; ++k)
-                text[done + k] = wide ? QChar(u16(p + 2 * k)) : QChar(p[k]);
+                text[done + k] = wide ? QChar(u16(p + 2 * k)) : QChar(char16_t(p[k]));
             in.advance(wide ? 2 * n : n);
             done += n;
         }

@@ -4,6 +4,7 @@
 #include "client/dispatch/Tfm_CCGLEditSC.h"
 #include "client/dispatch/Tfm_CCGLFilter.h"
 #include "client/dispatch/Tfm_CCGLView.h"
+#include "schema/Columns.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -31,47 +32,47 @@ Tfm_CCGL::Tfm_CCGL(QWidget* parent) : Tfm_BaseOperate(parent) {
 
 QList<ListColumn> Tfm_CCGL::listColumns() const {
     using C = ListColumn;
-    auto money = [](const char* field, const QString& caption) {
-        return C::number(QLatin1String(field), caption, kMoney).width(80).sum(QStringLiteral(".00##"));
+    auto money = [](const QString& field, const QString& caption) {
+        return C::number(field, caption, kMoney).width(80).sum(QStringLiteral(".00##"));
     };
     return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).width(80).count(),
-            C::text(QStringLiteral("BILLNO"), QStringLiteral("用车申请")).width(70),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("出车时间")).width(140),
-            C::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门")).width(100),
-            C::text(QStringLiteral("YCTYPE"), QStringLiteral("用车人类别")).width(70),
-            C::text(QStringLiteral("USENAME"), QStringLiteral("用车人")).width(70),
-            C::text(QStringLiteral("SXRY"), QStringLiteral("随行人员")).width(100),
-            C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).width(70),
-            C::text(QStringLiteral("DESTINATION"), QStringLiteral("目的地")).width(100),
-            C::text(QStringLiteral("CAUSE"), QStringLiteral("出车原因")).width(100),
-            C::number(QStringLiteral("CCLC"), QStringLiteral("出车里程")).width(80),
-            C::text(QStringLiteral("YJFH"), QStringLiteral("预计回车")).width(140),
-            C::text(QStringLiteral("OUTMEMO"), QStringLiteral("出车备注")).width(120),
-            C::text(QStringLiteral("SCDATE"), QStringLiteral("回车时间")).width(140),
-            C::number(QStringLiteral("SCLC"), QStringLiteral("回车里程")).width(80),
+            C::text(col::TCCGL::BILLNO, QStringLiteral("用车申请")).width(70),
+            C::text(col::TCCGL::DTDATE, QStringLiteral("出车时间")).width(140),
+            C::text(col::TCCGL::DEPTNAME, QStringLiteral("用车部门")).width(100),
+            C::text(col::TCCGL::YCTYPE, QStringLiteral("用车人类别")).width(70),
+            C::text(col::TCCGL::USENAME, QStringLiteral("用车人")).width(70),
+            C::text(col::TCCGL::SXRY, QStringLiteral("随行人员")).width(100),
+            C::text(col::TCCGL::DRIVERNAME, QStringLiteral("驾驶员")).width(70),
+            C::text(col::TCCGL::DESTINATION, QStringLiteral("目的地")).width(100),
+            C::text(col::TCCGL::CAUSE, QStringLiteral("出车原因")).width(100),
+            C::number(col::TCCGL::CCLC, QStringLiteral("出车里程")).width(80),
+            C::text(col::TCCGL::YJFH, QStringLiteral("预计回车")).width(140),
+            C::text(col::TCCGL::OUTMEMO, QStringLiteral("出车备注")).width(120),
+            C::text(col::TCCGL::SCDATE, QStringLiteral("回车时间")).width(140),
+            C::number(col::TCCGL::SCLC, QStringLiteral("回车里程")).width(80),
             C::number(QStringLiteral("BCXC"), QStringLiteral("本次行程")).width(70).sum(QStringLiteral("0.####")),
-            C::number(QStringLiteral("TS"), QStringLiteral("出车天数"), QStringLiteral("0.####")).width(70),
-            money("YFSR", QStringLiteral("运费收入")),
-            money("BZBZ", QStringLiteral("公里标准")),
-            money("BZJE", QStringLiteral("公里补贴")),
-            money("CLBT", QStringLiteral("差旅补贴")),
-            money("JBBT", QStringLiteral("加班补贴")),
-            C::text(QStringLiteral("ETC"), QStringLiteral("ETC卡号")).width(100),
-            money("ETCGLF", QStringLiteral("ETC过路费")),
-            money("GLF", QStringLiteral("现金过路费")),
-            money("XCF", QStringLiteral("洗车费")),
-            money("TCF", QStringLiteral("停车费")),
-            money("JSF", QStringLiteral("加水费")),
-            C::number(QStringLiteral("BQUANTITY"), QStringLiteral("参考用油"), QStringLiteral("0.####;-0.####")).hidden(),
-            money("QTF", QStringLiteral("其它费用")),
-            C::text(QStringLiteral("POS"), QStringLiteral("停放位置")).width(100),
-            C::text(QStringLiteral("INMEMO"), QStringLiteral("回车备注")).width(120)};
+            C::number(col::TCCGL::TS, QStringLiteral("出车天数"), QStringLiteral("0.####")).width(70),
+            money(col::TCCGL::YFSR, QStringLiteral("运费收入")),
+            money(col::TCCGL::BZBZ, QStringLiteral("公里标准")),
+            money(col::TCCGL::BZJE, QStringLiteral("公里补贴")),
+            money(col::TCCGL::CLBT, QStringLiteral("差旅补贴")),
+            money(col::TCCGL::JBBT, QStringLiteral("加班补贴")),
+            C::text(col::TCCGL::ETC, QStringLiteral("ETC卡号")).width(100),
+            money(col::TCCGL::ETCGLF, QStringLiteral("ETC过路费")),
+            money(col::TCCGL::GLF, QStringLiteral("现金过路费")),
+            money(col::TCCGL::XCF, QStringLiteral("洗车费")),
+            money(col::TCCGL::TCF, QStringLiteral("停车费")),
+            money(col::TCCGL::JSF, QStringLiteral("加水费")),
+            C::number(col::TCCGL::BQUANTITY, QStringLiteral("参考用油"), QStringLiteral("0.####;-0.####")).hidden(),
+            money(col::TCCGL::QTF, QStringLiteral("其它费用")),
+            C::text(col::TCCGL::POS, QStringLiteral("停放位置")).width(100),
+            C::text(col::TCCGL::INMEMO, QStringLiteral("回车备注")).width(120)};
 }
 
 void Tfm_CCGL::showReturnCommand() {
     const int row = currentRow();
-    const bool returned = row >= 0 && !model()->value(row, QStringLiteral("SCDATE")).isNull() &&
-                          model()->value(row, QStringLiteral("SCDATE")).isValid();
+    const bool returned = row >= 0 && !model()->value(row, col::TCCGL::SCDATE).isNull() &&
+                          model()->value(row, col::TCCGL::SCDATE).isValid();
     btn_Return->setText(returned ? kChange : kRegister);
     btn_Return->setEnabled(rowCount() > 0);
 }

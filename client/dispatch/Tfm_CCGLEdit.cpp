@@ -11,6 +11,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "client/framework/WindowRegistry.h"
 #include "common/Log.h"
+#include "schema/Columns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,13 +121,13 @@ QTimeEdit* Tfm_CCGLEdit::backTime() const {
 }
 
 bool Tfm_CCGLEdit::isVip() const {
-    return value(QStringLiteral("YCTYPE")).toString().trimmed() == kVip;
+    return value(col::TCCGL::YCTYPE).toString().trimmed() == kVip;
 }
 
 QList<FieldDef> Tfm_CCGLEdit::fields() const {
     using F = FieldDef;
     F car = F::chooserField(QStringLiteral("CARNO"), QStringLiteral("车 牌 号："), QStringLiteral("fm_Car"), true,
-                            QStringLiteral("CARID"), {}, QStringLiteral("edt_CarNo"))
+                            col::TCCGL::CARID, {}, QStringLiteral("edt_CarNo"))
                 .must();
     // The plate of a saved dispatch, or of a dispatch opened for one vehicle, stays.
     if (EditMode != Add || ForVehicle)
@@ -135,39 +136,39 @@ QList<FieldDef> Tfm_CCGLEdit::fields() const {
     return {
         car,
         F::of(F::Date, {}, QStringLiteral("出车时间："), QStringLiteral("edt_OutDate")).must(),
-        F::chooserField(QStringLiteral("BILLNO"), QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true,
-                        QStringLiteral("APPID"), {}, QStringLiteral("edt_BillNo")),
+        F::chooserField(col::TCCGL::BILLNO, QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true,
+                        col::TCCGL::APPID, {}, QStringLiteral("edt_BillNo")),
         F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_OutTime")),
-        F::of(F::FixedList, QStringLiteral("YCTYPE"), QStringLiteral("用车人类别："), QStringLiteral("cmb_YCType"))
+        F::of(F::FixedList, col::TCCGL::YCTYPE, QStringLiteral("用车人类别："), QStringLiteral("cmb_YCType"))
             .entries({kVip, kStaff}),
         F::of(F::Date, {}, QStringLiteral("预计回车："), QStringLiteral("edt_BackDate")),
-        F::chooserField(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), false, kStaffKey,
+        F::chooserField(col::TCCGL::USENAME, QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), false, kStaffKey,
                         kStaff, QStringLiteral("edt_UseName")),
         F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
-        F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
-                        QStringLiteral("DEPTID"), {}, QStringLiteral("edt_DeptName")),
-        F::of(F::Decimal, QStringLiteral("CCLC"), QStringLiteral("出车里程："), QStringLiteral("edt_CCLC")).decimals(4),
-        F::chooserField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("fm_Driver"), true,
-                        QStringLiteral("DRIVERID"), QStringLiteral("驾驶员"), QStringLiteral("edt_DriverName")),
-        F::of(F::Decimal, QStringLiteral("BQUANTITY"), QStringLiteral("磅单数量："), QStringLiteral("edt_BQuantity"))
+        F::chooserField(col::TCCGL::DEPTNAME, QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
+                        col::TCCGL::DEPTID, {}, QStringLiteral("edt_DeptName")),
+        F::of(F::Decimal, col::TCCGL::CCLC, QStringLiteral("出车里程："), QStringLiteral("edt_CCLC")).decimals(4),
+        F::chooserField(col::TCCGL::DRIVERNAME, QStringLiteral("驾 驶 员："), QStringLiteral("fm_Driver"), true,
+                        col::TCCGL::DRIVERID, QStringLiteral("驾驶员"), QStringLiteral("edt_DriverName")),
+        F::of(F::Decimal, col::TCCGL::BQUANTITY, QStringLiteral("磅单数量："), QStringLiteral("edt_BQuantity"))
             .decimals(4)
             .hide(),
-        F::chooserField(QStringLiteral("SXRY"), QStringLiteral("随行人员："), QStringLiteral("fm_Driver"), false, kCompanionKey,
+        F::chooserField(col::TCCGL::SXRY, QStringLiteral("随行人员："), QStringLiteral("fm_Driver"), false, kCompanionKey,
                         {}, QStringLiteral("edt_SXRY"))
             .spanning(),
-        F::chooserField(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("fm_Dictionary"), false, {},
+        F::chooserField(col::TCCGL::DESTINATION, QStringLiteral("目 的 地："), QStringLiteral("fm_Dictionary"), false, {},
                         QStringLiteral("017"), QStringLiteral("edt_Destination"))
             .spanning(),
-        F::chooserField(QStringLiteral("CAUSE"), QStringLiteral("出车原因："), QStringLiteral("fm_Dictionary"), false, {},
+        F::chooserField(col::TCCGL::CAUSE, QStringLiteral("出车原因："), QStringLiteral("fm_Dictionary"), false, {},
                         QStringLiteral("021"), QStringLiteral("edt_Cause"))
             .spanning(),
-        F::of(F::Memo, QStringLiteral("OUTMEMO"), QStringLiteral("出车备注："), QStringLiteral("edt_OutMemo")),
+        F::of(F::Memo, col::TCCGL::OUTMEMO, QStringLiteral("出车备注："), QStringLiteral("edt_OutMemo")),
     };
 }
 
 FieldDef Tfm_CCGLEdit::chooserOf(const FieldDef& declared) const {
     // A VIP guest is chosen among the guests, anybody else among the staff.
-    if (declared.column != QStringLiteral("USENAME") || !isVip())
+    if (declared.column != col::TCCGL::USENAME || !isVip())
         return declared;
     return FieldDef::chooserField(declared.column, declared.label, QStringLiteral("fm_GBXX"), false, {}, {},
                                   declared.objectName());
@@ -176,13 +177,13 @@ FieldDef Tfm_CCGLEdit::chooserOf(const FieldDef& declared) const {
 void Tfm_CCGLEdit::onNewRecord() {
     Tfm_DM& dm = Tfm_DM::instance();
     const IniFile ini;
-    setValue(QStringLiteral("YCTYPE"), ini.readInteger(kSysSet, QStringLiteral("YCTYPE"), 1) == 1 ? kStaff : kVip);
+    setValue(col::TCCGL::YCTYPE, ini.readInteger(kSysSet, col::TCCGL::YCTYPE, 1) == 1 ? kStaff : kVip);
     outDate()->setDate(dm.today());
     outTime()->setTime(dm.now().time());
     backDate()->clear();
     backTime()->setTime(QTime(0, 0));
     m_companions.clear();
-    if (ForVehicle && isSet(value(QStringLiteral("CARID"))))
+    if (ForVehicle && isSet(value(col::TCCGL::CARID)))
         vehicleChosen();
 }
 
@@ -203,7 +204,7 @@ void Tfm_CCGLEdit::afterShow() {
     }
     for (QPushButton* b : {btn_ResendYCR, btn_RepushYCR, btn_ResendSJ, btn_RepushSJ})
         b->setEnabled(m_mayNotify);
-    m_companions = text(QStringLiteral("SXRY"));
+    m_companions = text(col::TCCGL::SXRY);
     // What the user types or erases is what a picked companion joins.
     if (auto* e = qobject_cast<QLineEdit*>(field(QStringLiteral("edt_SXRY"))))
         connect(e, &QLineEdit::textEdited, this, &Tfm_CCGLEdit::companionsTyped, Qt::UniqueConnection);
@@ -218,10 +219,10 @@ void Tfm_CCGLEdit::companionsTyped(const QString& shown) {
 void Tfm_CCGLEdit::showTimes() {
     if (EditMode == Add)
         return;
-    const QDateTime out = value(QStringLiteral("DTDATE")).toDateTime();
+    const QDateTime out = value(col::TCCGL::DTDATE).toDateTime();
     outDate()->setDate(out.date());
     outTime()->setTime(out.time());
-    const QVariant back = value(QStringLiteral("YJFH"));
+    const QVariant back = value(col::TCCGL::YJFH);
     if (isSet(back)) {
         backDate()->setDate(back.toDateTime().date());
         backTime()->setTime(back.toDateTime().time());
@@ -233,16 +234,16 @@ void Tfm_CCGLEdit::showTimes() {
 
 void Tfm_CCGLEdit::clearVehicle() {
     // An emptied vehicle takes the driver it brought with it.
-    for (const char* c : {"CARID", "CARNO", "DRIVERID", "DRIVERNAME"})
-        setValue(QLatin1String(c), QVariant());
+    for (const QString& c : {QString(col::TCCGL::CARID), QStringLiteral("CARNO"), QString(col::TCCGL::DRIVERID), QString(col::TCCGL::DRIVERNAME)})
+        setValue(c, QVariant());
 }
 
 void Tfm_CCGLEdit::vehicleChosen() {
     db::Connection& con = Tfm_DM::instance().connection();
-    const QVariant car = value(QStringLiteral("CARID"));
+    const QVariant car = value(col::TCCGL::CARID);
     if (!isSet(car)) {
-        setValue(QStringLiteral("DRIVERID"), QVariant());
-        setValue(QStringLiteral("DRIVERNAME"), QVariant());
+        setValue(col::TCCGL::DRIVERID, QVariant());
+        setValue(col::TCCGL::DRIVERNAME, QVariant());
         return;
     }
     if (EditMode != Add)
@@ -265,14 +266,14 @@ void Tfm_CCGLEdit::vehicleChosen() {
     }
     try {
         const Trips::VehicleDriver d = Trips::vehicleDriver(con, car);
-        setValue(QStringLiteral("DRIVERID"), d.id);
-        setValue(QStringLiteral("DRIVERNAME"), d.name);
+        setValue(col::TCCGL::DRIVERID, d.id);
+        setValue(col::TCCGL::DRIVERNAME, d.name);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("读取车辆表失败!"), e, lcDispatch());
     }
-    setValue(QStringLiteral("CCLC"), QVariant());
+    setValue(col::TCCGL::CCLC, QVariant());
     try {
-        setValue(QStringLiteral("CCLC"), Trips::defaultReading(con, car));
+        setValue(col::TCCGL::CCLC, Trips::defaultReading(con, car));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
     }
@@ -281,16 +282,16 @@ void Tfm_CCGLEdit::vehicleChosen() {
 void Tfm_CCGLEdit::takeRequest() {
     try {
         const std::optional<Trips::RequestDetails> r =
-            Trips::requestDetails(Tfm_DM::instance().connection(), value(QStringLiteral("APPID")));
+            Trips::requestDetails(Tfm_DM::instance().connection(), value(col::TCCGL::APPID));
         if (!r)
             return;
-        setValue(QStringLiteral("DEPTID"), r->deptId);
-        setValue(QStringLiteral("DEPTNAME"), r->deptName);
-        setValue(QStringLiteral("CAUSE"), r->cause);
-        setValue(QStringLiteral("DESTINATION"), r->destination);
-        setValue(QStringLiteral("OUTMEMO"), r->memo);
-        setValue(QStringLiteral("YCTYPE"), kStaff);
-        setValue(QStringLiteral("USENAME"), r->userName);
+        setValue(col::TCCGL::DEPTID, r->deptId);
+        setValue(col::TCCGL::DEPTNAME, r->deptName);
+        setValue(col::TCCGL::CAUSE, r->cause);
+        setValue(col::TCCGL::DESTINATION, r->destination);
+        setValue(col::TCCGL::OUTMEMO, r->memo);
+        setValue(col::TCCGL::YCTYPE, kStaff);
+        setValue(col::TCCGL::USENAME, r->userName);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("读取用车申请表失败!"), e, lcDispatch());
     }
@@ -299,20 +300,20 @@ void Tfm_CCGLEdit::takeRequest() {
 void Tfm_CCGLEdit::fieldEdited(const QString& column) {
     if (column == QStringLiteral("CARNO")) {
         vehicleChosen();
-    } else if (column == QStringLiteral("BILLNO")) {
-        const QString number = text(QStringLiteral("BILLNO"));
-        if (number.isEmpty() || !isSet(value(QStringLiteral("APPID")))) {
+    } else if (column == col::TCCGL::BILLNO) {
+        const QString number = text(col::TCCGL::BILLNO);
+        if (number.isEmpty() || !isSet(value(col::TCCGL::APPID))) {
             // An emptied number names no request; what was copied from it stays.
-            setValue(QStringLiteral("BILLNO"), QVariant());
-            setValue(QStringLiteral("APPID"), QVariant());
+            setValue(col::TCCGL::BILLNO, QVariant());
+            setValue(col::TCCGL::APPID, QVariant());
             return;
         }
-        setValue(QStringLiteral("BILLNO"), number.toLongLong());
+        setValue(col::TCCGL::BILLNO, number.toLongLong());
         takeRequest();
-    } else if (column == QStringLiteral("YCTYPE")) {
-        setValue(QStringLiteral("USENAME"), QVariant());
+    } else if (column == col::TCCGL::YCTYPE) {
+        setValue(col::TCCGL::USENAME, QVariant());
         setValue(kStaffKey, QVariant());
-    } else if (column == QStringLiteral("USENAME")) {
+    } else if (column == col::TCCGL::USENAME) {
         const QVariant key = value(kStaffKey);
         if (!isSet(key) || isVip())
             return;
@@ -321,33 +322,33 @@ void Tfm_CCGLEdit::fieldEdited(const QString& column) {
             const std::optional<Requests::Staff> p = Requests::staff(Tfm_DM::instance().connection(), key);
             if (!p)
                 return;
-            setValue(QStringLiteral("USENAME"), p->name);
-            setValue(QStringLiteral("DEPTID"), p->deptId);
-            setValue(QStringLiteral("DEPTNAME"), p->deptName);
+            setValue(col::TCCGL::USENAME, p->name);
+            setValue(col::TCCGL::DEPTID, p->deptId);
+            setValue(col::TCCGL::DEPTNAME, p->deptName);
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         }
-    } else if (column == QStringLiteral("SXRY")) {
+    } else if (column == col::TCCGL::SXRY) {
         // A person picked with the chooser joins the companions shown; typed text stands as
         // typed (the field is not looked up).
         if (isSet(value(kCompanionKey))) {
             setValue(kCompanionKey, QVariant());
-            const QString chosen = text(QStringLiteral("SXRY"));
-            setValue(QStringLiteral("SXRY"), m_companions.isEmpty() ? chosen : m_companions + u',' + chosen);
+            const QString chosen = text(col::TCCGL::SXRY);
+            setValue(col::TCCGL::SXRY, m_companions.isEmpty() ? chosen : m_companions + u',' + chosen);
         }
-        m_companions = text(QStringLiteral("SXRY"));
+        m_companions = text(col::TCCGL::SXRY);
     }
 }
 
 void Tfm_CCGLEdit::writeDispatchTimes() {
-    setValue(QStringLiteral("DTDATE"), toSecond(outDate()->date(), outTime()->time()));
-    setValue(QStringLiteral("YJFH"),
+    setValue(col::TCCGL::DTDATE, toSecond(outDate()->date(), outTime()->time()));
+    setValue(col::TCCGL::YJFH,
              backDate()->date().isValid() ? QVariant(toSecond(backDate()->date(), backTime()->time())) : QVariant());
 }
 
 bool Tfm_CCGLEdit::validate() {
     db::Connection& con = Tfm_DM::instance().connection();
-    const QVariant car = value(QStringLiteral("CARID"));
+    const QVariant car = value(col::TCCGL::CARID);
     if (!isSet(car)) {
         Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
         focusField(QStringLiteral("CARNO"));
@@ -360,9 +361,9 @@ bool Tfm_CCGLEdit::validate() {
     }
     const QDateTime out = toSecond(outDate()->date(), outTime()->time());
     try {
-        if (text(QStringLiteral("BILLNO")).isEmpty() && Trips::requestNumberRequired(con)) {
+        if (text(col::TCCGL::BILLNO).isEmpty() && Trips::requestNumberRequired(con)) {
             Msg::info(QStringLiteral("对不起,申请单号不能为空!"));
-            focusField(QStringLiteral("BILLNO"));
+            focusField(col::TCCGL::BILLNO);
             return false;
         }
         if (EditMode == Add) {
@@ -373,10 +374,10 @@ bool Tfm_CCGLEdit::validate() {
                 focusField(QStringLiteral("CARNO"));
                 return false;
             }
-            const QString low = Trips::readingRefusal(Trips::readingFloor(con, car, out), value(QStringLiteral("CCLC")));
+            const QString low = Trips::readingRefusal(Trips::readingFloor(con, car, out), value(col::TCCGL::CCLC));
             if (!low.isEmpty()) {
                 Msg::info(low);
-                focusField(QStringLiteral("CCLC"));
+                focusField(col::TCCGL::CCLC);
                 return false;
             }
         }
@@ -391,16 +392,16 @@ bool Tfm_CCGLEdit::validate() {
 Trips::Trip Tfm_CCGLEdit::trip() const {
     Trips::Trip t;
     t.plate = text(QStringLiteral("CARNO"));
-    t.billNo = text(QStringLiteral("BILLNO"));
-    t.department = text(QStringLiteral("DEPTNAME"));
-    t.companions = text(QStringLiteral("SXRY"));
-    t.driver = text(QStringLiteral("DRIVERNAME"));
-    t.driverId = value(QStringLiteral("DRIVERID")).toLongLong();
-    t.passenger = text(QStringLiteral("USENAME"));
+    t.billNo = text(col::TCCGL::BILLNO);
+    t.department = text(col::TCCGL::DEPTNAME);
+    t.companions = text(col::TCCGL::SXRY);
+    t.driver = text(col::TCCGL::DRIVERNAME);
+    t.driverId = value(col::TCCGL::DRIVERID).toLongLong();
+    t.passenger = text(col::TCCGL::USENAME);
     t.vip = isVip();
-    t.destination = text(QStringLiteral("DESTINATION"));
-    t.cause = text(QStringLiteral("CAUSE"));
-    const QVariant when = value(QStringLiteral("DTDATE"));
+    t.destination = text(col::TCCGL::DESTINATION);
+    t.cause = text(col::TCCGL::CAUSE);
+    const QVariant when = value(col::TCCGL::DTDATE);
     t.when = isSet(when) ? when.toDateTime() : QDateTime();
     return t;
 }
@@ -494,7 +495,7 @@ void Tfm_CCGLEdit::afterSave() {
 void Tfm_CCGLEdit::done(int r) {
     if (auto* kind = qobject_cast<QComboBox*>(field(QStringLiteral("cmb_YCType")))) {
         IniFile ini;
-        ini.writeInteger(kSysSet, QStringLiteral("YCTYPE"), kind->currentIndex() == 0 ? 0 : 1);
+        ini.writeInteger(kSysSet, col::TCCGL::YCTYPE, kind->currentIndex() == 0 ? 0 : 1);
     }
     Tfm_BaseSingleEdit::done(r);
 }

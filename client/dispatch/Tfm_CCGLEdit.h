@@ -1,6 +1,7 @@
 #pragma once
 #include "client/dispatch/TripBook.h"
 #include "client/framework/Tfm_BaseSingleEdit.h"
+#include "schema/Columns.h"
 
 class QCheckBox;
 class QMenu;
@@ -51,7 +52,7 @@ protected:
     QString datasetName() const override { return QStringLiteral("dst_CCGLEdit"); }
     QList<FieldDef> fields() const override;
     FieldDef chooserOf(const FieldDef& declared) const override;
-    bool looksUp(const QString& column) const override { return column != QStringLiteral("SXRY"); }
+    bool looksUp(const QString& column) const override { return column != col::TCCGL::SXRY; }
     void onNewRecord() override;
     void afterShow() override;
     void afterWalk() override { showTimes(); }

@@ -10,6 +10,7 @@
 #include "client/dispatch/Tfm_UseDJ.h"
 #include "client/dispatch/TripBook.h"
 #include "common/Log.h"
+#include "schema/Columns.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -62,45 +63,45 @@ QTimeEdit* Tfm_CCGLEditSC::backTime() const {
 
 QList<FieldDef> Tfm_CCGLEditSC::fields() const {
     using F = FieldDef;
-    auto money = [](const char* column, const QString& label) {
-        return F::of(F::Decimal, QLatin1String(column), label, QStringLiteral("edt_") + QLatin1String(column)).decimals(4);
+    auto money = [](const QString& column, const QString& label) {
+        return F::of(F::Decimal, column, label, QStringLiteral("edt_") + column).decimals(4);
     };
     // Choosers keep to the left column of the form.
     return {
         F::text(QStringLiteral("CARNO"), QStringLiteral("车 牌 号："), QStringLiteral("edt_CarNo")).readonly().noTab(),
-        F::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("edt_DeptName")).readonly().noTab(),
+        F::text(col::TCCGL::DEPTNAME, QStringLiteral("用车部门："), QStringLiteral("edt_DeptName")).readonly().noTab(),
         // Read-only, but its button opens the request.
-        F::chooserField(QStringLiteral("BILLNO"), QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true, {}, {},
+        F::chooserField(col::TCCGL::BILLNO, QStringLiteral("申请单号："), QStringLiteral("fm_UseDJList"), true, {}, {},
                         QStringLiteral("edt_BillNo")),
-        F::text(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("edt_UseName")).readonly().noTab(),
-        F::text(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("edt_Destination"))
+        F::text(col::TCCGL::USENAME, QStringLiteral("用 车 人："), QStringLiteral("edt_UseName")).readonly().noTab(),
+        F::text(col::TCCGL::DESTINATION, QStringLiteral("目 的 地："), QStringLiteral("edt_Destination"))
             .readonly()
             .noTab()
             .spanning(),
-        F::text(QStringLiteral("CAUSE"), QStringLiteral("出车原因："), QStringLiteral("edt_Cause")).readonly().noTab().spanning(),
+        F::text(col::TCCGL::CAUSE, QStringLiteral("出车原因："), QStringLiteral("edt_Cause")).readonly().noTab().spanning(),
         F::of(F::Date, {}, QStringLiteral("回车时间："), QStringLiteral("edt_BackDate")).must(),
         F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
-        money("SCLC", QStringLiteral("回车里程：")).must(),
+        money(col::TCCGL::SCLC, QStringLiteral("回车里程：")).must(),
         money("BCXC", QStringLiteral("本次行程：")),
-        F::chooserField(QStringLiteral("POS"), QStringLiteral("停放位置："), QStringLiteral("fm_Dictionary"), false, {},
+        F::chooserField(col::TCCGL::POS, QStringLiteral("停放位置："), QStringLiteral("fm_Dictionary"), false, {},
                         QStringLiteral("022"), QStringLiteral("edt_POS")),
-        money("TS", QStringLiteral("出车天数：")),
+        money(col::TCCGL::TS, QStringLiteral("出车天数：")),
         // Read-only, but its button takes the vehicle's card.
-        F::chooserField(QStringLiteral("ETC"), QStringLiteral("ETC 卡号："), QStringLiteral("fm_ETC"), true, {}, {},
+        F::chooserField(col::TCCGL::ETC, QStringLiteral("ETC 卡号："), QStringLiteral("fm_ETC"), true, {}, {},
                         QStringLiteral("edt_ETC")),
-        money("ETCGLF", QStringLiteral("ETC过路费：")),
-        money("GLF", QStringLiteral("现金过路费：")),
-        money("XCF", QStringLiteral("洗 车 费：")),
-        money("TCF", QStringLiteral("停 车 费：")),
-        money("JSF", QStringLiteral("加 水 费：")),
-        money("QTF", QStringLiteral("其它费用：")),
-        money("YFSR", QStringLiteral("运费收入：")),
-        money("BZBZ", QStringLiteral("补贴标准：")).hint(QStringLiteral("/公里")),
-        money("BZJE", QStringLiteral("公里补贴：")),
-        money("CLBT", QStringLiteral("差旅补贴：")),
-        money("JBBT", QStringLiteral("加班补贴：")),
-        money("BQUANTITY", QStringLiteral("磅单数量：")).hide(),
-        F::of(F::Memo, QStringLiteral("INMEMO"), QStringLiteral("回车备注："), QStringLiteral("edt_INMEMO")),
+        money(col::TCCGL::ETCGLF, QStringLiteral("ETC过路费：")),
+        money(col::TCCGL::GLF, QStringLiteral("现金过路费：")),
+        money(col::TCCGL::XCF, QStringLiteral("洗 车 费：")),
+        money(col::TCCGL::TCF, QStringLiteral("停 车 费：")),
+        money(col::TCCGL::JSF, QStringLiteral("加 水 费：")),
+        money(col::TCCGL::QTF, QStringLiteral("其它费用：")),
+        money(col::TCCGL::YFSR, QStringLiteral("运费收入：")),
+        money(col::TCCGL::BZBZ, QStringLiteral("补贴标准：")).hint(QStringLiteral("/公里")),
+        money(col::TCCGL::BZJE, QStringLiteral("公里补贴：")),
+        money(col::TCCGL::CLBT, QStringLiteral("差旅补贴：")),
+        money(col::TCCGL::JBBT, QStringLiteral("加班补贴：")),
+        money(col::TCCGL::BQUANTITY, QStringLiteral("磅单数量：")).hide(),
+        F::of(F::Memo, col::TCCGL::INMEMO, QStringLiteral("回车备注："), QStringLiteral("edt_INMEMO")),
     };
 }
 
@@ -123,7 +124,7 @@ void Tfm_CCGLEditSC::afterShow() {
     if (auto* e = qobject_cast<QLineEdit*>(field(QStringLiteral("edt_BCXC"))))
         connect(e, &QLineEdit::editingFinished, this, &Tfm_CCGLEditSC::leftDistance, Qt::UniqueConnection);
 
-    const QVariant back = value(QStringLiteral("SCDATE"));
+    const QVariant back = value(col::TCCGL::SCDATE);
     m_first = !isSet(back);
     {
         const QSignalBlocker b1(backDate()), b2(backTime());
@@ -132,18 +133,18 @@ void Tfm_CCGLEditSC::afterShow() {
         backTime()->setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
     }
     if (m_first && EditMode == Edit) {
-        setValue(QStringLiteral("TS"), QVariant::fromValue(Trips::daysOut(value(QStringLiteral("DTDATE")).toDateTime(), backMoment())));
-        setValue(QStringLiteral("BZBZ"), QVariant::fromValue(dm.session().CommissionRate));
-        if (!isSet(value(QStringLiteral("ETC"))))
+        setValue(col::TCCGL::TS, QVariant::fromValue(Trips::daysOut(value(col::TCCGL::DTDATE).toDateTime(), backMoment())));
+        setValue(col::TCCGL::BZBZ, QVariant::fromValue(dm.session().CommissionRate));
+        if (!isSet(value(col::TCCGL::ETC)))
             takeVehicleCard();
-        const QString destination = text(QStringLiteral("DESTINATION"));
+        const QString destination = text(col::TCCGL::DESTINATION);
         if (!destination.isEmpty()) {
             try {
-                if (const std::optional<Trips::LastFees> last = Trips::lastFees(con, value(QStringLiteral("CARID")), destination)) {
+                if (const std::optional<Trips::LastFees> last = Trips::lastFees(con, value(col::TCCGL::CARID), destination)) {
                     if (!number(last->etcglf).isZero())
-                        setValue(QStringLiteral("ETCGLF"), last->etcglf);
+                        setValue(col::TCCGL::ETCGLF, last->etcglf);
                     if (!number(last->glf).isZero())
-                        setValue(QStringLiteral("GLF"), last->glf);
+                        setValue(col::TCCGL::GLF, last->glf);
                 }
             } catch (const db::DbError& e) {
                 Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
@@ -151,12 +152,12 @@ void Tfm_CCGLEditSC::afterShow() {
         }
     }
     if (etcButton)
-        etcButton->setVisible(!isSet(value(QStringLiteral("ETC"))) && EditMode == Edit);
-    if (EditMode == Edit && !isSet(value(QStringLiteral("SCLC"))))
-        setValue(QStringLiteral("SCLC"), value(QStringLiteral("CCLC")));
-    if (EditMode == Edit && !isSet(value(QStringLiteral("BCXC"))) && isSet(value(QStringLiteral("SCLC"))))
+        etcButton->setVisible(!isSet(value(col::TCCGL::ETC)) && EditMode == Edit);
+    if (EditMode == Edit && !isSet(value(col::TCCGL::SCLC)))
+        setValue(col::TCCGL::SCLC, value(col::TCCGL::CCLC));
+    if (EditMode == Edit && !isSet(value(QStringLiteral("BCXC"))) && isSet(value(col::TCCGL::SCLC)))
         setValue(QStringLiteral("BCXC"),
-                 QVariant::fromValue(number(value(QStringLiteral("SCLC"))) - number(value(QStringLiteral("CCLC")))));
+                 QVariant::fromValue(number(value(col::TCCGL::SCLC)) - number(value(col::TCCGL::CCLC))));
     // A first return starts from the rate and the distance just set.
     if (m_first && EditMode == Edit)
         recomputeSubsidy();
@@ -173,28 +174,28 @@ void Tfm_CCGLEditSC::recomputeDays() {
     if (EditMode != Edit)
         return;
     if (!backDate()->date().isValid()) {
-        setValue(QStringLiteral("TS"), QVariant());
+        setValue(col::TCCGL::TS, QVariant());
         return;
     }
-    setValue(QStringLiteral("TS"), QVariant::fromValue(Trips::daysOut(value(QStringLiteral("DTDATE")).toDateTime(), backMoment())));
+    setValue(col::TCCGL::TS, QVariant::fromValue(Trips::daysOut(value(col::TCCGL::DTDATE).toDateTime(), backMoment())));
 }
 
 void Tfm_CCGLEditSC::recomputeSubsidy() {
-    setValue(QStringLiteral("BZJE"), QVariant::fromValue(Trips::subsidy(number(value(QStringLiteral("BZBZ"))),
+    setValue(col::TCCGL::BZJE, QVariant::fromValue(Trips::subsidy(number(value(col::TCCGL::BZBZ)),
                                                                         number(value(QStringLiteral("BCXC"))))));
 }
 
 void Tfm_CCGLEditSC::leftReading() {
     if (EditMode != Edit)
         return;
-    const QVariant back = value(QStringLiteral("SCLC"));
-    const db::Decimal out = number(value(QStringLiteral("CCLC")));
+    const QVariant back = value(col::TCCGL::SCLC);
+    const db::Decimal out = number(value(col::TCCGL::CCLC));
     if (out > number(back)) {
         setValue(QStringLiteral("BCXC"), QVariant());
         if (isSet(back)) {
-            Msg::info(QStringLiteral("对不起,回车里程不能小于出车里程〖") + reading(value(QStringLiteral("CCLC"))) +
+            Msg::info(QStringLiteral("对不起,回车里程不能小于出车里程〖") + reading(value(col::TCCGL::CCLC)) +
                       QStringLiteral("〗!"));
-            setValue(QStringLiteral("SCLC"), QVariant());
+            setValue(col::TCCGL::SCLC, QVariant());
         }
     } else {
         setValue(QStringLiteral("BCXC"), QVariant::fromValue(number(back) - out));
@@ -207,28 +208,28 @@ void Tfm_CCGLEditSC::leftDistance() {
         return;
     const db::Decimal distance = number(value(QStringLiteral("BCXC")));
     if (!distance.isZero())
-        setValue(QStringLiteral("SCLC"), QVariant::fromValue(number(value(QStringLiteral("CCLC"))) + distance));
+        setValue(col::TCCGL::SCLC, QVariant::fromValue(number(value(col::TCCGL::CCLC)) + distance));
 }
 
 void Tfm_CCGLEditSC::fieldEdited(const QString& column) {
-    if (column == QStringLiteral("BCXC") || column == QStringLiteral("BZBZ"))
+    if (column == QStringLiteral("BCXC") || column == col::TCCGL::BZBZ)
         recomputeSubsidy();
 }
 
 void Tfm_CCGLEditSC::takeVehicleCard() {
-    if (EditMode != Edit || isSet(value(QStringLiteral("ETC"))))
+    if (EditMode != Edit || isSet(value(col::TCCGL::ETC)))
         return;
     try {
-        const QVariant card = Trips::vehicleEtcCard(Tfm_DM::instance().connection(), value(QStringLiteral("CARID")));
+        const QVariant card = Trips::vehicleEtcCard(Tfm_DM::instance().connection(), value(col::TCCGL::CARID));
         if (isSet(card))
-            setValue(QStringLiteral("ETC"), card.toString().trimmed());
+            setValue(col::TCCGL::ETC, card.toString().trimmed());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
     }
 }
 
 void Tfm_CCGLEditSC::showRequest() {
-    const QVariant request = value(QStringLiteral("APPID"));
+    const QVariant request = value(col::TCCGL::APPID);
     if (!isSet(request))
         return;
     Tfm_UseDJ w(this);
@@ -239,7 +240,7 @@ void Tfm_CCGLEditSC::showRequest() {
 }
 
 bool Tfm_CCGLEditSC::validate() {
-    if (!isSet(value(QStringLiteral("CARID")))) {
+    if (!isSet(value(col::TCCGL::CARID))) {
         Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
         return false;
     }
@@ -248,18 +249,18 @@ bool Tfm_CCGLEditSC::validate() {
         backDate()->setFocus();
         return false;
     }
-    if (!number(value(QStringLiteral("ETCGLF"))).isZero() && !isSet(value(QStringLiteral("ETC")))) {
+    if (!number(value(col::TCCGL::ETCGLF)).isZero() && !isSet(value(col::TCCGL::ETC))) {
         Msg::info(QStringLiteral("对不起,ETC过路费不为零时必须指定ETC卡号!"));
         return false;
     }
-    const QVariant out = value(QStringLiteral("CCLC"));
-    if (isSet(out) && number(out) > number(value(QStringLiteral("SCLC")))) {
+    const QVariant out = value(col::TCCGL::CCLC);
+    if (isSet(out) && number(out) > number(value(col::TCCGL::SCLC))) {
         Msg::info(QStringLiteral("对不起,回车里程不能小于出车里程〖") + reading(out) + QStringLiteral("〗!"));
-        setValue(QStringLiteral("SCLC"), out);
-        focusField(QStringLiteral("SCLC"));
+        setValue(col::TCCGL::SCLC, out);
+        focusField(col::TCCGL::SCLC);
         return false;
     }
-    const QDateTime dispatched = value(QStringLiteral("DTDATE")).toDateTime();
+    const QDateTime dispatched = value(col::TCCGL::DTDATE).toDateTime();
     if (backMoment() < dispatched) {
         Msg::info(QStringLiteral("对不起,回车时间不能早于出车时间〖") + dispatched.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                   QStringLiteral("〗!"));
@@ -269,7 +270,7 @@ bool Tfm_CCGLEditSC::validate() {
     if (m_first) {
         Trips::Availability a;
         try {
-            a = Trips::availabilityFor(Tfm_DM::instance().connection(), value(QStringLiteral("CARID")), QStringLiteral("出车"));
+            a = Trips::availabilityFor(Tfm_DM::instance().connection(), value(col::TCCGL::CARID), QStringLiteral("出车"));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
             return false;
@@ -283,9 +284,9 @@ bool Tfm_CCGLEditSC::validate() {
             return false;
         }
     }
-    if (number(value(QStringLiteral("ETCGLF"))).isZero() && isSet(value(QStringLiteral("ETC"))))
-        setValue(QStringLiteral("ETC"), QVariant());
-    setValue(QStringLiteral("SCDATE"), backMoment());
+    if (number(value(col::TCCGL::ETCGLF)).isZero() && isSet(value(col::TCCGL::ETC)))
+        setValue(col::TCCGL::ETC, QVariant());
+    setValue(col::TCCGL::SCDATE, backMoment());
     return true;
 }
 
@@ -308,7 +309,7 @@ void Tfm_CCGLEditSC::deleteReturn() {
         return;
     Trips::Availability a;
     try {
-        a = Trips::availability(dm.connection(), value(QStringLiteral("CARID")));
+        a = Trips::availability(dm.connection(), value(col::TCCGL::CARID));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,请取数据表失败!"), e, lcDispatch());
         return;

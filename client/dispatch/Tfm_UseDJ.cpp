@@ -9,6 +9,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "common/Log.h"
 #include "db/Transaction.h"
+#include "schema/Columns.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -137,30 +138,30 @@ QList<FieldDef> Tfm_UseDJ::fields() const {
     // The request itself is the requester's: fixed while a leader decides.
     const bool request = changing && !deciding;
 
-    F dept = F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
-                             QStringLiteral("DEPTID"), {}, QStringLiteral("edt_DeptName"));
-    F person = F::chooserField(QStringLiteral("USENAME"), QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), true,
+    F dept = F::chooserField(col::TUSEQUESTION::DEPTNAME, QStringLiteral("用车部门："), QStringLiteral("fm_Department"), true,
+                             col::TUSEQUESTION::DEPTID, {}, QStringLiteral("edt_DeptName"));
+    F person = F::chooserField(col::TUSEQUESTION::USENAME, QStringLiteral("用 车 人："), QStringLiteral("fm_Driver"), true,
                                kStaffKey, QStringLiteral("职员"), QStringLiteral("edt_UseName"));
     F model = F::chooserField(QStringLiteral("CARNO"), QStringLiteral("申请车型："), QStringLiteral("fm_Dictionary"), true,
-                              QStringLiteral("CARID"), QStringLiteral("008"), QStringLiteral("edt_CarNo"));
-    F destination = F::chooserField(QStringLiteral("DESTINATION"), QStringLiteral("目 的 地："), QStringLiteral("fm_Dictionary"),
+                              col::TUSEQUESTION::CARID, QStringLiteral("008"), QStringLiteral("edt_CarNo"));
+    F destination = F::chooserField(col::TUSEQUESTION::DESTINATION, QStringLiteral("目 的 地："), QStringLiteral("fm_Dictionary"),
                                     false, {}, QStringLiteral("017"), QStringLiteral("edt_Destination"));
-    F cause = F::chooserField(QStringLiteral("CAUSE"), QStringLiteral("用车事由："), QStringLiteral("fm_Dictionary"), false, {},
+    F cause = F::chooserField(col::TUSEQUESTION::CAUSE, QStringLiteral("用车事由："), QStringLiteral("fm_Dictionary"), false, {},
                               QStringLiteral("021"), QStringLiteral("edt_Cause"));
     F date = F::of(F::Date, QString(), QStringLiteral("用车日期："), QStringLiteral("edt_UseDate")).must();
     F time = F::of(F::Time, QString(), QStringLiteral("用车时间："), QStringLiteral("edt_UseTime")).must();
-    F length = F::text(QStringLiteral("USELEN"), QStringLiteral("估计用时："), QStringLiteral("edt_UseLen"));
-    F count = F::text(QStringLiteral("PCOUNT"), QStringLiteral("随车人数："), QStringLiteral("edt_PCount"));
-    F memo = F::of(F::Memo, QStringLiteral("CMEMO"), QStringLiteral("用车备注："), QStringLiteral("edt_CMemo"));
-    F agreed = F::of(F::Check, QStringLiteral("DDCHECK"), QStringLiteral("领导同意："), QStringLiteral("chk_DDCheck"));
-    F leader = F::text(QStringLiteral("DDNAME"), QStringLiteral("领导姓名："), QStringLiteral("edt_DDName")).readonly().noTab();
-    F remark = F::of(F::Memo, QStringLiteral("DDMEMO"), QStringLiteral("领导备注："), QStringLiteral("edt_DDMemo"));
+    F length = F::text(col::TUSEQUESTION::USELEN, QStringLiteral("估计用时："), QStringLiteral("edt_UseLen"));
+    F count = F::text(col::TUSEQUESTION::PCOUNT, QStringLiteral("随车人数："), QStringLiteral("edt_PCount"));
+    F memo = F::of(F::Memo, col::TUSEQUESTION::CMEMO, QStringLiteral("用车备注："), QStringLiteral("edt_CMemo"));
+    F agreed = F::of(F::Check, col::TUSEQUESTION::DDCHECK, QStringLiteral("领导同意："), QStringLiteral("chk_DDCheck"));
+    F leader = F::text(col::TUSEQUESTION::DDNAME, QStringLiteral("领导姓名："), QStringLiteral("edt_DDName")).readonly().noTab();
+    F remark = F::of(F::Memo, col::TUSEQUESTION::DDMEMO, QStringLiteral("领导备注："), QStringLiteral("edt_DDMemo"));
     F sms = F::of(F::Check, QString(),
                   deciding ? QStringLiteral("给申请人回复审核短信：") : QStringLiteral("给领导发送用车申请短信："),
                   QStringLiteral("chk_SMS"));
     F push = F::of(F::Check, QString(), QStringLiteral("推送："), QStringLiteral("chk_Push"));
-    F maker = F::text(QStringLiteral("OPTNAME"), QStringLiteral("制 单 人："), QStringLiteral("edt_OptName")).readonly().noTab();
-    F made = F::text(QStringLiteral("MKDATE"), QStringLiteral("申请时间："), QStringLiteral("edt_MkDate")).readonly().noTab();
+    F maker = F::text(col::TUSEQUESTION::OPTNAME, QStringLiteral("制 单 人："), QStringLiteral("edt_OptName")).readonly().noTab();
+    F made = F::text(col::TUSEQUESTION::MKDATE, QStringLiteral("申请时间："), QStringLiteral("edt_MkDate")).readonly().noTab();
 
     if (!identity) {
         dept.readonly();
@@ -184,21 +185,21 @@ QList<FieldDef> Tfm_UseDJ::fields() const {
 
 void Tfm_UseDJ::onNewRecord() {
     Tfm_DM& dm = Tfm_DM::instance();
-    setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
-    setValue(QStringLiteral("CTFLAG"), 1);
-    setValue(QStringLiteral("USERCODE"), dm.session().UserCode);
-    setValue(QStringLiteral("USENAME"), dm.session().UserName);
-    setValue(QStringLiteral("DEPTID"), dm.session().UserDeptID.isEmpty() ? QVariant() : QVariant(dm.session().UserDeptID.toLongLong()));
-    setValue(QStringLiteral("DEPTNAME"), dm.session().UserDeptName);
-    setValue(QStringLiteral("STATUS"), Requests::New);
-    setValue(QStringLiteral("OPTNAME"), dm.session().UserName);
-    setValue(QStringLiteral("MKDATE"), toSecond(dm.now()));
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TUSEQUESTION::YCTYPE, QStringLiteral("职员"));
+    setValue(col::TUSEQUESTION::CTFLAG, 1);
+    setValue(col::TUSEQUESTION::USERCODE, dm.session().UserCode);
+    setValue(col::TUSEQUESTION::USENAME, dm.session().UserName);
+    setValue(col::TUSEQUESTION::DEPTID, dm.session().UserDeptID.isEmpty() ? QVariant() : QVariant(dm.session().UserDeptID.toLongLong()));
+    setValue(col::TUSEQUESTION::DEPTNAME, dm.session().UserDeptName);
+    setValue(col::TUSEQUESTION::STATUS, Requests::New);
+    setValue(col::TUSEQUESTION::OPTNAME, dm.session().UserName);
+    setValue(col::TUSEQUESTION::MKDATE, toSecond(dm.now()));
+    setValue(col::TUSEQUESTION::STOP, 0);
     try {
-        setValue(QStringLiteral("BILLNO"), Requests::proposeNumber(dm.connection()));
+        setValue(col::TUSEQUESTION::BILLNO, Requests::proposeNumber(dm.connection()));
     } catch (const db::DbError& e) {
         Log::dbFailure(lcDispatch(), e);
-        setValue(QStringLiteral("BILLNO"), QVariant());
+        setValue(col::TUSEQUESTION::BILLNO, QVariant());
     }
     m_dispatchTime.reset();
     if (DateBox* d = useDate())
@@ -215,10 +216,10 @@ void Tfm_UseDJ::afterShow() {
         chk_Push()->setChecked(ini.readBool(kSysSet, QStringLiteral("TSSend")));
     }
     if (EditMode != Add) {
-        const QDateTime when = value(QStringLiteral("DTDATE")).toDateTime();
+        const QDateTime when = value(col::TUSEQUESTION::DTDATE).toDateTime();
         useDate()->setDate(when.date());
         useTime()->setTime(when.time());
-        const QVariant dcsj = value(QStringLiteral("DCSJ"));
+        const QVariant dcsj = value(col::TUSEQUESTION::DCSJ);
         m_dispatchTime = dcsj.isNull() || !dcsj.isValid() ? std::nullopt : std::optional<QDateTime>(dcsj.toDateTime());
     }
     if (ApprovalMode == Look)
@@ -230,26 +231,26 @@ void Tfm_UseDJ::afterShow() {
             c->setChecked(false);
         c->setEnabled(notify);
     }
-    m_decision = {value(QStringLiteral("DDCHECK")).toInt() == 1, value(QStringLiteral("DDMEMO")).toString()};
+    m_decision = {value(col::TUSEQUESTION::DDCHECK).toInt() == 1, value(col::TUSEQUESTION::DDMEMO).toString()};
     showRowState();
     if (ApprovalMode == Decide)
-        focusField(QStringLiteral("DDCHECK"));
+        focusField(col::TUSEQUESTION::DDCHECK);
     else if (EditMode != View)
-        focusField(QStringLiteral("DESTINATION"));
+        focusField(col::TUSEQUESTION::DESTINATION);
 }
 
 void Tfm_UseDJ::showNumber() {
-    const QVariant n = value(QStringLiteral("BILLNO"));
+    const QVariant n = value(col::TUSEQUESTION::BILLNO);
     lbl_BillNo->setText(QStringLiteral("NO.") + (n.isNull() ? QString() : n.toString()));
 }
 
 void Tfm_UseDJ::showRowState() {
     showNumber();
-    const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
+    const bool agreed = value(col::TUSEQUESTION::DDCHECK).toInt() == 1;
     pnl_Stamp->setVisible(agreed);
     btn_Print->setEnabled(EditMode == View && agreed);
     if (EditMode == View && record().isLoaded()) {
-        const QDateTime when = value(QStringLiteral("DTDATE")).toDateTime();
+        const QDateTime when = value(col::TUSEQUESTION::DTDATE).toDateTime();
         if (DateBox* d = useDate())
             d->setDate(when.date());
         if (QTimeEdit* t = useTime())
@@ -259,7 +260,7 @@ void Tfm_UseDJ::showRowState() {
 
 void Tfm_UseDJ::fieldEdited(const QString& column) {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (column == QStringLiteral("USENAME")) {
+    if (column == col::TUSEQUESTION::USENAME) {
         // A chosen requester brings code, name and department.
         const QVariant key = value(kStaffKey);
         if (!key.isValid() || key.isNull())
@@ -268,11 +269,11 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
             const std::optional<Requests::Staff> p = Requests::staff(dm.connection(), key);
             if (!p)
                 return;
-            setValue(QStringLiteral("USERCODE"), p->code);
-            setValue(QStringLiteral("USENAME"), p->name);
-            setValue(QStringLiteral("DEPTID"), p->deptId);
-            setValue(QStringLiteral("DEPTNAME"), p->deptName);
-            setValue(QStringLiteral("YCTYPE"), QStringLiteral("职员"));
+            setValue(col::TUSEQUESTION::USERCODE, p->code);
+            setValue(col::TUSEQUESTION::USENAME, p->name);
+            setValue(col::TUSEQUESTION::DEPTID, p->deptId);
+            setValue(col::TUSEQUESTION::DEPTNAME, p->deptName);
+            setValue(col::TUSEQUESTION::YCTYPE, QStringLiteral("职员"));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcDispatch());
         }
@@ -281,8 +282,8 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
     if (ApprovalMode != Decide)
         return;
     // The save reads every box again: only a real change stamps the moment and the leader.
-    if (column == QStringLiteral("DDCHECK")) {
-        const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
+    if (column == col::TUSEQUESTION::DDCHECK) {
+        const bool agreed = value(col::TUSEQUESTION::DDCHECK).toInt() == 1;
         if (agreed == m_decision.agreed)
             return;
         m_decision.agreed = agreed;
@@ -290,24 +291,24 @@ void Tfm_UseDJ::fieldEdited(const QString& column) {
             m_dispatchTime = toSecond(dm.now());
         else
             m_dispatchTime.reset();
-    } else if (column == QStringLiteral("DDMEMO")) {
-        const QString remark = value(QStringLiteral("DDMEMO")).toString();
+    } else if (column == col::TUSEQUESTION::DDMEMO) {
+        const QString remark = value(col::TUSEQUESTION::DDMEMO).toString();
         if (remark == m_decision.remark)
             return;
         m_decision.remark = remark;
     } else {
         return;
     }
-    setValue(QStringLiteral("DDNAME"), dm.session().UserName);
+    setValue(col::TUSEQUESTION::DDNAME, dm.session().UserName);
     showRowState();
 }
 
 void Tfm_UseDJ::lookupCancelled(const QString& column) {
     // A typed requester that names nobody leaves no requester.
-    if (column != QStringLiteral("USENAME"))
+    if (column != col::TUSEQUESTION::USENAME)
         return;
-    for (const char* c : {"USERCODE", "USENAME", "DEPTID", "DEPTNAME"})
-        setValue(QLatin1String(c), QVariant());
+    for (QLatin1String c : {col::TUSEQUESTION::USERCODE, col::TUSEQUESTION::USENAME, col::TUSEQUESTION::DEPTID, col::TUSEQUESTION::DEPTNAME})
+        setValue(c, QVariant());
 }
 
 bool Tfm_UseDJ::validate() {
@@ -317,17 +318,17 @@ bool Tfm_UseDJ::validate() {
         useDate()->setFocus();
         return false;
     }
-    if (text(QStringLiteral("USERCODE")).isEmpty()) {
+    if (text(col::TUSEQUESTION::USERCODE).isEmpty()) {
         Msg::info(QStringLiteral("对不起,用车人不能为空!"));
-        focusField(QStringLiteral("USENAME"));
+        focusField(col::TUSEQUESTION::USENAME);
         return false;
     }
-    if (text(QStringLiteral("CAUSE")).isEmpty()) {
+    if (text(col::TUSEQUESTION::CAUSE).isEmpty()) {
         Msg::info(QStringLiteral("对不起,用车事由不能为空!"));
-        focusField(QStringLiteral("CAUSE"));
+        focusField(col::TUSEQUESTION::CAUSE);
         return false;
     }
-    if (EditMode != Add && value(QStringLiteral("BILLNO")).isNull()) {
+    if (EditMode != Add && value(col::TUSEQUESTION::BILLNO).isNull()) {
         Msg::info(QStringLiteral("对不起,申请单号不能为空!"));
         return false;
     }
@@ -339,19 +340,19 @@ bool Tfm_UseDJ::validate() {
         ini.writeBool(kSysSet, QStringLiteral("TSSend"), chk_Push()->isChecked());
     }
     const QTime t = useTime()->time();
-    setValue(QStringLiteral("DTDATE"), QDateTime(useDate()->date(), QTime(t.hour(), t.minute(), t.second())));
-    setValue(QStringLiteral("DCSJ"), m_dispatchTime ? QVariant(*m_dispatchTime) : QVariant());
+    setValue(col::TUSEQUESTION::DTDATE, QDateTime(useDate()->date(), QTime(t.hour(), t.minute(), t.second())));
+    setValue(col::TUSEQUESTION::DCSJ, m_dispatchTime ? QVariant(*m_dispatchTime) : QVariant());
     if (ApprovalMode == Decide) {
-        setValue(QStringLiteral("STATUS"), Requests::Decided);
-        if (text(QStringLiteral("DDNAME")).isEmpty())
-            setValue(QStringLiteral("DDNAME"), dm.session().UserName);
+        setValue(col::TUSEQUESTION::STATUS, Requests::Decided);
+        if (text(col::TUSEQUESTION::DDNAME).isEmpty())
+            setValue(col::TUSEQUESTION::DDNAME, dm.session().UserName);
     }
     // No department (or none known for the signed-in user): the department key -1.
-    if (text(QStringLiteral("DEPTNAME")).isEmpty() || value(QStringLiteral("DEPTID")).isNull())
-        setValue(QStringLiteral("DEPTID"), -1);
+    if (text(col::TUSEQUESTION::DEPTNAME).isEmpty() || value(col::TUSEQUESTION::DEPTID).isNull())
+        setValue(col::TUSEQUESTION::DEPTID, -1);
     // The number a new request shows is a proposal; the save takes the next free one.
-    if (EditMode == Add && value(QStringLiteral("BILLNO")).isNull())
-        setValue(QStringLiteral("BILLNO"), 0);
+    if (EditMode == Add && value(col::TUSEQUESTION::BILLNO).isNull())
+        setValue(col::TUSEQUESTION::BILLNO, 0);
     return true;
 }
 
@@ -364,7 +365,7 @@ bool Tfm_UseDJ::readRecipients() {
         return true;
     db::Connection& con = Tfm_DM::instance().connection();
     try {
-        const QString user = text(QStringLiteral("USERCODE"));
+        const QString user = text(col::TUSEQUESTION::USERCODE);
         const QList<Requests::Recipient> to =
             ApprovalMode == Decide ? Requests::requester(con, user) : Requests::approvers(con, user);
         if (sms)
@@ -395,7 +396,7 @@ void Tfm_UseDJ::writeRecord(db::Connection& con) {
         try {
             db::Transaction tx(con);
             if (EditMode == Add) {
-                setValue(QStringLiteral("BILLNO"), Requests::takeNumber(con));
+                setValue(col::TUSEQUESTION::BILLNO, Requests::takeNumber(con));
             } else {
                 // Decide on the request as it is now, not as the list showed it.
                 const std::optional<Requests::State> now = Requests::readState(con, record().key(), true);
@@ -414,16 +415,16 @@ void Tfm_UseDJ::writeRecord(db::Connection& con) {
             }
             record().save(con);
             saved = true;
-            const qint64 number = value(QStringLiteral("BILLNO")).toLongLong();
-            const bool agreed = value(QStringLiteral("DDCHECK")).toInt() == 1;
+            const qint64 number = value(col::TUSEQUESTION::BILLNO).toLongLong();
+            const bool agreed = value(col::TUSEQUESTION::DDCHECK).toInt() == 1;
             QString message;
             if (ApprovalMode == Decide) {
-                message = Requests::decisionMessage(number, agreed, text(QStringLiteral("DDMEMO")));
+                message = Requests::decisionMessage(number, agreed, text(col::TUSEQUESTION::DDMEMO));
             } else {
                 const QTime t = useTime()->time();
-                message = Requests::requestMessage({number, text(QStringLiteral("DEPTNAME")), text(QStringLiteral("USENAME")),
-                                                    QDateTime(useDate()->date(), t), text(QStringLiteral("DESTINATION")),
-                                                    text(QStringLiteral("CAUSE"))});
+                message = Requests::requestMessage({number, text(col::TUSEQUESTION::DEPTNAME), text(col::TUSEQUESTION::USENAME),
+                                                    QDateTime(useDate()->date(), t), text(col::TUSEQUESTION::DESTINATION),
+                                                    text(col::TUSEQUESTION::CAUSE)});
             }
             if (!m_phones.isEmpty())
                 SmsQueue::queueWithin([&](SmsQueue::Batch& batch) {
@@ -463,11 +464,11 @@ void Tfm_UseDJ::printRequest() {
         Msg::info(QStringLiteral("对不起,当前无数据!"));
         return;
     }
-    if (value(QStringLiteral("DDCHECK")).toInt() != 1) {
+    if (value(col::TUSEQUESTION::DDCHECK).toInt() != 1) {
         Msg::info(QStringLiteral("对不起,领导未同意,不能打印!"));
         return;
     }
-    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("021010")) && text(QStringLiteral("OPTNAME")) != dm.session().UserName.trimmed()) {
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("021010")) && text(col::TUSEQUESTION::OPTNAME) != dm.session().UserName.trimmed()) {
         Msg::info(QStringLiteral("对不起,不能打印他人录入的用车申请单!"));
         return;
     }

@@ -9,6 +9,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "client/dispatch/Tfm_UseDJ.h"
 #include "common/Log.h"
+#include "schema/Columns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,8 +63,8 @@ Tfm_UseDJList::Tfm_UseDJList(QWidget* parent) : Tfm_BaseOperate(parent) {
 
     // A refusal: decided by the leader without agreement. Closed rows stay red.
     model()->setRowColour([](const ListModel& m, int row) {
-        if (m.value(row, QStringLiteral("STATUS")).toInt() == Requests::Decided &&
-            m.value(row, QStringLiteral("DDCHECK")).toInt() != 1)
+        if (m.value(row, col::TUSEQUESTION::STATUS).toInt() == Requests::Decided &&
+            m.value(row, col::TUSEQUESTION::DDCHECK).toInt() != 1)
             return refusedColour();
         return QColor();
     });
@@ -71,30 +72,30 @@ Tfm_UseDJList::Tfm_UseDJList(QWidget* parent) : Tfm_BaseOperate(parent) {
 
 QList<ListColumn> Tfm_UseDJList::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("BILLNO"), QStringLiteral("编号")).width(70).count(QStringLiteral("记录数:0")).align(Qt::AlignHCenter),
-            C::text(QStringLiteral("DEPTNAME"), QStringLiteral("用车部门")).width(100),
-            C::text(QStringLiteral("USENAME"), QStringLiteral("用车人")).width(70),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("用车时间")).width(140),
-            C::text(QStringLiteral("USELEN"), QStringLiteral("估计用时")).width(70),
-            C::text(QStringLiteral("CAUSE"), QStringLiteral("用车事由")).width(140),
-            C::text(QStringLiteral("PCOUNT"), QStringLiteral("随车人数")).width(60),
-            C::text(QStringLiteral("DESTINATION"), QStringLiteral("目的地")).width(120),
+    return {C::text(col::TUSEQUESTION::BILLNO, QStringLiteral("编号")).width(70).count(QStringLiteral("记录数:0")).align(Qt::AlignHCenter),
+            C::text(col::TUSEQUESTION::DEPTNAME, QStringLiteral("用车部门")).width(100),
+            C::text(col::TUSEQUESTION::USENAME, QStringLiteral("用车人")).width(70),
+            C::text(col::TUSEQUESTION::DTDATE, QStringLiteral("用车时间")).width(140),
+            C::text(col::TUSEQUESTION::USELEN, QStringLiteral("估计用时")).width(70),
+            C::text(col::TUSEQUESTION::CAUSE, QStringLiteral("用车事由")).width(140),
+            C::text(col::TUSEQUESTION::PCOUNT, QStringLiteral("随车人数")).width(60),
+            C::text(col::TUSEQUESTION::DESTINATION, QStringLiteral("目的地")).width(120),
             C::text(QStringLiteral("STATUSNAME"), QStringLiteral("当前状态")).width(70),
             C::text(QStringLiteral("CARNO"), QStringLiteral("申请车型")).width(80),
-            C::text(QStringLiteral("CMEMO"), QStringLiteral("用车备注")).width(120),
-            C::text(QStringLiteral("OPTNAME"), QStringLiteral("制单人")).width(70),
-            C::text(QStringLiteral("MKDATE"), QStringLiteral("申请时间")).width(140),
-            C::text(QStringLiteral("DDCHECK"), QStringLiteral("领导同意")).width(60).check(),
-            C::text(QStringLiteral("DDNAME"), QStringLiteral("领导姓名")).width(70),
-            C::text(QStringLiteral("DDMEMO"), QStringLiteral("领导备注")).width(120),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否关闭")).width(60).check(),
-            C::text(QStringLiteral("CTFLAG"), QStringLiteral("长途")).hidden(),
-            C::text(QStringLiteral("DEDPTCHECK"), QStringLiteral("部门同意")).hidden(),
-            C::text(QStringLiteral("DEPTMEMO"), QStringLiteral("部门备注")).hidden(),
-            C::text(QStringLiteral("ZGCHECK"), QStringLiteral("主管同意")).hidden(),
-            C::text(QStringLiteral("ZGMEMO"), QStringLiteral("主管备注")).hidden(),
-            C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).hidden(),
-            C::text(QStringLiteral("DCSJ"), QStringLiteral("调车时间")).hidden()};
+            C::text(col::TUSEQUESTION::CMEMO, QStringLiteral("用车备注")).width(120),
+            C::text(col::TUSEQUESTION::OPTNAME, QStringLiteral("制单人")).width(70),
+            C::text(col::TUSEQUESTION::MKDATE, QStringLiteral("申请时间")).width(140),
+            C::text(col::TUSEQUESTION::DDCHECK, QStringLiteral("领导同意")).width(60).check(),
+            C::text(col::TUSEQUESTION::DDNAME, QStringLiteral("领导姓名")).width(70),
+            C::text(col::TUSEQUESTION::DDMEMO, QStringLiteral("领导备注")).width(120),
+            C::text(col::TUSEQUESTION::STOP, QStringLiteral("是否关闭")).width(60).check(),
+            C::text(col::TUSEQUESTION::CTFLAG, QStringLiteral("长途")).hidden(),
+            C::text(col::TUSEQUESTION::DEDPTCHECK, QStringLiteral("部门同意")).hidden(),
+            C::text(col::TUSEQUESTION::DEPTMEMO, QStringLiteral("部门备注")).hidden(),
+            C::text(col::TUSEQUESTION::ZGCHECK, QStringLiteral("主管同意")).hidden(),
+            C::text(col::TUSEQUESTION::ZGMEMO, QStringLiteral("主管备注")).hidden(),
+            C::text(col::TUSEQUESTION::DRIVERNAME, QStringLiteral("驾驶员")).hidden(),
+            C::text(col::TUSEQUESTION::DCSJ, QStringLiteral("调车时间")).hidden()};
 }
 
 db::SqlWhere Tfm_UseDJList::panelConditions() const {

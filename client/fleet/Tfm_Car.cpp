@@ -5,13 +5,14 @@
 #include "client/framework/Tfm_DM.h"
 #include "common/Log.h"
 #include "client/framework/RecordStore.h"
+#include "schema/Columns.h"
 
 #include <QLineEdit>
 
 // ---- register
 
 Tfm_Car::Tfm_Car(QWidget* parent)
-    : FleetRegister({PhotoKind::vehicle(), QStringLiteral("CODE"), QStringLiteral("Tfm_CarInport"), QStringLiteral("Tfm_CarSMS"),
+    : FleetRegister({PhotoKind::vehicle(), col::TCAR::CODE, QStringLiteral("Tfm_CarInport"), QStringLiteral("Tfm_CarSMS"),
                      QStringLiteral("请选择车辆档案中要发送的\"短信\"列")},
                     parent) {
     setObjectName(QStringLiteral("fm_Car"));
@@ -36,39 +37,39 @@ Tfm_Car::Tfm_Car(QWidget* parent)
 QList<ListColumn> Tfm_Car::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("SMS"), QStringLiteral("短信")).width(40).editable(),
-            C::text(QStringLiteral("CODE"), QStringLiteral("车牌号")).count(),
-            C::text(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌")).width(90),
-            C::text(QStringLiteral("SPEC"), QStringLiteral("车辆型号")).width(90),
+            C::text(col::TCAR::CODE, QStringLiteral("车牌号")).count(),
+            C::text(col::TCAR::PPNAME, QStringLiteral("车辆品牌")).width(90),
+            C::text(col::TCAR::SPEC, QStringLiteral("车辆型号")).width(90),
             C::text(QStringLiteral("LXNAME"), QStringLiteral("车辆类型")).width(90),
-            C::text(QStringLiteral("COLOR"), QStringLiteral("颜色")).width(60),
-            C::text(QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]")).width(70),
-            C::text(QStringLiteral("SEAT"), QStringLiteral("座位数")).width(60),
-            C::text(QStringLiteral("YH"), QStringLiteral("油耗")).width(60),
-            C::text(QStringLiteral("INITLC"), QStringLiteral("初始里程")).width(90),
-            C::text(QStringLiteral("BYLC"), QStringLiteral("保养里程")).width(90).hidden(),
-            C::text(QStringLiteral("BYZQ"), QStringLiteral("保养周期")).width(90).hidden(),
-            C::text(QStringLiteral("FDJH"), QStringLiteral("发动机号")).width(110),
-            C::text(QStringLiteral("CJH"), QStringLiteral("车架号")).width(130),
-            C::text(QStringLiteral("UNITNAME"), QStringLiteral("供应商")).width(120),
-            C::number(QStringLiteral("GRJG"), QStringLiteral("购入价格")).width(90).sum(QStringLiteral("0.####")),
-            C::text(QStringLiteral("GRDATE"), QStringLiteral("购入日期")).width(90),
+            C::text(col::TCAR::COLOR, QStringLiteral("颜色")).width(60),
+            C::text(col::TCAR::WEIGHT, QStringLiteral("载重[吨]")).width(70),
+            C::text(col::TCAR::SEAT, QStringLiteral("座位数")).width(60),
+            C::text(col::TCAR::YH, QStringLiteral("油耗")).width(60),
+            C::text(col::TCAR::INITLC, QStringLiteral("初始里程")).width(90),
+            C::text(col::TCAR::BYLC, QStringLiteral("保养里程")).width(90).hidden(),
+            C::text(col::TCAR::BYZQ, QStringLiteral("保养周期")).width(90).hidden(),
+            C::text(col::TCAR::FDJH, QStringLiteral("发动机号")).width(110),
+            C::text(col::TCAR::CJH, QStringLiteral("车架号")).width(130),
+            C::text(col::TCAR::UNITNAME, QStringLiteral("供应商")).width(120),
+            C::number(col::TCAR::GRJG, QStringLiteral("购入价格")).width(90).sum(QStringLiteral("0.####")),
+            C::text(col::TCAR::GRDATE, QStringLiteral("购入日期")).width(90),
             C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).width(80),
             C::text(QStringLiteral("DRIVERPHONE"), QStringLiteral("驾驶员手机")).width(110),
-            C::text(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门")).width(110),
-            C::text(QStringLiteral("SSCZ"), QStringLiteral("所属车主")).width(80),
-            C::text(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机")).width(110),
+            C::text(col::TCAR::DEPTNAME2, QStringLiteral("所属部门")).width(110),
+            C::text(col::TCAR::SSCZ, QStringLiteral("所属车主")).width(80),
+            C::text(col::TCAR::CZMOBILE, QStringLiteral("车主手机")).width(110),
             C::text(QStringLiteral("CDNAME"), QStringLiteral("所属车队")).width(90),
-            C::text(QStringLiteral("YCODE"), QStringLiteral("油卡编号")).width(110),
-            C::text(QStringLiteral("DCODE"), QStringLiteral("电卡编号")).width(110),
-            C::text(QStringLiteral("ETC"), QStringLiteral("ETC卡号")).width(110),
-            C::text(QStringLiteral("STATUS"), QStringLiteral("车辆状态")).width(70),
-            C::text(QStringLiteral("DABH"), QStringLiteral("档案编号(行驶证)")).width(120),
-            C::text(QStringLiteral("SYXZ"), QStringLiteral("使用性质(行驶证)")).width(120),
-            C::text(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸(行驶证)")).width(120),
-            C::text(QStringLiteral("ZCRQ"), QStringLiteral("注册日期(行驶证)")).width(120),
-            C::text(QStringLiteral("FZRQ"), QStringLiteral("发证日期(行驶证)")).width(120),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(60).check(),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::text(col::TCAR::YCODE, QStringLiteral("油卡编号")).width(110),
+            C::text(col::TCAR::DCODE, QStringLiteral("电卡编号")).width(110),
+            C::text(col::TCAR::ETC, QStringLiteral("ETC卡号")).width(110),
+            C::text(col::TCAR::STATUS, QStringLiteral("车辆状态")).width(70),
+            C::text(col::TCAR::DABH, QStringLiteral("档案编号(行驶证)")).width(120),
+            C::text(col::TCAR::SYXZ, QStringLiteral("使用性质(行驶证)")).width(120),
+            C::text(col::TCAR::WKCC, QStringLiteral("外廓尺寸(行驶证)")).width(120),
+            C::text(col::TCAR::ZCRQ, QStringLiteral("注册日期(行驶证)")).width(120),
+            C::text(col::TCAR::FZRQ, QStringLiteral("发证日期(行驶证)")).width(120),
+            C::text(col::TCAR::STOP, QStringLiteral("是否停用")).width(60).check(),
+            C::text(col::TCAR::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 bool Tfm_Car::CheckBeforeDelete(const QList<int>& rows) {
@@ -103,58 +104,58 @@ Tfm_CarEdit::Tfm_CarEdit(QWidget* parent) : FleetEditor(PhotoKind::vehicle(), pa
 
 QList<FieldDef> Tfm_CarEdit::fields() const {
     using F = FieldDef;
-    F unit = F::chooserField(QStringLiteral("UNITNAME"), QStringLiteral("供 应 商："), QStringLiteral("fm_Units"), false, {}, {},
+    F unit = F::chooserField(col::TCAR::UNITNAME, QStringLiteral("供 应 商："), QStringLiteral("fm_Units"), false, {}, {},
                              QStringLiteral("edt_Unit"));
     unit.partnerType = QStringLiteral("1");
-    F status = F::of(F::FixedList, QStringLiteral("STATUS"), QStringLiteral("当前状态："), QStringLiteral("cmb_Status"));
+    F status = F::of(F::FixedList, col::TCAR::STATUS, QStringLiteral("当前状态："), QStringLiteral("cmb_Status"));
     status.items = QStringList{QStringLiteral("可用"), QStringLiteral("出车"), QStringLiteral("维修"), QStringLiteral("其它")};
     // Two to a row, a chooser always on the left; the fleet comes last so that its hint sits
     // under it, and the vehicle licence goes into its group box below.
-    return {F::text(QStringLiteral("CODE"), QStringLiteral("车 牌 号："), QStringLiteral("edt_Code")).must(),
-            F::text(QStringLiteral("FDJH"), QStringLiteral("发动机号："), QStringLiteral("edt_FDJH")),
-            F::chooserField(QStringLiteral("PPNAME"), QStringLiteral("车辆品牌："), QStringLiteral("fm_Dictionary"), false, {},
+    return {F::text(col::TCAR::CODE, QStringLiteral("车 牌 号："), QStringLiteral("edt_Code")).must(),
+            F::text(col::TCAR::FDJH, QStringLiteral("发动机号："), QStringLiteral("edt_FDJH")),
+            F::chooserField(col::TCAR::PPNAME, QStringLiteral("车辆品牌："), QStringLiteral("fm_Dictionary"), false, {},
                             QStringLiteral("006"), QStringLiteral("edt_PPName")),
-            F::text(QStringLiteral("CJH"), QStringLiteral("车 架 号："), QStringLiteral("edt_CJH")),
-            F::chooserField(QStringLiteral("SPEC"), QStringLiteral("车辆型号："), QStringLiteral("fm_Dictionary"), false, {},
+            F::text(col::TCAR::CJH, QStringLiteral("车 架 号："), QStringLiteral("edt_CJH")),
+            F::chooserField(col::TCAR::SPEC, QStringLiteral("车辆型号："), QStringLiteral("fm_Dictionary"), false, {},
                             QStringLiteral("007"), QStringLiteral("edt_Spec")),
-            F::of(F::Integer, QStringLiteral("SEAT"), QStringLiteral("座 位 数："), QStringLiteral("edt_Seat")),
+            F::of(F::Integer, col::TCAR::SEAT, QStringLiteral("座 位 数："), QStringLiteral("edt_Seat")),
             F::chooserField(QStringLiteral("LXNAME"), QStringLiteral("车辆类型："), QStringLiteral("fm_Dictionary"), true,
-                            QStringLiteral("LXID"), QStringLiteral("008"), QStringLiteral("edt_LX")),
-            F::of(F::Decimal, QStringLiteral("WEIGHT"), QStringLiteral("载重[吨]："), QStringLiteral("edt_Weight")).decimals(4),
-            F::chooserField(QStringLiteral("COLOR"), QStringLiteral("车辆颜色："), QStringLiteral("fm_Dictionary"), false, {},
+                            col::TCAR::LXID, QStringLiteral("008"), QStringLiteral("edt_LX")),
+            F::of(F::Decimal, col::TCAR::WEIGHT, QStringLiteral("载重[吨]："), QStringLiteral("edt_Weight")).decimals(4),
+            F::chooserField(col::TCAR::COLOR, QStringLiteral("车辆颜色："), QStringLiteral("fm_Dictionary"), false, {},
                             QStringLiteral("005"), QStringLiteral("edt_Color")),
-            F::of(F::Decimal, QStringLiteral("YH"), QStringLiteral("车辆油耗："), QStringLiteral("edt_YH")).decimals(4),
+            F::of(F::Decimal, col::TCAR::YH, QStringLiteral("车辆油耗："), QStringLiteral("edt_YH")).decimals(4),
             unit,
-            F::of(F::Decimal, QStringLiteral("INITLC"), QStringLiteral("初始里程："), QStringLiteral("edt_InitLC")).decimals(4),
+            F::of(F::Decimal, col::TCAR::INITLC, QStringLiteral("初始里程："), QStringLiteral("edt_InitLC")).decimals(4),
             F::chooserField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("fm_Driver"), true,
-                            QStringLiteral("DRIVERID"), QStringLiteral("驾驶员"), QStringLiteral("edt_Driver")),
-            F::of(F::Decimal, QStringLiteral("GRJG"), QStringLiteral("购入价格："), QStringLiteral("edt_GRJG")).decimals(4),
-            F::chooserField(QStringLiteral("DEPTNAME2"), QStringLiteral("所属部门："), QStringLiteral("fm_Department"), true,
-                            QStringLiteral("DEPTID"), {}, QStringLiteral("edt_Dept")),
-            F::of(F::Date, QStringLiteral("GRDATE"), QStringLiteral("购入日期："), QStringLiteral("edt_GRDate")),
-            F::chooserField(QStringLiteral("YCODE"), QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true, {},
+                            col::TCAR::DRIVERID, QStringLiteral("驾驶员"), QStringLiteral("edt_Driver")),
+            F::of(F::Decimal, col::TCAR::GRJG, QStringLiteral("购入价格："), QStringLiteral("edt_GRJG")).decimals(4),
+            F::chooserField(col::TCAR::DEPTNAME2, QStringLiteral("所属部门："), QStringLiteral("fm_Department"), true,
+                            col::TCAR::DEPTID, {}, QStringLiteral("edt_Dept")),
+            F::of(F::Date, col::TCAR::GRDATE, QStringLiteral("购入日期："), QStringLiteral("edt_GRDate")),
+            F::chooserField(col::TCAR::YCODE, QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true, {},
                             QStringLiteral("油卡"), QStringLiteral("edt_YCode")),
-            F::text(QStringLiteral("SSCZ"), QStringLiteral("所属车主："), QStringLiteral("edt_SSCZ")),
-            F::chooserField(QStringLiteral("ETC"), QStringLiteral("ETC卡号："), QStringLiteral("fm_ETC"), true, {}, {},
+            F::text(col::TCAR::SSCZ, QStringLiteral("所属车主："), QStringLiteral("edt_SSCZ")),
+            F::chooserField(col::TCAR::ETC, QStringLiteral("ETC卡号："), QStringLiteral("fm_ETC"), true, {}, {},
                             QStringLiteral("edt_ETC")),
-            F::text(QStringLiteral("CZMOBILE"), QStringLiteral("车主手机："), QStringLiteral("edt_CZMobile")),
-            F::of(F::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
-            F::chooserField(QStringLiteral("DCODE"), QStringLiteral("电卡编号："), QStringLiteral("fm_YCard"), true, {},
+            F::text(col::TCAR::CZMOBILE, QStringLiteral("车主手机："), QStringLiteral("edt_CZMobile")),
+            F::of(F::Memo, col::TCAR::MEMO, QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
+            F::chooserField(col::TCAR::DCODE, QStringLiteral("电卡编号："), QStringLiteral("fm_YCard"), true, {},
                             QStringLiteral("电卡"), QStringLiteral("edt_DCode")),
             status,
             F::chooserField(QStringLiteral("CDNAME"), QStringLiteral("所属车队："), QStringLiteral("fm_Dictionary"), true,
-                            QStringLiteral("SSCD"), QStringLiteral("020"), QStringLiteral("edt_CD")),
-            F::of(F::Check, QStringLiteral("STOP"), QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
-            F::text(QStringLiteral("DABH"), QStringLiteral("档案编号："), QStringLiteral("edt_DABH")),
-            F::of(F::Date, QStringLiteral("ZCRQ"), QStringLiteral("注册日期："), QStringLiteral("edt_ZCRQ")),
-            F::text(QStringLiteral("WKCC"), QStringLiteral("外廓尺寸："), QStringLiteral("edt_WKCC")),
-            F::text(QStringLiteral("SYXZ"), QStringLiteral("使用性质："), QStringLiteral("edt_SYXZ")),
-            F::of(F::Date, QStringLiteral("FZRQ"), QStringLiteral("发证日期："), QStringLiteral("edt_FZRQ"))};
+                            col::TCAR::SSCD, QStringLiteral("020"), QStringLiteral("edt_CD")),
+            F::of(F::Check, col::TCAR::STOP, QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
+            F::text(col::TCAR::DABH, QStringLiteral("档案编号："), QStringLiteral("edt_DABH")),
+            F::of(F::Date, col::TCAR::ZCRQ, QStringLiteral("注册日期："), QStringLiteral("edt_ZCRQ")),
+            F::text(col::TCAR::WKCC, QStringLiteral("外廓尺寸："), QStringLiteral("edt_WKCC")),
+            F::text(col::TCAR::SYXZ, QStringLiteral("使用性质："), QStringLiteral("edt_SYXZ")),
+            F::of(F::Date, col::TCAR::FZRQ, QStringLiteral("发证日期："), QStringLiteral("edt_FZRQ"))};
 }
 
 void Tfm_CarEdit::onNewRecord() {
-    setValue(QStringLiteral("STATUS"), QStringLiteral("可用"));
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TCAR::STATUS, QStringLiteral("可用"));
+    setValue(col::TCAR::STOP, 0);
 }
 
 void Tfm_CarEdit::afterShow() {
@@ -162,23 +163,23 @@ void Tfm_CarEdit::afterShow() {
     if (!m_arranged) {
         m_arranged = true;
         groupFields(QStringLiteral("行 驶 证"), QStringLiteral("grp_License"),
-                    {QStringLiteral("DABH"), QStringLiteral("ZCRQ"), QStringLiteral("WKCC"), QStringLiteral("SYXZ"),
-                     QStringLiteral("FZRQ")});
+                    {col::TCAR::DABH, col::TCAR::ZCRQ, col::TCAR::WKCC, col::TCAR::SYXZ,
+                     col::TCAR::FZRQ});
         setHint(QStringLiteral("提示：用户可根据车队授权管理数据(如：只管理本车队的车辆)"));
-        upperCaseField(QStringLiteral("SYXZ"));
+        upperCaseField(col::TCAR::SYXZ);
         fitToFields();
     }
     // Only an administrator may change the plate of a saved vehicle.
     if (EditMode == Edit && !Tfm_DM::instance().session().IsAdmin)
         qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
-    focusField(text(QStringLiteral("CODE")).isEmpty() ? QStringLiteral("CODE") : QStringLiteral("PPNAME"));
+    focusField(text(col::TCAR::CODE).isEmpty() ? col::TCAR::CODE : col::TCAR::PPNAME);
 }
 
 bool Tfm_CarEdit::validate() {
-    const QString plate = text(QStringLiteral("CODE"));
+    const QString plate = text(col::TCAR::CODE);
     if (plate.isEmpty()) {
         Msg::info(QStringLiteral("对不起,车牌号不能为空!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TCAR::CODE);
         return false;
     }
     QList<qint64> same;
@@ -190,19 +191,19 @@ bool Tfm_CarEdit::validate() {
     }
     if (EditMode == Add && !same.isEmpty()) {
         Msg::info(QStringLiteral("对不起,该车牌号已存在!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TCAR::CODE);
         return false;
     }
     if (EditMode == Edit)
         for (qint64 key : std::as_const(same))
             if (key != record().key().toLongLong()) {
                 Msg::info(QStringLiteral("对不起,该车牌号和已有车牌号重复!"));
-                focusField(QStringLiteral("CODE"));
+                focusField(col::TCAR::CODE);
                 return false;
             }
     // The plate is kept as it was checked: without leading or trailing blanks.
-    if (value(QStringLiteral("CODE")).toString() != plate)
-        setValue(QStringLiteral("CODE"), plate);
-    takeDates({QStringLiteral("GRDATE"), QStringLiteral("ZCRQ"), QStringLiteral("FZRQ")});
+    if (value(col::TCAR::CODE).toString() != plate)
+        setValue(col::TCAR::CODE, plate);
+    takeDates({col::TCAR::GRDATE, col::TCAR::ZCRQ, col::TCAR::FZRQ});
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/fleet/FleetEditor.h"
 #include "client/fleet/FleetRegister.h"
+#include "schema/Columns.h"
 
 // "车辆档案": the vehicle register, also the vehicle chooser ("fm_Car").
 class Tfm_Car : public FleetRegister {
@@ -25,11 +26,11 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_CarEdit"); }
     QList<FieldDef> fields() const override;
-    QString ownerName() const override { return text(QStringLiteral("CODE")); }
+    QString ownerName() const override { return text(col::TCAR::CODE); }
     void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("CODE")); }
+    void afterSave() override { focusField(col::TCAR::CODE); }
 
 private:
     bool m_arranged = false;

@@ -5,6 +5,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "common/Log.h"
 #include "client/framework/RecordStore.h"
+#include "schema/Columns.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,7 +21,7 @@ const QString kDriver = QStringLiteral("驾驶员");
 // ---- register
 
 Tfm_Driver::Tfm_Driver(QWidget* parent)
-    : FleetRegister({PhotoKind::staff(), QStringLiteral("NAME"), QStringLiteral("Tfm_DriverInport"), QStringLiteral("Tfm_DriverSMS"),
+    : FleetRegister({PhotoKind::staff(), col::TDRIVER::NAME, QStringLiteral("Tfm_DriverInport"), QStringLiteral("Tfm_DriverSMS"),
                      QStringLiteral("请选择职员档案中要发送的\"短信\"列")},
                     parent) {
     setObjectName(QStringLiteral("fm_Driver"));
@@ -43,36 +44,36 @@ void Tfm_Driver::applyChooserKind(const QString& kind, const QString&) {
 QList<ListColumn> Tfm_Driver::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("SMS"), QStringLiteral("短信")).width(40).editable(),
-            C::text(QStringLiteral("CODE"), QStringLiteral("编码")).width(90).count(),
-            C::text(QStringLiteral("NAME"), QStringLiteral("姓名")).width(80),
-            C::text(QStringLiteral("PY"), QStringLiteral("助记码")).width(70),
+            C::text(col::TDRIVER::CODE, QStringLiteral("编码")).width(90).count(),
+            C::text(col::TDRIVER::NAME, QStringLiteral("姓名")).width(80),
+            C::text(col::TDRIVER::PY, QStringLiteral("助记码")).width(70),
             C::text(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门")).width(110),
-            C::text(QStringLiteral("DUTYNAME"), QStringLiteral("职务")).width(80),
-            C::text(QStringLiteral("SEX"), QStringLiteral("性别")).width(40),
-            C::text(QStringLiteral("BIRTHDAY"), QStringLiteral("生日")).width(90),
-            C::text(QStringLiteral("MZNAME"), QStringLiteral("民族")).width(60),
-            C::text(QStringLiteral("JGNAME"), QStringLiteral("籍贯")).width(80),
-            C::text(QStringLiteral("CARD"), QStringLiteral("身份证号")).width(150),
-            C::text(QStringLiteral("XLNAME"), QStringLiteral("学历")).width(60),
-            C::text(QStringLiteral("BYYX"), QStringLiteral("毕业院校")).width(120),
-            C::text(QStringLiteral("PHONE"), QStringLiteral("电话")).width(100),
-            C::text(QStringLiteral("MOBILE"), QStringLiteral("手机")).width(100),
-            C::text(QStringLiteral("EMAIL"), QStringLiteral("邮箱")).width(120),
-            C::text(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址")).width(160),
-            C::text(QStringLiteral("POST"), QStringLiteral("邮编")).width(60),
-            C::text(QStringLiteral("RZDATE"), QStringLiteral("入职日期")).width(90),
+            C::text(col::TDRIVER::DUTYNAME, QStringLiteral("职务")).width(80),
+            C::text(col::TDRIVER::SEX, QStringLiteral("性别")).width(40),
+            C::text(col::TDRIVER::BIRTHDAY, QStringLiteral("生日")).width(90),
+            C::text(col::TDRIVER::MZNAME, QStringLiteral("民族")).width(60),
+            C::text(col::TDRIVER::JGNAME, QStringLiteral("籍贯")).width(80),
+            C::text(col::TDRIVER::CARD, QStringLiteral("身份证号")).width(150),
+            C::text(col::TDRIVER::XLNAME, QStringLiteral("学历")).width(60),
+            C::text(col::TDRIVER::BYYX, QStringLiteral("毕业院校")).width(120),
+            C::text(col::TDRIVER::PHONE, QStringLiteral("电话")).width(100),
+            C::text(col::TDRIVER::MOBILE, QStringLiteral("手机")).width(100),
+            C::text(col::TDRIVER::EMAIL, QStringLiteral("邮箱")).width(120),
+            C::text(col::TDRIVER::ADDRESS, QStringLiteral("家庭住址")).width(160),
+            C::text(col::TDRIVER::POST, QStringLiteral("邮编")).width(60),
+            C::text(col::TDRIVER::RZDATE, QStringLiteral("入职日期")).width(90),
             C::text(QStringLiteral("CDNAME"), QStringLiteral("所属车队")).width(90),
-            C::text(QStringLiteral("SJFLAG"), QStringLiteral("是否驾驶员")).width(70).check(),
-            C::text(QStringLiteral("DRIVECARD"), QStringLiteral("驾驶证号")).width(150),
-            C::text(QStringLiteral("LZRQ"), QStringLiteral("领证日期")).width(90),
-            C::text(QStringLiteral("YXQ"), QStringLiteral("有效期限")).width(90),
-            C::text(QStringLiteral("ZJCX"), QStringLiteral("准驾车型")).width(70),
-            C::text(QStringLiteral("FZJG"), QStringLiteral("发证机关")).width(120),
-            C::text(QStringLiteral("JL"), QStringLiteral("驾龄")).width(60),
-            C::text(QStringLiteral("DQRQ"), QStringLiteral("年审到期")).width(90),
-            C::text(QStringLiteral("STATUS"), QStringLiteral("状态")).width(60),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::text(col::TDRIVER::SJFLAG, QStringLiteral("是否驾驶员")).width(70).check(),
+            C::text(col::TDRIVER::DRIVECARD, QStringLiteral("驾驶证号")).width(150),
+            C::text(col::TDRIVER::LZRQ, QStringLiteral("领证日期")).width(90),
+            C::text(col::TDRIVER::YXQ, QStringLiteral("有效期限")).width(90),
+            C::text(col::TDRIVER::ZJCX, QStringLiteral("准驾车型")).width(70),
+            C::text(col::TDRIVER::FZJG, QStringLiteral("发证机关")).width(120),
+            C::text(col::TDRIVER::JL, QStringLiteral("驾龄")).width(60),
+            C::text(col::TDRIVER::DQRQ, QStringLiteral("年审到期")).width(90),
+            C::text(col::TDRIVER::STATUS, QStringLiteral("状态")).width(60),
+            C::text(col::TDRIVER::STOP, QStringLiteral("是否停用")).width(70).check(),
+            C::text(col::TDRIVER::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_Driver::filterConditions() const {
@@ -85,7 +86,7 @@ db::SqlWhere Tfm_Driver::filterConditions() const {
 
 bool Tfm_Driver::CheckBeforeDelete(const QList<int>& rows) {
     static const QList<Usage> uses = {
-        {QStringLiteral("TUSER"), QStringLiteral("CODE"), QStringLiteral("在〖用户设置〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TUSER"), col::TDRIVER::CODE, QStringLiteral("在〖用户设置〗中已被使用,不能删除!"), true},
         {QStringLiteral("TCAR"), QStringLiteral("DRIVERID"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), false},
         {QStringLiteral("TUSEQUESTION"), QStringLiteral("USERCODE"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!"), true},
         {QStringLiteral("TCCGL"), QStringLiteral("DRIVERID"), QStringLiteral("在〖出车记录〗中已被使用,不能删除!"), false},
@@ -104,55 +105,55 @@ Tfm_DriversEdit::Tfm_DriversEdit(QWidget* parent) : FleetEditor(PhotoKind::staff
 
 QList<FieldDef> Tfm_DriversEdit::fields() const {
     using F = FieldDef;
-    F sex = F::of(F::FixedList, QStringLiteral("SEX"), QStringLiteral("性 别："), QStringLiteral("cmb_Sex"));
+    F sex = F::of(F::FixedList, col::TDRIVER::SEX, QStringLiteral("性 别："), QStringLiteral("cmb_Sex"));
     sex.items = QStringList{QStringLiteral("男"), QStringLiteral("女")};
-    F status = F::of(F::FixedList, QStringLiteral("STATUS"), QStringLiteral("当前状态："), QStringLiteral("cmb_Status"));
+    F status = F::of(F::FixedList, col::TDRIVER::STATUS, QStringLiteral("当前状态："), QStringLiteral("cmb_Status"));
     status.items = QStringList{QStringLiteral("空闲"), QStringLiteral("出车"), QStringLiteral("其它")};
     auto dictionary = [](const QString& column, const QString& label, const QString& category, const QString& name) {
         return F::chooserField(column, label, QStringLiteral("fm_Dictionary"), false, {}, category, name);
     };
     // Two to a row, a chooser always on the left; the fleet comes last so that its hint sits
     // under it; the driving licence goes into its group box below.
-    return {F::text(QStringLiteral("CODE"), QStringLiteral("编码："), QStringLiteral("edt_Code")).must(),
-            F::text(QStringLiteral("NAME"), QStringLiteral("姓名："), QStringLiteral("edt_Name")).must(),
+    return {F::text(col::TDRIVER::CODE, QStringLiteral("编码："), QStringLiteral("edt_Code")).must(),
+            F::text(col::TDRIVER::NAME, QStringLiteral("姓名："), QStringLiteral("edt_Name")).must(),
             F::chooserField(QStringLiteral("DEPTNAME"), QStringLiteral("所在部门："), QStringLiteral("fm_Department"), true,
-                            QStringLiteral("DEPTID"), {}, QStringLiteral("edt_Dept"))
+                            col::TDRIVER::DEPTID, {}, QStringLiteral("edt_Dept"))
                 .must(),
-            F::text(QStringLiteral("PY"), QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
-            dictionary(QStringLiteral("DUTYNAME"), QStringLiteral("职务："), QStringLiteral("004"), QStringLiteral("edt_Duty")),
+            F::text(col::TDRIVER::PY, QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
+            dictionary(col::TDRIVER::DUTYNAME, QStringLiteral("职务："), QStringLiteral("004"), QStringLiteral("edt_Duty")),
             sex,
-            dictionary(QStringLiteral("MZNAME"), QStringLiteral("民族："), QStringLiteral("001"), QStringLiteral("edt_MZ")),
-            F::of(F::Date, QStringLiteral("BIRTHDAY"), QStringLiteral("出生日期："), QStringLiteral("edt_Birthday")),
-            dictionary(QStringLiteral("JGNAME"), QStringLiteral("籍 贯："), QStringLiteral("002"), QStringLiteral("edt_JG")),
-            F::text(QStringLiteral("CARD"), QStringLiteral("身份证号："), QStringLiteral("edt_Card")),
-            dictionary(QStringLiteral("XLNAME"), QStringLiteral("学历："), QStringLiteral("003"), QStringLiteral("edt_XL")),
-            F::text(QStringLiteral("BYYX"), QStringLiteral("院 校："), QStringLiteral("edt_BYYX")),
-            F::text(QStringLiteral("PHONE"), QStringLiteral("联系电话："), QStringLiteral("edt_Phone")),
-            F::text(QStringLiteral("MOBILE"), QStringLiteral("手机："), QStringLiteral("edt_Mobile")),
-            F::text(QStringLiteral("EMAIL"), QStringLiteral("邮 箱："), QStringLiteral("edt_Email")),
-            F::text(QStringLiteral("POST"), QStringLiteral("邮编："), QStringLiteral("edt_Post")),
-            F::text(QStringLiteral("ADDRESS"), QStringLiteral("家庭住址："), QStringLiteral("edt_Address")),
-            F::of(F::Date, QStringLiteral("RZDATE"), QStringLiteral("入 职："), QStringLiteral("edt_RZDate")),
-            F::of(F::Check, QStringLiteral("SJFLAG"), QStringLiteral("驾驶员"), QStringLiteral("chk_Driver")),
-            F::of(F::Check, QStringLiteral("STOP"), QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
+            dictionary(col::TDRIVER::MZNAME, QStringLiteral("民族："), QStringLiteral("001"), QStringLiteral("edt_MZ")),
+            F::of(F::Date, col::TDRIVER::BIRTHDAY, QStringLiteral("出生日期："), QStringLiteral("edt_Birthday")),
+            dictionary(col::TDRIVER::JGNAME, QStringLiteral("籍 贯："), QStringLiteral("002"), QStringLiteral("edt_JG")),
+            F::text(col::TDRIVER::CARD, QStringLiteral("身份证号："), QStringLiteral("edt_Card")),
+            dictionary(col::TDRIVER::XLNAME, QStringLiteral("学历："), QStringLiteral("003"), QStringLiteral("edt_XL")),
+            F::text(col::TDRIVER::BYYX, QStringLiteral("院 校："), QStringLiteral("edt_BYYX")),
+            F::text(col::TDRIVER::PHONE, QStringLiteral("联系电话："), QStringLiteral("edt_Phone")),
+            F::text(col::TDRIVER::MOBILE, QStringLiteral("手机："), QStringLiteral("edt_Mobile")),
+            F::text(col::TDRIVER::EMAIL, QStringLiteral("邮 箱："), QStringLiteral("edt_Email")),
+            F::text(col::TDRIVER::POST, QStringLiteral("邮编："), QStringLiteral("edt_Post")),
+            F::text(col::TDRIVER::ADDRESS, QStringLiteral("家庭住址："), QStringLiteral("edt_Address")),
+            F::of(F::Date, col::TDRIVER::RZDATE, QStringLiteral("入 职："), QStringLiteral("edt_RZDate")),
+            F::of(F::Check, col::TDRIVER::SJFLAG, QStringLiteral("驾驶员"), QStringLiteral("chk_Driver")),
+            F::of(F::Check, col::TDRIVER::STOP, QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
             F::chooserField(QStringLiteral("CDNAME"), QStringLiteral("所属车队："), QStringLiteral("fm_Dictionary"), true,
-                            QStringLiteral("SSCD"), QStringLiteral("020"), QStringLiteral("edt_CD")),
-            F::text(QStringLiteral("DRIVECARD"), QStringLiteral("驾驶证号："), QStringLiteral("edt_DriveCard")),
-            F::of(F::Date, QStringLiteral("LZRQ"), QStringLiteral("领证日期："), QStringLiteral("edt_LZRQ")),
-            F::text(QStringLiteral("YXQ"), QStringLiteral("有效期限："), QStringLiteral("edt_YXQ")),
-            F::text(QStringLiteral("ZJCX"), QStringLiteral("准驾车型："), QStringLiteral("edt_ZJCX")),
-            F::text(QStringLiteral("FZJG"), QStringLiteral("发证机关："), QStringLiteral("edt_FZJG")),
-            F::text(QStringLiteral("JL"), QStringLiteral("驾    龄："), QStringLiteral("edt_JL")),
-            F::of(F::Date, QStringLiteral("DQRQ"), QStringLiteral("年审到期："), QStringLiteral("edt_DQRQ")),
+                            col::TDRIVER::SSCD, QStringLiteral("020"), QStringLiteral("edt_CD")),
+            F::text(col::TDRIVER::DRIVECARD, QStringLiteral("驾驶证号："), QStringLiteral("edt_DriveCard")),
+            F::of(F::Date, col::TDRIVER::LZRQ, QStringLiteral("领证日期："), QStringLiteral("edt_LZRQ")),
+            F::text(col::TDRIVER::YXQ, QStringLiteral("有效期限："), QStringLiteral("edt_YXQ")),
+            F::text(col::TDRIVER::ZJCX, QStringLiteral("准驾车型："), QStringLiteral("edt_ZJCX")),
+            F::text(col::TDRIVER::FZJG, QStringLiteral("发证机关："), QStringLiteral("edt_FZJG")),
+            F::text(col::TDRIVER::JL, QStringLiteral("驾    龄："), QStringLiteral("edt_JL")),
+            F::of(F::Date, col::TDRIVER::DQRQ, QStringLiteral("年审到期："), QStringLiteral("edt_DQRQ")),
             status,
-            F::of(F::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo"))};
+            F::of(F::Memo, col::TDRIVER::MEMO, QStringLiteral("备    注："), QStringLiteral("edt_Memo"))};
 }
 
 void Tfm_DriversEdit::onNewRecord() {
-    setValue(QStringLiteral("SJFLAG"), 0);
-    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TDRIVER")));
-    setValue(QStringLiteral("STATUS"), QStringLiteral("空闲"));
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TDRIVER::SJFLAG, 0);
+    setValue(col::TDRIVER::CODE, proposeCode(QStringLiteral("TDRIVER")));
+    setValue(col::TDRIVER::STATUS, QStringLiteral("空闲"));
+    setValue(col::TDRIVER::STOP, 0);
     updateDriverGroup();
 }
 
@@ -160,19 +161,19 @@ void Tfm_DriversEdit::afterShow() {
     FleetEditor::afterShow();
     if (!grp_Driver) {
         grp_Driver = groupFields(QStringLiteral("驾 驶 证"), QStringLiteral("grp_Driver"),
-                                 {QStringLiteral("DRIVECARD"), QStringLiteral("LZRQ"), QStringLiteral("YXQ"), QStringLiteral("ZJCX"),
-                                  QStringLiteral("FZJG"), QStringLiteral("JL"), QStringLiteral("DQRQ"), QStringLiteral("STATUS"),
-                                  QStringLiteral("MEMO")});
+                                 {col::TDRIVER::DRIVECARD, col::TDRIVER::LZRQ, col::TDRIVER::YXQ, col::TDRIVER::ZJCX,
+                                  col::TDRIVER::FZJG, col::TDRIVER::JL, col::TDRIVER::DQRQ, col::TDRIVER::STATUS,
+                                  col::TDRIVER::MEMO});
         setHint(QStringLiteral("提示：用户可根据车队授权管理数据(如：只管理本车队的职员)"));
-        upperCaseField(QStringLiteral("ZJCX"));
+        upperCaseField(col::TDRIVER::ZJCX);
         fitToFields();
     }
     updateDriverGroup();
     // The code is also the login code of the person's user: it never changes once saved.
     if (EditMode == Edit)
         qobject_cast<QLineEdit*>(field(QStringLiteral("edt_Code")))->setReadOnly(true);
-    if (!text(QStringLiteral("CODE")).isEmpty())
-        focusField(QStringLiteral("NAME"));
+    if (!text(col::TDRIVER::CODE).isEmpty())
+        focusField(col::TDRIVER::NAME);
 }
 
 void Tfm_DriversEdit::afterWalk() {
@@ -181,33 +182,33 @@ void Tfm_DriversEdit::afterWalk() {
 }
 
 void Tfm_DriversEdit::fieldEdited(const QString& column) {
-    if (column.compare(QStringLiteral("SJFLAG"), Qt::CaseInsensitive) == 0)
+    if (column.compare(col::TDRIVER::SJFLAG, Qt::CaseInsensitive) == 0)
         updateDriverGroup();
 }
 
 void Tfm_DriversEdit::updateDriverGroup() {
     if (grp_Driver)
-        grp_Driver->setEnabled(value(QStringLiteral("SJFLAG")).toInt() == 1);
+        grp_Driver->setEnabled(value(col::TDRIVER::SJFLAG).toInt() == 1);
 }
 
 bool Tfm_DriversEdit::validate() {
-    const QString code = text(QStringLiteral("CODE"));
+    const QString code = text(col::TDRIVER::CODE);
     if (code.isEmpty()) {
         Msg::info(QStringLiteral("对不起,编码不能为空!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TDRIVER::CODE);
         return false;
     }
     if (code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0) {
         Msg::info(QStringLiteral("对不起,编码不能为Admin!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TDRIVER::CODE);
         return false;
     }
-    if (text(QStringLiteral("NAME")).isEmpty()) {
+    if (text(col::TDRIVER::NAME).isEmpty()) {
         Msg::info(QStringLiteral("对不起,姓名不能为空!"));
-        focusField(QStringLiteral("NAME"));
+        focusField(col::TDRIVER::NAME);
         return false;
     }
-    const QVariant dept = value(QStringLiteral("DEPTID"));
+    const QVariant dept = value(col::TDRIVER::DEPTID);
     if (text(QStringLiteral("DEPTNAME")).isEmpty() || !dept.isValid() || dept.isNull()) {
         Msg::info(QStringLiteral("对不起,职员所在部门不能为空!"));
         focusField(QStringLiteral("DEPTNAME"));
@@ -223,13 +224,13 @@ bool Tfm_DriversEdit::validate() {
         }
         if (exists) {
             Msg::info(QStringLiteral("对不起,该编码已存在!"));
-            focusField(QStringLiteral("CODE"));
+            focusField(col::TDRIVER::CODE);
             return false;
         }
         // The code is kept as it was checked: without leading or trailing blanks.
-        if (value(QStringLiteral("CODE")).toString() != code)
-            setValue(QStringLiteral("CODE"), code);
+        if (value(col::TDRIVER::CODE).toString() != code)
+            setValue(col::TDRIVER::CODE, code);
     }
-    takeDates({QStringLiteral("BIRTHDAY"), QStringLiteral("RZDATE"), QStringLiteral("LZRQ"), QStringLiteral("DQRQ")});
+    takeDates({col::TDRIVER::BIRTHDAY, col::TDRIVER::RZDATE, col::TDRIVER::LZRQ, col::TDRIVER::DQRQ});
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/fleet/FleetEditor.h"
 #include "client/fleet/FleetRegister.h"
+#include "schema/Columns.h"
 
 class QComboBox;
 class QGroupBox;
@@ -36,12 +37,12 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_DriverEdit"); }
     QList<FieldDef> fields() const override;
-    QString ownerName() const override { return text(QStringLiteral("NAME")); }
+    QString ownerName() const override { return text(col::TDRIVER::NAME); }
     void onNewRecord() override;
     void afterShow() override;
     void afterWalk() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("NAME")); }
+    void afterSave() override { focusField(col::TDRIVER::NAME); }
     void fieldEdited(const QString& column) override;
 
 private:

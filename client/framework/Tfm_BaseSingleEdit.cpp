@@ -60,10 +60,10 @@ Tfm_BaseSingleEdit::Tfm_BaseSingleEdit(QWidget* parent) : Tfm_BaseForm(parent) {
     pnl_Navigate->setObjectName(QStringLiteral("pnl_Navigate"));
     auto* nav = new QHBoxLayout(pnl_Navigate);
     nav->setContentsMargins(0, 0, 0, 0);
-    const QList<QPair<QString, QString>> walks = {{"btn_First", QStringLiteral("首页")},
-                                                  {"btn_Prior", QStringLiteral("上一页")},
-                                                  {"btn_Next", QStringLiteral("下一页")},
-                                                  {"btn_Last", QStringLiteral("末页")}};
+    const QList<QPair<QString, QString>> walks = {{QStringLiteral("btn_First"), QStringLiteral("首页")},
+                                                  {QStringLiteral("btn_Prior"), QStringLiteral("上一页")},
+                                                  {QStringLiteral("btn_Next"), QStringLiteral("下一页")},
+                                                  {QStringLiteral("btn_Last"), QStringLiteral("末页")}};
     for (int i = 0; i < walks.size(); ++i) {
         auto* b = new QPushButton(walks[i].second, pnl_Navigate);
         b->setObjectName(walks[i].first);

@@ -7,6 +7,7 @@
 #include "client/framework/TextWidth.h"
 #include "client/framework/Tfm_DM.h"
 #include "client/masterdata/CardBook.h"
+#include "schema/Columns.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,13 +44,13 @@ Tfm_CZJL::Tfm_CZJL(QWidget* parent) : Tfm_TopUpList(parent) {
 QList<ListColumn> Tfm_CZJL::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("YDNAME"), QStringLiteral("油电标识")).width(90).count(QStringLiteral("记录数：0")),
-            C::text(QStringLiteral("CODE"), QStringLiteral("油电卡号")).width(120),
-            C::text(QStringLiteral("OPTDATE"), QStringLiteral("充值日期")).width(90),
-            C::text(QStringLiteral("FKFS"), QStringLiteral("充值方式")).width(90),
-            C::text(QStringLiteral("ZKCODE"), QStringLiteral("主卡编号")).width(120),
-            C::number(QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
-            C::text(QStringLiteral("OPTNAME"), QStringLiteral("操作员"))};
+            C::text(col::TCZJL::CODE, QStringLiteral("油电卡号")).width(120),
+            C::text(col::TCZJL::OPTDATE, QStringLiteral("充值日期")).width(90),
+            C::text(col::TCZJL::FKFS, QStringLiteral("充值方式")).width(90),
+            C::text(col::TCZJL::ZKCODE, QStringLiteral("主卡编号")).width(120),
+            C::number(col::TCZJL::FSE, QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(col::TCZJL::MEMO, QStringLiteral("备注")).width(200),
+            C::text(col::TCZJL::OPTNAME, QStringLiteral("操作员"))};
 }
 
 db::SqlWhere Tfm_CZJL::listStatement(const db::SqlWhere& conditions) const {
@@ -87,7 +88,7 @@ Tfm_CZJLEdit::Tfm_CZJLEdit(QWidget* parent) : Tfm_TopUpEdit(QStringLiteral("TYCA
     addRow(QStringLiteral("充值金额："), edt_FSE, true);
     addRow(QStringLiteral("备    注："), edt_MEMO, false);
     finishLayout();
-    TextWidth::limit(edt_MEMO, TextWidth::ofColumn(QStringLiteral("TCZJL"), QStringLiteral("MEMO")));
+    TextWidth::limit(edt_MEMO, TextWidth::ofColumn(QStringLiteral("TCZJL"), col::TCZJL::MEMO));
     connect(edt_ZCode, &QLineEdit::editingFinished, this, [this] {
         if (!edt_ZCode->isModified())
             return;

@@ -2,6 +2,7 @@
 
 #include "common/Msg.h"
 #include "client/framework/References.h"
+#include "schema/Columns.h"
 
 #include <QLineEdit>
 
@@ -14,13 +15,13 @@ Tfm_Department::Tfm_Department(QWidget* parent) : Tfm_BaseSingle(parent) {
 
 QList<ListColumn> Tfm_Department::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CODE"), QStringLiteral("部门编码")).count(),
-            C::text(QStringLiteral("NAME"), QStringLiteral("部门名称")).width(160),
-            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
-            C::text(QStringLiteral("EMPNAME"), QStringLiteral("负责人")),
-            C::text(QStringLiteral("PHONE"), QStringLiteral("部门电话")),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+    return {C::text(col::TDEPARTMENT::CODE, QStringLiteral("部门编码")).count(),
+            C::text(col::TDEPARTMENT::NAME, QStringLiteral("部门名称")).width(160),
+            C::text(col::TDEPARTMENT::PY, QStringLiteral("助记码")),
+            C::text(col::TDEPARTMENT::EMPNAME, QStringLiteral("负责人")),
+            C::text(col::TDEPARTMENT::PHONE, QStringLiteral("部门电话")),
+            C::text(col::TDEPARTMENT::STOP, QStringLiteral("是否停用")).width(70).check(),
+            C::text(col::TDEPARTMENT::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 bool Tfm_Department::CheckBeforeDelete(const QList<int>& rows) {
@@ -37,19 +38,19 @@ Tfm_DepartmentEdit::Tfm_DepartmentEdit(QWidget* parent) : Tfm_BaseSingleEdit(par
 }
 
 QList<FieldDef> Tfm_DepartmentEdit::fields() const {
-    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("部门编码："), QStringLiteral("edt_Code")).must(),
-            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("部门名称："), QStringLiteral("edt_Name")).must(),
-            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).noTab(),
-            FieldDef::chooserField(QStringLiteral("EMPNAME"), QStringLiteral("负 责 人："), QStringLiteral("fm_Driver"), false, {}, {},
+    return {FieldDef::text(col::TDEPARTMENT::CODE, QStringLiteral("部门编码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(col::TDEPARTMENT::NAME, QStringLiteral("部门名称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(col::TDEPARTMENT::PY, QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).noTab(),
+            FieldDef::chooserField(col::TDEPARTMENT::EMPNAME, QStringLiteral("负 责 人："), QStringLiteral("fm_Driver"), false, {}, {},
                                    QStringLiteral("edt_Emp")),
-            FieldDef::text(QStringLiteral("PHONE"), QStringLiteral("部门电话："), QStringLiteral("edt_Phone")),
-            FieldDef::of(FieldDef::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
-            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
+            FieldDef::text(col::TDEPARTMENT::PHONE, QStringLiteral("部门电话："), QStringLiteral("edt_Phone")),
+            FieldDef::of(FieldDef::Memo, col::TDEPARTMENT::MEMO, QStringLiteral("备    注："), QStringLiteral("edt_Memo")),
+            FieldDef::of(FieldDef::Check, col::TDEPARTMENT::STOP, QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
 }
 
 void Tfm_DepartmentEdit::onNewRecord() {
-    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TDEPARTMENT")));
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TDEPARTMENT::CODE, proposeCode(QStringLiteral("TDEPARTMENT")));
+    setValue(col::TDEPARTMENT::STOP, 0);
 }
 
 void Tfm_DepartmentEdit::afterShow() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/framework/Tfm_BaseSingle.h"
 #include "client/framework/Tfm_BaseSingleEdit.h"
+#include "schema/Columns.h"
 
 // "部门信息": the departments.
 class Tfm_Department : public Tfm_BaseSingle {
@@ -26,5 +27,5 @@ protected:
     void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("NAME")); }
+    void afterSave() override { focusField(col::TDEPARTMENT::NAME); }
 };

@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "client/masterdata/DictionaryBook.h"
 #include "client/framework/RecordStore.h"
+#include "schema/Columns.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -66,11 +67,11 @@ void Tfm_Dictionary::applyChooserKind(const QString& kind, const QString&) {
 
 QList<ListColumn> Tfm_Dictionary::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CODE"), QStringLiteral("编码")).count(),
-            C::text(QStringLiteral("NAME"), QStringLiteral("名称")).width(180),
-            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
-            C::number(QStringLiteral("NUMFIELD"), QStringLiteral("数值"), QStringLiteral("0.####")).width(90).hidden(),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
+    return {C::text(col::TDICTIONARY::CODE, QStringLiteral("编码")).count(),
+            C::text(col::TDICTIONARY::NAME, QStringLiteral("名称")).width(180),
+            C::text(col::TDICTIONARY::PY, QStringLiteral("助记码")),
+            C::number(col::TDICTIONARY::NUMFIELD, QStringLiteral("数值"), QStringLiteral("0.####")).width(90).hidden(),
+            C::text(col::TDICTIONARY::STOP, QStringLiteral("是否停用")).width(70).check()};
 }
 
 db::SqlWhere Tfm_Dictionary::conditions() const {
@@ -106,7 +107,7 @@ bool Tfm_Dictionary::beforeAdd() {
 }
 
 bool Tfm_Dictionary::beforeEdit() {
-    if (currentValue(QStringLiteral("STOP")).toInt() == 2) {
+    if (currentValue(col::TDICTIONARY::STOP).toInt() == 2) {
         Msg::info(QStringLiteral("对不起,当前为系统内置记录,不能编辑!"));
         return false;
     }
@@ -130,8 +131,8 @@ bool Tfm_Dictionary::CheckBeforeDelete(const QList<int>& rows) {
         {"020", "TRUCDAUTH", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
     const QString category = categoryCode();
     for (int r : rows) {
-        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
-        if (model()->value(r, QStringLiteral("STOP")).toInt() == 2) {
+        const QString code = model()->value(r, col::TDICTIONARY::CODE).toString();
+        if (model()->value(r, col::TDICTIONARY::STOP).toInt() == 2) {
             Msg::info(QStringLiteral("对不起,选中的记录中包含了系统内置记录,不能删除!\r\r其编码为:") + code);
             return true;
         }
@@ -160,19 +161,19 @@ Tfm_DictionaryEdit::Tfm_DictionaryEdit(QWidget* parent) : Tfm_BaseSingleEdit(par
 }
 
 QList<FieldDef> Tfm_DictionaryEdit::fields() const {
-    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("编  码："), QStringLiteral("edt_Code")).must(),
-            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("名  称："), QStringLiteral("edt_Name")).must(),
-            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("NUMFIELD"), QStringLiteral("购入价格："), QStringLiteral("edt_Price"))
+    return {FieldDef::text(col::TDICTIONARY::CODE, QStringLiteral("编  码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(col::TDICTIONARY::NAME, QStringLiteral("名  称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(col::TDICTIONARY::PY, QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
+            FieldDef::of(FieldDef::Decimal, col::TDICTIONARY::NUMFIELD, QStringLiteral("购入价格："), QStringLiteral("edt_Price"))
                 .decimals(4)
                 .hide(),
-            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
+            FieldDef::of(FieldDef::Check, col::TDICTIONARY::STOP, QStringLiteral("是 否 停 用"), QStringLiteral("chk_Stop")).noTab()};
 }
 
 void Tfm_DictionaryEdit::onNewRecord() {
-    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TDICTIONARY"), QStringLiteral(" AND CCODE=?"), {Category}));
-    setValue(QStringLiteral("CCODE"), Category);
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TDICTIONARY::CODE, proposeCode(QStringLiteral("TDICTIONARY"), QStringLiteral(" AND CCODE=?"), {Category}));
+    setValue(col::TDICTIONARY::CCODE, Category);
+    setValue(col::TDICTIONARY::STOP, 0);
 }
 
 void Tfm_DictionaryEdit::afterShow() {
@@ -180,8 +181,8 @@ void Tfm_DictionaryEdit::afterShow() {
 }
 
 bool Tfm_DictionaryEdit::validate() {
-    const QString code = text(QStringLiteral("CODE"));
-    const QString name = text(QStringLiteral("NAME"));
+    const QString code = text(col::TDICTIONARY::CODE);
+    const QString name = text(col::TDICTIONARY::NAME);
     if (code.isEmpty()) {
         Msg::info(QStringLiteral("对不起,编码不能为空!"));
         return false;
@@ -190,7 +191,7 @@ bool Tfm_DictionaryEdit::validate() {
         Msg::info(QStringLiteral("对不起,名称不能为空!"));
         return false;
     }
-    const QString category = EditMode == Add ? Category : text(QStringLiteral("CCODE"));
+    const QString category = EditMode == Add ? Category : text(col::TDICTIONARY::CCODE);
     db::Connection& con = Tfm_DM::instance().connection();
     try {
         const bool codeFound = RecordStore::codeTaken(con, QStringLiteral("TDICTIONARY"), code, QStringLiteral(" AND CCODE=?"), {category});

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/framework/Tfm_BaseSingle.h"
 #include "client/framework/Tfm_BaseSingleEdit.h"
+#include "schema/Columns.h"
 
 class QComboBox;
 
@@ -43,5 +44,5 @@ protected:
     void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("NAME")); }
+    void afterSave() override { focusField(col::TDICTIONARY::NAME); }
 };

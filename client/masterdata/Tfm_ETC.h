@@ -1,5 +1,6 @@
 #pragma once
 #include "client/masterdata/Cards.h"
+#include "schema/Columns.h"
 
 // "ETC信息": the prepaid cards of the electronic toll system.
 class Tfm_ETC : public Tfm_BaseSingle {
@@ -24,5 +25,5 @@ protected:
     QList<FieldDef> fields() const override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("CODE")); }
+    void afterSave() override { focusField(col::TETC::CODE); }
 };

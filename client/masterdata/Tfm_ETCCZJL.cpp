@@ -5,6 +5,7 @@
 #include "client/framework/TextWidth.h"
 #include "client/framework/Tfm_DM.h"
 #include "client/masterdata/CardBook.h"
+#include "schema/Columns.h"
 
 #include <QLineEdit>
 
@@ -17,11 +18,11 @@ Tfm_ETCCZJL::Tfm_ETCCZJL(QWidget* parent) : Tfm_TopUpList(parent) {
 
 QList<ListColumn> Tfm_ETCCZJL::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CODE"), QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0")),
-            C::text(QStringLiteral("OPTDATE"), QStringLiteral("充值日期")).width(90),
-            C::number(QStringLiteral("FSE"), QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
-            C::text(QStringLiteral("OPTNAME"), QStringLiteral("操作员"))};
+    return {C::text(col::TETCCZJL::CODE, QStringLiteral("ETC卡号")).width(120).count(QStringLiteral("记录数：0")),
+            C::text(col::TETCCZJL::OPTDATE, QStringLiteral("充值日期")).width(90),
+            C::number(col::TETCCZJL::FSE, QStringLiteral("充值金额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(col::TETCCZJL::MEMO, QStringLiteral("备注")).width(200),
+            C::text(col::TETCCZJL::OPTNAME, QStringLiteral("操作员"))};
 }
 
 db::SqlWhere Tfm_ETCCZJL::conditions() const {
@@ -39,7 +40,7 @@ Tfm_ETCCZJLEdit::Tfm_ETCCZJLEdit(QWidget* parent) : Tfm_TopUpEdit(QStringLiteral
     addRow(QStringLiteral("充值金额："), edt_FSE, true);
     addRow(QStringLiteral("备    注："), edt_MEMO, false);
     finishLayout();
-    TextWidth::limit(edt_MEMO, TextWidth::ofColumn(QStringLiteral("TETCCZJL"), QStringLiteral("MEMO")));
+    TextWidth::limit(edt_MEMO, TextWidth::ofColumn(QStringLiteral("TETCCZJL"), col::TETCCZJL::MEMO));
 }
 
 void Tfm_ETCCZJLEdit::topUp() {

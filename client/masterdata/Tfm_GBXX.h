@@ -1,6 +1,7 @@
 #pragma once
 #include "client/framework/Tfm_BaseSingle.h"
 #include "client/framework/Tfm_BaseSingleEdit.h"
+#include "schema/Columns.h"
 
 // "贵宾信息": visitors who travel in the organisation's vehicles.
 class Tfm_GBXX : public Tfm_BaseSingle {
@@ -25,5 +26,5 @@ protected:
     void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("NAME")); }
+    void afterSave() override { focusField(col::TGBXX::NAME); }
 };

@@ -3,6 +3,7 @@
 #include "client/masterdata/MasterDataSupport.h"
 #include "common/Msg.h"
 #include "client/framework/References.h"
+#include "schema/Columns.h"
 
 #include <QLineEdit>
 
@@ -15,15 +16,15 @@ Tfm_Role::Tfm_Role(QWidget* parent) : Tfm_AuthList(parent) {
 
 QList<ListColumn> Tfm_Role::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CODE"), QStringLiteral("角色编码")).count(),
-            C::text(QStringLiteral("NAME"), QStringLiteral("角色名称")).width(180),
-            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
+    return {C::text(col::TROLE::CODE, QStringLiteral("角色编码")).count(),
+            C::text(col::TROLE::NAME, QStringLiteral("角色名称")).width(180),
+            C::text(col::TROLE::PY, QStringLiteral("助记码")),
+            C::text(col::TROLE::STOP, QStringLiteral("是否停用")).width(70).check()};
 }
 
 bool Tfm_Role::CheckBeforeDelete(const QList<int>& rows) {
     for (int r : rows) {
-        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
+        const QString code = model()->value(r, col::TROLE::CODE).toString();
         const QVariant key = keyOf(r);
         if (IsReferenced(QStringLiteral("TUSERROLE"), QStringLiteral("ROLEID"), QString(), key)) {
             Msg::info(QStringLiteral("角色编码:") + code + QStringLiteral("在〖用户设置-角色〗中已被使用,不能删除!"));
@@ -44,15 +45,15 @@ Tfm_RoleEdit::Tfm_RoleEdit(QWidget* parent)
 }
 
 QList<FieldDef> Tfm_RoleEdit::fields() const {
-    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("角色编码："), QStringLiteral("edt_Code")).must(),
-            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("角色名称："), QStringLiteral("edt_Name")).must(),
-            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).noTab(),
-            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是否停用："), QStringLiteral("chk_Stop"))};
+    return {FieldDef::text(col::TROLE::CODE, QStringLiteral("角色编码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(col::TROLE::NAME, QStringLiteral("角色名称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(col::TROLE::PY, QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).noTab(),
+            FieldDef::of(FieldDef::Check, col::TROLE::STOP, QStringLiteral("是否停用："), QStringLiteral("chk_Stop"))};
 }
 
 void Tfm_RoleEdit::onNewRecord() {
-    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TROLE")));
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TROLE::CODE, proposeCode(QStringLiteral("TROLE")));
+    setValue(col::TROLE::STOP, 0);
 }
 
 void Tfm_RoleEdit::afterShow() {

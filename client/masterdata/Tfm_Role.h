@@ -1,5 +1,6 @@
 #pragma once
 #include "client/masterdata/RightsTree.h"
+#include "schema/Columns.h"
 
 // "角色设置": the roles and the rights granted to each.
 class Tfm_Role : public Tfm_AuthList {
@@ -25,6 +26,6 @@ protected:
     void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("NAME")); }
-    QString rightsKey() const override { return value(QStringLiteral("AUTOID")).toString(); }
+    void afterSave() override { focusField(col::TROLE::NAME); }
+    QString rightsKey() const override { return value(col::TROLE::AUTOID).toString(); }
 };

@@ -2,6 +2,7 @@
 
 #include "client/masterdata/MasterDataSupport.h"
 #include "common/Msg.h"
+#include "schema/Columns.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -25,21 +26,21 @@ void Tfm_Units::applyChooserKind(const QString& kind, const QString& partnerType
 
 QList<ListColumn> Tfm_Units::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CODE"), QStringLiteral("单位编码")).count(),
-            C::text(QStringLiteral("NAME"), QStringLiteral("单位名称")).width(180),
-            C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
+    return {C::text(col::TUNIT::CODE, QStringLiteral("单位编码")).count(),
+            C::text(col::TUNIT::NAME, QStringLiteral("单位名称")).width(180),
+            C::text(col::TUNIT::PY, QStringLiteral("助记码")),
             C::text(QStringLiteral("TYPENAME"), QStringLiteral("单位类型")).width(80),
-            C::text(QStringLiteral("ADDRESS"), QStringLiteral("单位地址")).width(180),
-            C::text(QStringLiteral("POST"), QStringLiteral("邮编")).width(70),
-            C::text(QStringLiteral("PHONE"), QStringLiteral("电话")),
-            C::text(QStringLiteral("FAX"), QStringLiteral("传真")),
-            C::text(QStringLiteral("CONTACT"), QStringLiteral("联系人")),
-            C::text(QStringLiteral("ACCOUNT"), QStringLiteral("银行帐号")).width(140),
-            C::text(QStringLiteral("BANK"), QStringLiteral("开户银行")).width(140),
-            C::text(QStringLiteral("WWW"), QStringLiteral("单位网站")).width(140),
-            C::text(QStringLiteral("EMAIL"), QStringLiteral("邮箱")).width(140),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::text(col::TUNIT::ADDRESS, QStringLiteral("单位地址")).width(180),
+            C::text(col::TUNIT::POST, QStringLiteral("邮编")).width(70),
+            C::text(col::TUNIT::PHONE, QStringLiteral("电话")),
+            C::text(col::TUNIT::FAX, QStringLiteral("传真")),
+            C::text(col::TUNIT::CONTACT, QStringLiteral("联系人")),
+            C::text(col::TUNIT::ACCOUNT, QStringLiteral("银行帐号")).width(140),
+            C::text(col::TUNIT::BANK, QStringLiteral("开户银行")).width(140),
+            C::text(col::TUNIT::WWW, QStringLiteral("单位网站")).width(140),
+            C::text(col::TUNIT::EMAIL, QStringLiteral("邮箱")).width(140),
+            C::text(col::TUNIT::STOP, QStringLiteral("是否停用")).width(70).check(),
+            C::text(col::TUNIT::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_Units::conditions() const {
@@ -67,27 +68,27 @@ QList<FieldDef> Tfm_UnitEdit::fields() const {
                                  QStringLiteral("cmb_Type"))
                         .must();
     type.items = typeNames();
-    return {FieldDef::text(QStringLiteral("CODE"), QStringLiteral("编  码："), QStringLiteral("edt_Code")).must(),
-            FieldDef::text(QStringLiteral("NAME"), QStringLiteral("名  称："), QStringLiteral("edt_Name")).must(),
-            FieldDef::text(QStringLiteral("PY"), QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
+    return {FieldDef::text(col::TUNIT::CODE, QStringLiteral("编  码："), QStringLiteral("edt_Code")).must(),
+            FieldDef::text(col::TUNIT::NAME, QStringLiteral("名  称："), QStringLiteral("edt_Name")).must(),
+            FieldDef::text(col::TUNIT::PY, QStringLiteral("助记码："), QStringLiteral("edt_PY")).noTab(),
             type,
-            FieldDef::text(QStringLiteral("ADDRESS"), QStringLiteral("地  址："), QStringLiteral("edt_Address")).spanning(),
-            FieldDef::text(QStringLiteral("POST"), QStringLiteral("邮  码："), QStringLiteral("edt_Post")),
-            FieldDef::text(QStringLiteral("PHONE"), QStringLiteral("电  话："), QStringLiteral("edt_Phone")),
-            FieldDef::text(QStringLiteral("FAX"), QStringLiteral("传  真："), QStringLiteral("edt_Fax")),
-            FieldDef::text(QStringLiteral("CONTACT"), QStringLiteral("联系人："), QStringLiteral("edt_Contact")),
-            FieldDef::text(QStringLiteral("ACCOUNT"), QStringLiteral("帐  号："), QStringLiteral("edt_Account")),
-            FieldDef::text(QStringLiteral("BANK"), QStringLiteral("开户行："), QStringLiteral("edt_Bank")),
-            FieldDef::text(QStringLiteral("WWW"), QStringLiteral("网  站："), QStringLiteral("edt_WWW")),
-            FieldDef::text(QStringLiteral("EMAIL"), QStringLiteral("邮  箱："), QStringLiteral("edt_Email")),
-            FieldDef::of(FieldDef::Memo, QStringLiteral("MEMO"), QStringLiteral("备  注："), QStringLiteral("edt_Memo")),
-            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是  否  停  用"), QStringLiteral("chk_Stop"))
+            FieldDef::text(col::TUNIT::ADDRESS, QStringLiteral("地  址："), QStringLiteral("edt_Address")).spanning(),
+            FieldDef::text(col::TUNIT::POST, QStringLiteral("邮  码："), QStringLiteral("edt_Post")),
+            FieldDef::text(col::TUNIT::PHONE, QStringLiteral("电  话："), QStringLiteral("edt_Phone")),
+            FieldDef::text(col::TUNIT::FAX, QStringLiteral("传  真："), QStringLiteral("edt_Fax")),
+            FieldDef::text(col::TUNIT::CONTACT, QStringLiteral("联系人："), QStringLiteral("edt_Contact")),
+            FieldDef::text(col::TUNIT::ACCOUNT, QStringLiteral("帐  号："), QStringLiteral("edt_Account")),
+            FieldDef::text(col::TUNIT::BANK, QStringLiteral("开户行："), QStringLiteral("edt_Bank")),
+            FieldDef::text(col::TUNIT::WWW, QStringLiteral("网  站："), QStringLiteral("edt_WWW")),
+            FieldDef::text(col::TUNIT::EMAIL, QStringLiteral("邮  箱："), QStringLiteral("edt_Email")),
+            FieldDef::of(FieldDef::Memo, col::TUNIT::MEMO, QStringLiteral("备  注："), QStringLiteral("edt_Memo")),
+            FieldDef::of(FieldDef::Check, col::TUNIT::STOP, QStringLiteral("是  否  停  用"), QStringLiteral("chk_Stop"))
                 .noTab()};
 }
 
 void Tfm_UnitEdit::onNewRecord() {
-    setValue(QStringLiteral("CODE"), proposeCode(QStringLiteral("TUNIT")));
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TUNIT::CODE, proposeCode(QStringLiteral("TUNIT")));
+    setValue(col::TUNIT::STOP, 0);
     // No type is preset: the box starts empty.
 }
 
@@ -102,19 +103,19 @@ void Tfm_UnitEdit::fieldEdited(const QString& column) {
         return;
     const int i = typeNames().indexOf(text(QStringLiteral("TYPENAME")));
     if (i >= 0)
-        setValue(QStringLiteral("CCODE"), i == typeNames().size() - 1 ? 0 : i + 1);
+        setValue(col::TUNIT::CCODE, i == typeNames().size() - 1 ? 0 : i + 1);
 }
 
 bool Tfm_UnitEdit::validate() {
-    const QString code = text(QStringLiteral("CODE"));
+    const QString code = text(col::TUNIT::CODE);
     if (code.isEmpty()) {
         Msg::info(QStringLiteral("对不起,单位编码不能为空!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TUNIT::CODE);
         return false;
     }
-    if (text(QStringLiteral("NAME")).isEmpty()) {
+    if (text(col::TUNIT::NAME).isEmpty()) {
         Msg::info(QStringLiteral("对不起,单位名称不能为空!"));
-        focusField(QStringLiteral("NAME"));
+        focusField(col::TUNIT::NAME);
         return false;
     }
     if (qobject_cast<QComboBox*>(field(QStringLiteral("cmb_Type")))->currentIndex() < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "client/framework/Tfm_BaseSingle.h"
 #include "client/framework/Tfm_BaseSingleEdit.h"
+#include "schema/Columns.h"
 
 // "往来单位": the business partners, each of one partner type.
 class Tfm_Units : public Tfm_BaseSingle {
@@ -34,5 +35,5 @@ protected:
     void afterShow() override;
     bool validate() override;
     void fieldEdited(const QString& column) override;
-    void afterSave() override { focusField(QStringLiteral("NAME")); }
+    void afterSave() override { focusField(col::TUNIT::NAME); }
 };

@@ -9,6 +9,7 @@
 #include "common/Log.h"
 #include "client/masterdata/UserBook.h"
 #include "client/framework/RecordStore.h"
+#include "schema/Columns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,15 +40,15 @@ Tfm_User::Tfm_User(QWidget* parent) : Tfm_AuthList(parent) {
 
 QList<ListColumn> Tfm_User::listColumns() const {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CODE"), QStringLiteral("用户编码")).count(),
+    return {C::text(col::TUSER::CODE, QStringLiteral("用户编码")).count(),
             C::text(QStringLiteral("NAME"), QStringLiteral("用户名称")).width(140),
             C::text(QStringLiteral("PY"), QStringLiteral("助记码")),
             C::text(QStringLiteral("ADMIN"), QStringLiteral("是否管理员")).width(80).check(),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check()};
+            C::text(col::TUSER::STOP, QStringLiteral("是否停用")).width(70).check()};
 }
 
 bool Tfm_User::beforeEdit() {
-    if (isAdminCode(currentValue(QStringLiteral("CODE")).toString())) {
+    if (isAdminCode(currentValue(col::TUSER::CODE).toString())) {
         Msg::info(QStringLiteral("对不起,Admin用户不能编辑!"));
         return false;
     }
@@ -59,12 +60,12 @@ bool Tfm_User::CheckBeforeDelete(const QList<int>& rows) {
         QString table, column, extra, text;
     };
     static const QList<Use> uses = {
-        {QStringLiteral("TUSERROLE"), QStringLiteral("CODE"), QString(), QStringLiteral("在〖用户设置-角色〗中已被使用,不能删除!")},
+        {QStringLiteral("TUSERROLE"), col::TUSER::CODE, QString(), QStringLiteral("在〖用户设置-角色〗中已被使用,不能删除!")},
         {QStringLiteral("TRUAUTH"), QStringLiteral("PID"), QStringLiteral("AND FLAG=2"),
          QStringLiteral("在〖用户设置-权限〗中已被使用,不能删除!")},
-        {QStringLiteral("TRUCDAUTH"), QStringLiteral("CODE"), QString(), QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
+        {QStringLiteral("TRUCDAUTH"), col::TUSER::CODE, QString(), QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
     for (int r : rows) {
-        const QString code = model()->value(r, QStringLiteral("CODE")).toString();
+        const QString code = model()->value(r, col::TUSER::CODE).toString();
         if (isAdminCode(code)) {
             Msg::info(QStringLiteral("对不起,Admin用户不能删除!"));
             return true;
@@ -98,12 +99,12 @@ QString Tfm_UserEdit::initialPassword() {
 }
 
 QList<FieldDef> Tfm_UserEdit::fields() const {
-    return {FieldDef::chooserField(QStringLiteral("CODE"), QStringLiteral("用户编码："), QStringLiteral("fm_Driver"), true,
+    return {FieldDef::chooserField(col::TUSER::CODE, QStringLiteral("用户编码："), QStringLiteral("fm_Driver"), true,
                                    kStaffKey, {}, QStringLiteral("edt_Code"))
                 .must(),
             FieldDef::text(QStringLiteral("NAME"), QStringLiteral("用户名称："), QStringLiteral("edt_Name")).readonly(),
             FieldDef::text(QStringLiteral("PY"), QStringLiteral("助 记 码："), QStringLiteral("edt_PY")).readonly().noTab(),
-            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是否停用："), QStringLiteral("chk_Stop")),
+            FieldDef::of(FieldDef::Check, col::TUSER::STOP, QStringLiteral("是否停用："), QStringLiteral("chk_Stop")),
             FieldDef::of(FieldDef::Check, QStringLiteral("ADMIN"), QStringLiteral("是否管理员："), QStringLiteral("chk_Admin")),
             FieldDef::of(FieldDef::Check, QString(), QStringLiteral("重置--密码"), QStringLiteral("chk_ResetPWD"))};
 }
@@ -113,13 +114,13 @@ QCheckBox* Tfm_UserEdit::chk_ResetPWD() const {
 }
 
 void Tfm_UserEdit::onNewRecord() {
-    setValue(QStringLiteral("STOP"), 0);
+    setValue(col::TUSER::STOP, 0);
     setValue(QStringLiteral("ADMIN"), 0);
     m_typedCode.clear();
 }
 
 void Tfm_UserEdit::rememberCode() {
-    m_code = text(QStringLiteral("CODE"));
+    m_code = text(col::TUSER::CODE);
     m_typedCode = m_code;
 }
 
@@ -136,12 +137,12 @@ void Tfm_UserEdit::afterShow() {
 }
 
 void Tfm_UserEdit::fieldEdited(const QString& column) {
-    if (column.compare(QStringLiteral("CODE"), Qt::CaseInsensitive) != 0)
+    if (column.compare(col::TUSER::CODE, Qt::CaseInsensitive) != 0)
         return;
     // A chosen staff member gives the code and the name.
     const QVariant key = value(kStaffKey);
     if (!key.isValid() || key.isNull()) {
-        if (text(QStringLiteral("CODE")).isEmpty()) {
+        if (text(col::TUSER::CODE).isEmpty()) {
             setValue(QStringLiteral("NAME"), QVariant());
             setValue(QStringLiteral("PY"), QVariant());
             m_typedCode.clear();
@@ -151,29 +152,29 @@ void Tfm_UserEdit::fieldEdited(const QString& column) {
     try {
         const std::optional<Users::StaffName> staff = Users::staffByKey(Tfm_DM::instance().connection(), key);
         if (!staff) {
-            setValue(QStringLiteral("CODE"), m_typedCode);
+            setValue(col::TUSER::CODE, m_typedCode);
             return;
         }
-        setValue(QStringLiteral("CODE"), staff->code);
+        setValue(col::TUSER::CODE, staff->code);
         setValue(QStringLiteral("NAME"), staff->name);
         setValue(QStringLiteral("PY"), staff->py);
-        m_typedCode = text(QStringLiteral("CODE"));
+        m_typedCode = text(col::TUSER::CODE);
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcUi());
-        setValue(QStringLiteral("CODE"), m_typedCode);
+        setValue(col::TUSER::CODE, m_typedCode);
     }
 }
 
 bool Tfm_UserEdit::validate() {
-    const QString code = text(QStringLiteral("CODE"));
+    const QString code = text(col::TUSER::CODE);
     if (code.isEmpty()) {
         Msg::info(QStringLiteral("对不起,用户编码不能为空!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TUSER::CODE);
         return false;
     }
     if (text(QStringLiteral("NAME")).isEmpty() && !isAdminCode(code)) {
         Msg::info(QStringLiteral("对不起,用户名称不能为空!"));
-        focusField(QStringLiteral("CODE"));
+        focusField(col::TUSER::CODE);
         return false;
     }
     db::Connection& con = Tfm_DM::instance().connection();
@@ -190,17 +191,17 @@ bool Tfm_UserEdit::validate() {
     }
     if (EditMode == Edit)
         for (qint64 key : std::as_const(found))
-            if (key != value(QStringLiteral("AUTOID")).toLongLong()) {
+            if (key != value(col::TUSER::AUTOID).toLongLong()) {
                 Msg::info(QStringLiteral("对不起,该编码和已有用户编码重复!"));
                 return false;
             }
     if (EditMode == Add || (EditMode == Edit && chk_ResetPWD()->isChecked()))
-        setValue(QStringLiteral("PWD"), PasswordHash::make(initialPassword()));
-    if (EditMode == Edit && value(QStringLiteral("STOP")).toInt() == 1) {
+        setValue(col::TUSER::PWD, PasswordHash::make(initialPassword()));
+    if (EditMode == Edit && value(col::TUSER::STOP).toInt() == 1) {
         // A stopped user's telephone receives no more pushes. The row is found by its key, so
         // a code changed in the same save is no obstacle.
         try {
-            Users::forgetDevices(con, value(QStringLiteral("AUTOID")));
+            Users::forgetDevices(con, value(col::TUSER::AUTOID));
         } catch (const db::DbError& e) {
             Msg::failed(QStringLiteral("对不起，写数据表失败！"), e, lcUi());
             return false;

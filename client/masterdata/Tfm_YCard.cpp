@@ -4,6 +4,7 @@
 #include "common/Msg.h"
 #include "client/framework/References.h"
 #include "client/framework/Tfm_DM.h"
+#include "schema/Columns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,14 +53,14 @@ void Tfm_YCard::applyChooserKind(const QString& kind, const QString&) {
 QList<ListColumn> Tfm_YCard::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("YDNAME"), QStringLiteral("油电标识")).width(90).count(QStringLiteral("记录数：0")),
-            C::text(QStringLiteral("CODE"), QStringLiteral("油电卡号")).width(120),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("发卡日期")).width(90),
-            C::text(QStringLiteral("DWNAME"), QStringLiteral("发卡单位")).width(160),
-            C::text(QStringLiteral("HANDLER"), QStringLiteral("持卡人")),
-            C::number(QStringLiteral("YE"), QStringLiteral("当前余额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
-            C::text(QStringLiteral("ZKFLAG"), QStringLiteral("主卡")).width(50).check(),
-            C::text(QStringLiteral("STOP"), QStringLiteral("是否停用")).width(70).check(),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::text(col::TYCARD::CODE, QStringLiteral("油电卡号")).width(120),
+            C::text(col::TYCARD::DTDATE, QStringLiteral("发卡日期")).width(90),
+            C::text(col::TYCARD::DWNAME, QStringLiteral("发卡单位")).width(160),
+            C::text(col::TYCARD::HANDLER, QStringLiteral("持卡人")),
+            C::number(col::TYCARD::YE, QStringLiteral("当前余额"), QStringLiteral("0.##")).sum(QStringLiteral("0.00")),
+            C::text(col::TYCARD::ZKFLAG, QStringLiteral("主卡")).width(50).check(),
+            C::text(col::TYCARD::STOP, QStringLiteral("是否停用")).width(70).check(),
+            C::text(col::TYCARD::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 db::SqlWhere Tfm_YCard::listStatement(const db::SqlWhere& conditions) const {
@@ -85,7 +86,7 @@ bool Tfm_YCard::CheckBeforeDelete(const QList<int>& rows) {
     static const QList<Usage> uses = {
         {QStringLiteral("TCAR"), QStringLiteral("YCODE"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), true},
         {QStringLiteral("TCAR"), QStringLiteral("DCODE"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!"), true},
-        {QStringLiteral("TCZJL"), QStringLiteral("CODE"), QStringLiteral("在〖油电充值〗中已被使用,不能删除!"), true},
+        {QStringLiteral("TCZJL"), col::TYCARD::CODE, QStringLiteral("在〖油电充值〗中已被使用,不能删除!"), true},
         {QStringLiteral("TCZJL"), QStringLiteral("ZKCODE"), QStringLiteral("在〖油电充值〗中已被使用,不能删除!"), true},
         {QStringLiteral("TJYGL"), QStringLiteral("YCODE"), QStringLiteral("在〖加油充电〗中已被使用,不能删除!"), true}};
     return refuseIfUsed(rows, QStringLiteral("油电卡号:"), uses);
@@ -101,15 +102,15 @@ QList<FieldDef> Tfm_YCardEdit::fields() const {
     FieldDef kind = FieldDef::of(FieldDef::FixedList, QString(), QStringLiteral("油电标识："), QStringLiteral("cmb_flag")).must();
     kind.items = QStringList{QString(), QStringLiteral("油卡"), QStringLiteral("电卡")};
     return {kind,
-            FieldDef::text(QStringLiteral("CODE"), QStringLiteral("油电卡号："), QStringLiteral("edt_Code")).must(),
-            FieldDef::of(FieldDef::Date, QStringLiteral("DTDATE"), QStringLiteral("发卡日期："), QStringLiteral("dt_Date")).must(),
-            FieldDef::chooserField(QStringLiteral("HANDLER"), QStringLiteral("持卡人："), QStringLiteral("fm_Driver"), false, {},
+            FieldDef::text(col::TYCARD::CODE, QStringLiteral("油电卡号："), QStringLiteral("edt_Code")).must(),
+            FieldDef::of(FieldDef::Date, col::TYCARD::DTDATE, QStringLiteral("发卡日期："), QStringLiteral("dt_Date")).must(),
+            FieldDef::chooserField(col::TYCARD::HANDLER, QStringLiteral("持卡人："), QStringLiteral("fm_Driver"), false, {},
                                    {}, QStringLiteral("edt_HANDLER")),
             issuerField(),
             balanceField(),
-            FieldDef::of(FieldDef::Check, QStringLiteral("ZKFLAG"), QStringLiteral("主卡"), QStringLiteral("chk_ZK")),
-            FieldDef::of(FieldDef::Check, QStringLiteral("STOP"), QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
-            FieldDef::of(FieldDef::Memo, QStringLiteral("MEMO"), QStringLiteral("备    注："), QStringLiteral("edt_Memo"))};
+            FieldDef::of(FieldDef::Check, col::TYCARD::ZKFLAG, QStringLiteral("主卡"), QStringLiteral("chk_ZK")),
+            FieldDef::of(FieldDef::Check, col::TYCARD::STOP, QStringLiteral("是否停用"), QStringLiteral("chk_Stop")),
+            FieldDef::of(FieldDef::Memo, col::TYCARD::MEMO, QStringLiteral("备    注："), QStringLiteral("edt_Memo"))};
 }
 
 QComboBox* Tfm_YCardEdit::cmb_flag() const {
@@ -118,11 +119,11 @@ QComboBox* Tfm_YCardEdit::cmb_flag() const {
 
 void Tfm_YCardEdit::onNewRecord() {
     Tfm_CardEdit::onNewRecord();
-    setValue(QStringLiteral("ZKFLAG"), 0);
+    setValue(col::TYCARD::ZKFLAG, 0);
 }
 
 void Tfm_YCardEdit::showKind() {
-    cmb_flag()->setCurrentIndex(value(QStringLiteral("YDFLAG")).toInt() == 1 ? 2 : 1);
+    cmb_flag()->setCurrentIndex(value(col::TYCARD::YDFLAG).toInt() == 1 ? 2 : 1);
 }
 
 void Tfm_YCardEdit::afterShow() {
@@ -131,7 +132,7 @@ void Tfm_YCardEdit::afterShow() {
         const int last = Tfm_DM::instance().LastCardKind();
         if (last > 0 && last <= 2) {
             cmb_flag()->setCurrentIndex(last);
-            focusField(QStringLiteral("CODE"));
+            focusField(col::TYCARD::CODE);
         } else {
             cmb_flag()->setCurrentIndex(0);
             cmb_flag()->setFocus();
@@ -142,7 +143,7 @@ void Tfm_YCardEdit::afterShow() {
     cmb_flag()->setEnabled(false);
     if (EditMode == Edit)
         masterdata::lineEdit(this, QStringLiteral("edt_Code"))->setReadOnly(true);
-    focusField(QStringLiteral("CODE"));
+    focusField(col::TYCARD::CODE);
 }
 
 bool Tfm_YCardEdit::validate() {
@@ -154,7 +155,7 @@ bool Tfm_YCardEdit::validate() {
     }
     if (!checkCard(QStringLiteral("对不起,油电卡号不能为空!"), QStringLiteral("对不起,该油卡编号已存在!")))
         return false;
-    setValue(QStringLiteral("YDFLAG"), kind - 1);
+    setValue(col::TYCARD::YDFLAG, kind - 1);
     Tfm_DM::instance().setLastCardKind(kind);
     return true;
 }

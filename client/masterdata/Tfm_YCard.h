@@ -1,5 +1,6 @@
 #pragma once
 #include "client/masterdata/Cards.h"
+#include "schema/Columns.h"
 
 class QComboBox;
 
@@ -37,7 +38,7 @@ protected:
     void onNewRecord() override;
     void afterShow() override;
     bool validate() override;
-    void afterSave() override { focusField(QStringLiteral("CODE")); }
+    void afterSave() override { focusField(col::TYCARD::CODE); }
     // The kind box is not bound to the record: it follows each record shown.
     void afterWalk() override { showKind(); }
 

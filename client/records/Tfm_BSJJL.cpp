@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "client/records/Maintenance.h"
 #include "client/records/RecordBook.h"
+#include "schema/Columns.h"
 
 namespace {
 const QString kStart = QStringLiteral("dt_JFDate");
@@ -27,11 +28,11 @@ QList<ListColumn> Tfm_BSJJL::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("DRIVERNAME"), QStringLiteral("驾驶员")).count(),
             C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),
-            C::text(QStringLiteral("TYPENAME"), QStringLiteral("假别")).width(90),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("起始时间")).width(140),
-            C::text(QStringLiteral("SJDATE"), QStringLiteral("结束时间")).width(140),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
-            C::text(QStringLiteral("FLAG"), QStringLiteral("完假标志")).width(70).check()};
+            C::text(col::TBSJ::TYPENAME, QStringLiteral("假别")).width(90),
+            C::text(col::TBSJ::DTDATE, QStringLiteral("起始时间")).width(140),
+            C::text(col::TBSJ::SJDATE, QStringLiteral("结束时间")).width(140),
+            C::text(col::TBSJ::MEMO, QStringLiteral("备注")).width(200),
+            C::text(col::TBSJ::FLAG, QStringLiteral("完假标志")).width(70).check()};
 }
 
 Tfm_BaseFilter* Tfm_BSJJL::createQueryDialog() {
@@ -61,11 +62,11 @@ Tfm_BSJJLEdit::Tfm_BSJJLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("f
 QList<FieldDef> Tfm_BSJJLEdit::fields() const {
     FieldDef vehicle = vehicleField();
     vehicle.required = false;
-    return {staffField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("驾驶员"), QStringLiteral("DRIVERID"),
+    return {staffField(QStringLiteral("DRIVERNAME"), QStringLiteral("驾 驶 员："), QStringLiteral("驾驶员"), col::TBSJ::DRIVERID,
                        QStringLiteral("edt_DRIVER"))
                 .must(),
             vehicle,
-            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("假  别："), QStringLiteral("015"), QString(),
+            dictionaryField(col::TBSJ::TYPENAME, QStringLiteral("假  别："), QStringLiteral("015"), QString(),
                             QStringLiteral("edt_Type"))
                 .must()
                 .spanning(),
@@ -73,8 +74,8 @@ QList<FieldDef> Tfm_BSJJLEdit::fields() const {
             FieldDef::of(FieldDef::Time, QString(), QString(), kStartTime),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("结束时间："), kEnd),
             FieldDef::of(FieldDef::Time, QString(), QString(), kEndTime),
-            FieldDef::of(FieldDef::Check, QStringLiteral("FLAG"), QStringLiteral("完假标志："), QStringLiteral("chk_Flag")),
-            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+            FieldDef::of(FieldDef::Check, col::TBSJ::FLAG, QStringLiteral("完假标志："), QStringLiteral("chk_Flag")),
+            FieldDef::text(col::TBSJ::MEMO, QStringLiteral("备    注：")).spanning()};
 }
 
 void Tfm_BSJJLEdit::onNewRecord() {
@@ -102,8 +103,8 @@ void Tfm_BSJJLEdit::afterSave() {
 }
 
 void Tfm_BSJJLEdit::showTimes() {
-    const QDateTime start = value(QStringLiteral("DTDATE")).toDateTime();
-    const QDateTime end = value(QStringLiteral("SJDATE")).toDateTime();
+    const QDateTime start = value(col::TBSJ::DTDATE).toDateTime();
+    const QDateTime end = value(col::TBSJ::SJDATE).toDateTime();
     setBoxDate(kStart, start.date());
     setBoxTime(kStartTime, start.isValid() ? start.time() : QTime(0, 0));
     setBoxDate(kEnd, end.date());
@@ -116,9 +117,9 @@ void Tfm_BSJJLEdit::fieldCommitted(const QString& column) {
 }
 
 void Tfm_BSJJLEdit::takeDriversVehicle() {
-    const QVariant driver = value(QStringLiteral("DRIVERID"));
+    const QVariant driver = value(col::TBSJ::DRIVERID);
     if (driver.isNull() || !driver.isValid()) {
-        setValue(QStringLiteral("CARID"), QVariant());
+        setValue(col::TBSJ::CARID, QVariant());
         setValue(QStringLiteral("CARNO"), QVariant());
         return;
     }
@@ -126,7 +127,7 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
     try {
         const std::optional<RecordBook::Vehicle> v =
             RecordBook::vehicleOfDriver(dm.connection(), driver, dm.FleetCondition(QStringLiteral("SSCD")));
-        setValue(QStringLiteral("CARID"), v ? v->key : QVariant());
+        setValue(col::TBSJ::CARID, v ? v->key : QVariant());
         setValue(QStringLiteral("CARNO"), v ? v->plate : QVariant());
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读起车辆档案表失败!"), e, lcRecords());
@@ -134,13 +135,13 @@ void Tfm_BSJJLEdit::takeDriversVehicle() {
 }
 
 bool Tfm_BSJJLEdit::vehicleAvailable() {
-    const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString& status) -> QString {
+    const QString refusal = Maintenance::checkVehicle(value(col::TBSJ::CARID), QStringLiteral("可用"), [](const QString& status) -> QString {
         return QStringLiteral("对不起,该车辆当前处于〖") + status + QStringLiteral("〗状态,不能请假!");
     });
     if (refusal.isEmpty())
         return true;
     Msg::info(refusal);
-    setValue(QStringLiteral("CARID"), QVariant());
+    setValue(col::TBSJ::CARID, QVariant());
     setValue(QStringLiteral("CARNO"), QVariant());
     focusField(QStringLiteral("edt_Code"));
     return false;
@@ -150,14 +151,14 @@ bool Tfm_BSJJLEdit::validate() {
     if (!passes({emptyCheck(QStringLiteral("DRIVERNAME"), QStringLiteral("对不起,驾驶员不能为空!"), QStringLiteral("edt_DRIVER"))}))
         return false;
     if (text(QStringLiteral("CARNO")).isEmpty())
-        setValue(QStringLiteral("CARID"), qint64(-1));
-    if (!passes({emptyCheck(QStringLiteral("TYPENAME"), QStringLiteral("对不起,假别不能为空!"), QStringLiteral("edt_Type")),
+        setValue(col::TBSJ::CARID, qint64(-1));
+    if (!passes({emptyCheck(col::TBSJ::TYPENAME, QStringLiteral("对不起,假别不能为空!"), QStringLiteral("edt_Type")),
                  dateCheck(kStart, QStringLiteral("对不起,开始时间不能为空!"))}))
         return false;
-    if (EditMode == Add && value(QStringLiteral("CARID")).toLongLong() != -1 && !vehicleAvailable())
+    if (EditMode == Add && value(col::TBSJ::CARID).toLongLong() != -1 && !vehicleAvailable())
         return false;
-    setValue(QStringLiteral("DTDATE"), QDateTime(boxDate(kStart), boxTime(kStartTime)));
+    setValue(col::TBSJ::DTDATE, QDateTime(boxDate(kStart), boxTime(kStartTime)));
     const QDate end = boxDate(kEnd);
-    setValue(QStringLiteral("SJDATE"), end.isValid() ? QVariant(QDateTime(end, boxTime(kEndTime))) : QVariant());
+    setValue(col::TBSJ::SJDATE, end.isValid() ? QVariant(QDateTime(end, boxTime(kEndTime))) : QVariant());
     return true;
 }

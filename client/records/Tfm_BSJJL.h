@@ -2,6 +2,7 @@
 #include "client/framework/RecordKindEdit.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseOperate.h"
+#include "schema/Columns.h"
 
 // "请假记录": drivers' leave, found by the driver's name and on the driver's fleet; start and
 // end carry times.
@@ -30,7 +31,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_BSJEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("TYPENAME"); }
+    QString firstField() const override { return col::TBSJ::TYPENAME; }
     void onNewRecord() override;
     void afterShow() override;
     void afterSave() override;

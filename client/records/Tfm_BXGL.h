@@ -2,6 +2,7 @@
 #include "client/framework/RecordKindEdit.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseOperate.h"
+#include "schema/Columns.h"
 
 #include <QDate>
 
@@ -33,7 +34,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_BXGLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("TBH"); }
+    QString firstField() const override { return col::TBXGL::TBH; }
     void onNewRecord() override;
     bool validate() override;
     QString chosenText(const QString& column, const QString& chosen) override;

@@ -1,4 +1,5 @@
 #include "client/records/Tfm_Fee.h"
+#include "schema/Columns.h"
 
 namespace {
 const QString kOnce = QStringLiteral("一次付");
@@ -17,14 +18,14 @@ Tfm_Fee::Tfm_Fee(QWidget* parent) : Tfm_BaseOperate(parent) {
 QList<ListColumn> Tfm_Fee::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).count(),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("交费日期")).width(90),
+            C::text(col::TFEE::DTDATE, QStringLiteral("交费日期")).width(90),
             C::text(QStringLiteral("TYPENAME"), QStringLiteral("费用名称")).width(120),
-            C::number(QStringLiteral("MONEY"), QStringLiteral("费用金额"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
-            C::text(QStringLiteral("UNITNAME"), QStringLiteral("收费单位")).width(160),
-            C::text(QStringLiteral("MODE"), QStringLiteral("交费方式")).width(70),
-            C::number(QStringLiteral("AMOUT"), QStringLiteral("交费周期")).width(70),
-            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(80),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::number(col::TFEE::MONEY, QStringLiteral("费用金额"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
+            C::text(col::TFEE::UNITNAME, QStringLiteral("收费单位")).width(160),
+            C::text(col::TFEE::MODE, QStringLiteral("交费方式")).width(70),
+            C::number(col::TFEE::AMOUT, QStringLiteral("交费周期")).width(70),
+            C::text(col::TFEE::HANDLER, QStringLiteral("经手人")).width(80),
+            C::text(col::TFEE::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 Tfm_BaseFilter* Tfm_Fee::createQueryDialog() {
@@ -55,43 +56,43 @@ Tfm_FeeEdit::Tfm_FeeEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_Fe
 QList<FieldDef> Tfm_FeeEdit::fields() const {
     return {vehicleField(),
             dateField(QStringLiteral("交费日期：")),
-            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("费用名称："), QStringLiteral("011"), QStringLiteral("TYPEID"),
+            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("费用名称："), QStringLiteral("011"), col::TFEE::TYPEID,
                             QStringLiteral("edt_Type"))
                 .must(),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("费用金额：")).decimals(4).signedValue().must(),
-            FieldDef::of(FieldDef::FixedList, QStringLiteral("MODE"), QStringLiteral("交费方式："), QStringLiteral("cmb_Mode"))
+            FieldDef::of(FieldDef::Decimal, col::TFEE::MONEY, QStringLiteral("费用金额：")).decimals(4).signedValue().must(),
+            FieldDef::of(FieldDef::FixedList, col::TFEE::MODE, QStringLiteral("交费方式："), QStringLiteral("cmb_Mode"))
                 .entries({kOnce, kPeriodic}),
-            FieldDef::of(FieldDef::Integer, QStringLiteral("AMOUT"), QStringLiteral("周期[月]："), QStringLiteral("edt_ZH")).digitsOnly(),
-            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("收费单位：")),
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
-            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+            FieldDef::of(FieldDef::Integer, col::TFEE::AMOUT, QStringLiteral("周期[月]："), QStringLiteral("edt_ZH")).digitsOnly(),
+            partnerField(col::TFEE::UNITNAME, QStringLiteral("收费单位：")),
+            staffField(col::TFEE::HANDLER, QStringLiteral("经 手 人：")),
+            FieldDef::text(col::TFEE::MEMO, QStringLiteral("备    注：")).spanning()};
 }
 
 void Tfm_FeeEdit::onNewRecord() {
     RecordKindEdit::onNewRecord();
-    setValue(QStringLiteral("MODE"), kOnce);
-    applyPeriod(QStringLiteral("MODE"), kPeriodic, QStringLiteral("AMOUT"));
+    setValue(col::TFEE::MODE, kOnce);
+    applyPeriod(col::TFEE::MODE, kPeriodic, col::TFEE::AMOUT);
 }
 
 void Tfm_FeeEdit::afterShow() {
     RecordKindEdit::afterShow();
-    applyPeriod(QStringLiteral("MODE"), kPeriodic, QStringLiteral("AMOUT"));
+    applyPeriod(col::TFEE::MODE, kPeriodic, col::TFEE::AMOUT);
 }
 
 void Tfm_FeeEdit::fieldCommitted(const QString& column) {
-    if (column == QStringLiteral("MODE"))
-        applyPeriod(QStringLiteral("MODE"), kPeriodic, QStringLiteral("AMOUT"));
+    if (column == col::TFEE::MODE)
+        applyPeriod(col::TFEE::MODE, kPeriodic, col::TFEE::AMOUT);
 }
 
 bool Tfm_FeeEdit::validate() {
-    return passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
-                   emptyCheck(QStringLiteral("DTDATE"), QStringLiteral("对不起,交费日期不能为空!"), QStringLiteral("dt_JFDate")),
-                   emptyCheck(QStringLiteral("TYPEID"), QStringLiteral("对不起,费用名称不能为空!"), QStringLiteral("edt_Type")),
-                   zeroCheck(QStringLiteral("MONEY"), QStringLiteral("对不起,交费金额不能为空或零!")),
+    return passes({emptyCheck(col::TFEE::CARID, QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                   emptyCheck(col::TFEE::DTDATE, QStringLiteral("对不起,交费日期不能为空!"), QStringLiteral("dt_JFDate")),
+                   emptyCheck(col::TFEE::TYPEID, QStringLiteral("对不起,费用名称不能为空!"), QStringLiteral("edt_Type")),
+                   zeroCheck(col::TFEE::MONEY, QStringLiteral("对不起,交费金额不能为空或零!")),
                    {[this] {
-                        if (text(QStringLiteral("MODE")) != kPeriodic)
+                        if (text(col::TFEE::MODE) != kPeriodic)
                             return false;
-                        return value(QStringLiteral("AMOUT")).isNull() || value(QStringLiteral("AMOUT")).toInt() == 0;
+                        return value(col::TFEE::AMOUT).isNull() || value(col::TFEE::AMOUT).toInt() == 0;
                     },
                     QStringLiteral("对不起,按周期交费时周期不能为空或零!"), QStringLiteral("edt_ZH")}});
 }

@@ -5,6 +5,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "common/Log.h"
 #include "client/records/FuelBook.h"
+#include "schema/Columns.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -48,27 +49,27 @@ Tfm_JYGL::Tfm_JYGL(QWidget* parent) : Tfm_BaseOperate(parent) {
 QList<ListColumn> Tfm_JYGL::listColumns() const {
     using C = ListColumn;
     const QString four = QStringLiteral("0.####");
-    return {C::text(QStringLiteral("YDFLAG"), QStringLiteral("标识"))
+    return {C::text(col::TJYGL::YDFLAG, QStringLiteral("标识"))
                 .texts({QStringLiteral("加油"), QStringLiteral("充电")})
                 .align(Qt::AlignCenter)
                 .width(90)
                 .count(),
             C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("日期")).width(90),
-            C::text(QStringLiteral("UNITNAME"), QStringLiteral("油气站/充电站")).width(140),
-            C::text(QStringLiteral("JYFS"), QStringLiteral("付款方式")).width(70),
-            C::text(QStringLiteral("YCODE"), QStringLiteral("油电卡号")).width(110),
-            C::text(QStringLiteral("YLNAME"), QStringLiteral("油料标号/订单编号")).width(120),
-            C::number(QStringLiteral("PRICE"), QStringLiteral("单价"), QStringLiteral("0.##")).width(70),
-            C::number(QStringLiteral("MONEY"), QStringLiteral("金额"), QStringLiteral("0.##")).width(80).sum(QStringLiteral("0.##")),
-            C::number(QStringLiteral("ACOUNT"), QStringLiteral("加油量/充电度数"), four).width(110).sum(four),
-            C::number(QStringLiteral("JYLC"), QStringLiteral("本次里程"), four).width(90),
-            C::number(QStringLiteral("SCLC"), QStringLiteral("上次里程"), four).width(90),
-            C::number(QStringLiteral("BCXC"), QStringLiteral("上次行程"), four).width(80).sum(four),
-            C::number(QStringLiteral("YH"), QStringLiteral("上次油耗/电耗"), four).width(100),
-            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(80),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200),
-            C::number(QStringLiteral("AUTOID"), QStringLiteral("ID"), QStringLiteral("0")).hidden()};
+            C::text(col::TJYGL::DTDATE, QStringLiteral("日期")).width(90),
+            C::text(col::TJYGL::UNITNAME, QStringLiteral("油气站/充电站")).width(140),
+            C::text(col::TJYGL::JYFS, QStringLiteral("付款方式")).width(70),
+            C::text(col::TJYGL::YCODE, QStringLiteral("油电卡号")).width(110),
+            C::text(col::TJYGL::YLNAME, QStringLiteral("油料标号/订单编号")).width(120),
+            C::number(col::TJYGL::PRICE, QStringLiteral("单价"), QStringLiteral("0.##")).width(70),
+            C::number(col::TJYGL::MONEY, QStringLiteral("金额"), QStringLiteral("0.##")).width(80).sum(QStringLiteral("0.##")),
+            C::number(col::TJYGL::ACOUNT, QStringLiteral("加油量/充电度数"), four).width(110).sum(four),
+            C::number(col::TJYGL::JYLC, QStringLiteral("本次里程"), four).width(90),
+            C::number(col::TJYGL::SCLC, QStringLiteral("上次里程"), four).width(90),
+            C::number(col::TJYGL::BCXC, QStringLiteral("上次行程"), four).width(80).sum(four),
+            C::number(col::TJYGL::YH, QStringLiteral("上次油耗/电耗"), four).width(100),
+            C::text(col::TJYGL::HANDLER, QStringLiteral("经手人")).width(80),
+            C::text(col::TJYGL::MEMO, QStringLiteral("备注")).width(200),
+            C::number(col::TJYGL::AUTOID, QStringLiteral("ID"), QStringLiteral("0")).hidden()};
 }
 
 db::SqlWhere Tfm_JYGL::panelConditions() const {
@@ -118,39 +119,39 @@ QList<FieldDef> Tfm_JYGLEdit::fields() const {
     auto number = [](const QString& column, const QString& label, int places) {
         return FieldDef::of(FieldDef::Decimal, column, label).decimals(places);
     };
-    FieldDef flag = FieldDef::of(FieldDef::Radio, QStringLiteral("YDFLAG"), QStringLiteral("标    识："), QStringLiteral("rg_Flag"))
+    FieldDef flag = FieldDef::of(FieldDef::Radio, col::TJYGL::YDFLAG, QStringLiteral("标    识："), QStringLiteral("rg_Flag"))
                         .entries({QStringLiteral("加油"), QStringLiteral("充电")})
                         .must()
                         .emptyShowsNone()
                         .spanning();
-    FieldDef grade = dictionaryField(QStringLiteral("YLNAME"), QStringLiteral("油料标号："), QStringLiteral("010"), QString(),
+    FieldDef grade = dictionaryField(col::TJYGL::YLNAME, QStringLiteral("油料标号："), QStringLiteral("010"), QString(),
                                      QStringLiteral("edt_YLName"))
                          .must();
-    FieldDef card = FieldDef::chooserField(QStringLiteral("YCODE"), QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true,
+    FieldDef card = FieldDef::chooserField(col::TJYGL::YCODE, QStringLiteral("油卡编号："), QStringLiteral("fm_YCard"), true,
                                            QString(), kFuelCard, QStringLiteral("edt_YCode"));
     // The order of entry: kind, vehicle and date; where and what was bought; the readings; how
     // it was paid; who handled it.
     return {flag,
             vehicleField(),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("加油日期："), kDate).must(),
-            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("油 气 站："), QStringLiteral("2")),
+            partnerField(col::TJYGL::UNITNAME, QStringLiteral("油 气 站："), QStringLiteral("2")),
             grade.beside(),
-            number(QStringLiteral("PRICE"), QStringLiteral("单    价："), 2),
-            number(QStringLiteral("MONEY"), QStringLiteral("实付金额："), 2),
-            number(QStringLiteral("ACOUNT"), QStringLiteral("加 油 量："), 4),
-            number(QStringLiteral("JYLC"), QStringLiteral("本次里程："), 4),
-            number(QStringLiteral("SCLC"), QStringLiteral("上次里程："), 4).noTab(),
-            number(QStringLiteral("BCXC"), QStringLiteral("上次行程："), 4),
-            number(QStringLiteral("YH"), QStringLiteral("上次油耗："), 4).readonly().noTab(),
-            FieldDef::of(FieldDef::FixedList, QStringLiteral("JYFS"), QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
+            number(col::TJYGL::PRICE, QStringLiteral("单    价："), 2),
+            number(col::TJYGL::MONEY, QStringLiteral("实付金额："), 2),
+            number(col::TJYGL::ACOUNT, QStringLiteral("加 油 量："), 4),
+            number(col::TJYGL::JYLC, QStringLiteral("本次里程："), 4),
+            number(col::TJYGL::SCLC, QStringLiteral("上次里程："), 4).noTab(),
+            number(col::TJYGL::BCXC, QStringLiteral("上次行程："), 4),
+            number(col::TJYGL::YH, QStringLiteral("上次油耗："), 4).readonly().noTab(),
+            FieldDef::of(FieldDef::FixedList, col::TJYGL::JYFS, QStringLiteral("付款方式："), QStringLiteral("cmb_JYFS"))
                 .entries(payments(kFuelCard)),
             card,
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")).beside(),
-            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+            staffField(col::TJYGL::HANDLER, QStringLiteral("经 手 人：")).beside(),
+            FieldDef::text(col::TJYGL::MEMO, QStringLiteral("备    注：")).spanning()};
 }
 
 int Tfm_JYGLEdit::kind() const {
-    const QVariant v = value(QStringLiteral("YDFLAG"));
+    const QVariant v = value(col::TJYGL::YDFLAG);
     if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty())
         return -1;
     return v.toInt() == 1 ? 1 : 0;
@@ -159,14 +160,14 @@ int Tfm_JYGLEdit::kind() const {
 FieldDef Tfm_JYGLEdit::chooserOf(const FieldDef& declared) const {
     // The card chooser lists the cards of the record's kind.
     FieldDef f = declared;
-    if (f.column == QStringLiteral("YCODE"))
+    if (f.column == col::TJYGL::YCODE)
         f.chooserKind = kind() == 1 ? kChargeCard : kFuelCard;
     return f;
 }
 
 bool Tfm_JYGLEdit::looksUp(const QString& column) const {
     // A charging record's order number is typed as it is.
-    return !(column == QStringLiteral("YLNAME") && kind() == 1);
+    return !(column == col::TJYGL::YLNAME && kind() == 1);
 }
 
 void Tfm_JYGLEdit::onNewRecord() {
@@ -174,7 +175,7 @@ void Tfm_JYGLEdit::onNewRecord() {
     m_chargeCard.clear();
     setBoxDate(kDate, Tfm_DM::instance().today());
     showKind();
-    lockField(QStringLiteral("YCODE"));
+    lockField(col::TJYGL::YCODE);
 }
 
 void Tfm_JYGLEdit::afterShow() {
@@ -185,17 +186,17 @@ void Tfm_JYGLEdit::afterShow() {
             vehicleStep();
         return;
     }
-    for (const QString& f : {QStringLiteral("rg_Flag"), QStringLiteral("edt_Code"), QStringLiteral("cmb_JYFS"), QStringLiteral("YCODE")})
+    for (const QString& f : {QStringLiteral("rg_Flag"), QStringLiteral("edt_Code"), QStringLiteral("cmb_JYFS"), QString(col::TJYGL::YCODE)})
         lockField(f);
     if (EditMode == View)
         lockField(kDate);
-    setBoxDate(kDate, value(QStringLiteral("DTDATE")).toDate());
+    setBoxDate(kDate, value(col::TJYGL::DTDATE).toDate());
     showKind();
     focusField(firstField());
 }
 
 void Tfm_JYGLEdit::afterWalk() {
-    setBoxDate(kDate, value(QStringLiteral("DTDATE")).toDate());
+    setBoxDate(kDate, value(col::TJYGL::DTDATE).toDate());
     showKind();
 }
 
@@ -209,39 +210,39 @@ void Tfm_JYGLEdit::showKey() {
         key->setObjectName(QStringLiteral("lbl_ID"));
         kindRow->layout()->addWidget(key);
     }
-    const qint64 id = value(QStringLiteral("AUTOID")).toLongLong();
+    const qint64 id = value(col::TJYGL::AUTOID).toLongLong();
     key->setText(id > 0 ? QStringLiteral("ID：") + QString::number(id) : QString());
 }
 
 void Tfm_JYGLEdit::showKind() {
     showKey();
     const bool charging = kind() == 1;
-    setLabelText(QStringLiteral("UNITNAME"), charging ? QStringLiteral("充电站点：") : QStringLiteral("油 气 站："));
+    setLabelText(col::TJYGL::UNITNAME, charging ? QStringLiteral("充电站点：") : QStringLiteral("油 气 站："));
     setLabelText(kDate, charging ? QStringLiteral("充电日期：") : QStringLiteral("加油日期："));
-    setLabelText(QStringLiteral("YCODE"), charging ? QStringLiteral("电卡编号：") : QStringLiteral("油卡编号："));
-    setLabelText(QStringLiteral("YLNAME"), charging ? QStringLiteral("订单编号：") : QStringLiteral("油料标号："));
-    setLabelText(QStringLiteral("ACOUNT"), charging ? QStringLiteral("充电度数：") : QStringLiteral("加 油 量："));
-    setLabelText(QStringLiteral("YH"), charging ? QStringLiteral("上次电耗：") : QStringLiteral("上次油耗："));
+    setLabelText(col::TJYGL::YCODE, charging ? QStringLiteral("电卡编号：") : QStringLiteral("油卡编号："));
+    setLabelText(col::TJYGL::YLNAME, charging ? QStringLiteral("订单编号：") : QStringLiteral("油料标号："));
+    setLabelText(col::TJYGL::ACOUNT, charging ? QStringLiteral("充电度数：") : QStringLiteral("加 油 量："));
+    setLabelText(col::TJYGL::YH, charging ? QStringLiteral("上次电耗：") : QStringLiteral("上次油耗："));
     if (auto* l = findChild<QLabel*>(QStringLiteral("lbl_YLName")))
         l->setStyleSheet(charging ? QString() : QStringLiteral("color: maroon;"));
     if (auto* b = findChild<QToolButton*>(QStringLiteral("btn_YLName")))
         b->setVisible(!charging && EditMode != View);
-    if (auto* pay = qobject_cast<QComboBox*>(field(QStringLiteral("JYFS")))) {
+    if (auto* pay = qobject_cast<QComboBox*>(field(col::TJYGL::JYFS))) {
         pay->setItemText(1, charging ? kChargeCard : kFuelCard);
-        setValue(QStringLiteral("JYFS"), value(QStringLiteral("JYFS")));  // the entry shown follows its text
+        setValue(col::TJYGL::JYFS, value(col::TJYGL::JYFS));  // the entry shown follows its text
     }
 }
 
 void Tfm_JYGLEdit::kindChosen() {
     showKind();
-    setValue(QStringLiteral("UNITNAME"), QVariant());
-    setValue(QStringLiteral("YLNAME"), QVariant());
-    const QString pay = text(QStringLiteral("JYFS"));
+    setValue(col::TJYGL::UNITNAME, QVariant());
+    setValue(col::TJYGL::YLNAME, QVariant());
+    const QString pay = text(col::TJYGL::JYFS);
     if (isCard(pay))
-        setValue(QStringLiteral("JYFS"), kind() == 1 ? kChargeCard : kFuelCard);
+        setValue(col::TJYGL::JYFS, kind() == 1 ? kChargeCard : kFuelCard);
     if (!vehicleStep())
         return;
-    if (isCard(text(QStringLiteral("JYFS"))))
+    if (isCard(text(col::TJYGL::JYFS)))
         paymentChosen();
 }
 
@@ -253,7 +254,7 @@ bool Tfm_JYGLEdit::vehicleStep() {
         focusField(kDate);
         return false;
     }
-    const QVariant car = value(QStringLiteral("CARID"));
+    const QVariant car = value(col::TJYGL::CARID);
     if (!car.isValid() || car.isNull())
         return true;
     db::Connection& con = Tfm_DM::instance().connection();
@@ -266,7 +267,7 @@ bool Tfm_JYGLEdit::vehicleStep() {
         Msg::info(kCarReadMsg);
         return false;
     }
-    for (const QString& c : {QStringLiteral("SCLC"), QStringLiteral("JYLC"), QStringLiteral("BCXC"), QStringLiteral("YH")})
+    for (const QString& c : {col::TJYGL::SCLC, col::TJYGL::JYLC, col::TJYGL::BCXC, col::TJYGL::YH})
         setValue(c, QVariant());
     const QDate date = boxDate(kDate);
     if (kind() < 0) {
@@ -280,7 +281,7 @@ bool Tfm_JYGLEdit::vehicleStep() {
         }
         if (!latest)
             return true;
-        setValue(QStringLiteral("YDFLAG"), *latest);
+        setValue(col::TJYGL::YDFLAG, *latest);
         kindChosen();
         return true;
     }
@@ -303,25 +304,25 @@ bool Tfm_JYGLEdit::vehicleStep() {
         return false;
     }
     if (previous.isValid() && !previous.isNull()) {
-        setNumber(QStringLiteral("SCLC"), Formats::toDecimal(previous).rounded(4));
-        setNumber(QStringLiteral("JYLC"), Formats::toDecimal(previous).rounded(4));
+        setNumber(col::TJYGL::SCLC, Formats::toDecimal(previous).rounded(4));
+        setNumber(col::TJYGL::JYLC, Formats::toDecimal(previous).rounded(4));
     }
     return true;
 }
 
 void Tfm_JYGLEdit::paymentChosen() {
-    const QString pay = text(QStringLiteral("JYFS"));
+    const QString pay = text(col::TJYGL::JYFS);
     if (!isCard(pay)) {
-        setValue(QStringLiteral("YCODE"), QVariant());
-        lockField(QStringLiteral("YCODE"));
+        setValue(col::TJYGL::YCODE, QVariant());
+        lockField(col::TJYGL::YCODE);
         return;
     }
-    setValue(QStringLiteral("YCODE"), orNull(pay == kFuelCard ? m_fuelCard : m_chargeCard));
-    unlockField(QStringLiteral("YCODE"));
+    setValue(col::TJYGL::YCODE, orNull(pay == kFuelCard ? m_fuelCard : m_chargeCard));
+    unlockField(col::TJYGL::YCODE);
 }
 
 void Tfm_JYGLEdit::defaultPrice() {
-    const QString grade = text(QStringLiteral("YLNAME"));
+    const QString grade = text(col::TJYGL::YLNAME);
     if (EditMode != Add || kind() == 1 || grade.isEmpty())
         return;
     std::optional<QVariant> last;
@@ -335,9 +336,9 @@ void Tfm_JYGLEdit::defaultPrice() {
         return;
     const db::Decimal price = Formats::toDecimal(*last);
     if (Tfm_DM::RoundTo(4, price).isZero())
-        setValue(QStringLiteral("PRICE"), QVariant());
+        setValue(col::TJYGL::PRICE, QVariant());
     else
-        setNumber(QStringLiteral("PRICE"), Tfm_DM::RoundTo(2, price));
+        setNumber(col::TJYGL::PRICE, Tfm_DM::RoundTo(2, price));
     // The default price counts as a price set: the quantity follows from the amount.
     priceSet();
 }
@@ -356,94 +357,94 @@ void Tfm_JYGLEdit::setNumber(const QString& column, const db::Decimal& v) {
 }
 
 void Tfm_JYGLEdit::consumption() {
-    setValue(QStringLiteral("YH"), QVariant());
-    const db::Decimal distance = number(QStringLiteral("BCXC"), 4);
-    const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
+    setValue(col::TJYGL::YH, QVariant());
+    const db::Decimal distance = number(col::TJYGL::BCXC, 4);
+    const db::Decimal quantity = number(col::TJYGL::ACOUNT, 4);
     if (distance.isZero() || quantity.isZero())
         return;
     if (const auto yh = (quantity * db::Decimal::fromInt(100)).dividedBy(distance, 4))
-        setNumber(QStringLiteral("YH"), *yh);
+        setNumber(col::TJYGL::YH, *yh);
 }
 
 void Tfm_JYGLEdit::priceSet() {
-    const db::Decimal price = number(QStringLiteral("PRICE"), 2);
+    const db::Decimal price = number(col::TJYGL::PRICE, 2);
     if (price.isZero())
         return;
-    if (const auto q = number(QStringLiteral("MONEY"), 2).dividedBy(price, 4))
-        setNumber(QStringLiteral("ACOUNT"), *q);
+    if (const auto q = number(col::TJYGL::MONEY, 2).dividedBy(price, 4))
+        setNumber(col::TJYGL::ACOUNT, *q);
     consumption();
 }
 
 void Tfm_JYGLEdit::quantitySet() {
-    setValue(QStringLiteral("YH"), QVariant());
-    const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
+    setValue(col::TJYGL::YH, QVariant());
+    const db::Decimal quantity = number(col::TJYGL::ACOUNT, 4);
     if (!quantity.isZero())
-        if (const auto p = number(QStringLiteral("MONEY"), 2).dividedBy(quantity, 2))
-            setNumber(QStringLiteral("PRICE"), *p);
+        if (const auto p = number(col::TJYGL::MONEY, 2).dividedBy(quantity, 2))
+            setNumber(col::TJYGL::PRICE, *p);
     consumption();
 }
 
 void Tfm_JYGLEdit::amountSet() {
     // An empty amount counts as 0: with a quantity the price becomes 0 as well.
-    const db::Decimal money = number(QStringLiteral("MONEY"), 2);
-    const db::Decimal quantity = number(QStringLiteral("ACOUNT"), 4);
-    const db::Decimal price = number(QStringLiteral("PRICE"), 2);
+    const db::Decimal money = number(col::TJYGL::MONEY, 2);
+    const db::Decimal quantity = number(col::TJYGL::ACOUNT, 4);
+    const db::Decimal price = number(col::TJYGL::PRICE, 2);
     if (!quantity.isZero()) {
         if (const auto p = money.dividedBy(quantity, 2))
-            setNumber(QStringLiteral("PRICE"), *p);
+            setNumber(col::TJYGL::PRICE, *p);
     } else if (!price.isZero()) {
         if (const auto q = money.dividedBy(price, 4))
-            setNumber(QStringLiteral("ACOUNT"), *q);
+            setNumber(col::TJYGL::ACOUNT, *q);
         consumption();
     }
 }
 
 void Tfm_JYGLEdit::readingSet(const QString& column) {
-    setValue(QStringLiteral("BCXC"), QVariant());
-    const db::Decimal current = number(QStringLiteral("JYLC"), 4);
+    setValue(col::TJYGL::BCXC, QVariant());
+    const db::Decimal current = number(col::TJYGL::JYLC, 4);
     if (current.isZero()) {
-        setValue(QStringLiteral("YH"), QVariant());
+        setValue(col::TJYGL::YH, QVariant());
         return;
     }
-    const db::Decimal previous = number(QStringLiteral("SCLC"), 4);
+    const db::Decimal previous = number(col::TJYGL::SCLC, 4);
     if (previous > current) {
-        setValue(QStringLiteral("YH"), QVariant());
+        setValue(col::TJYGL::YH, QVariant());
         Msg::info(kReadingsMsg);
         focusField(column);
         return;
     }
-    setNumber(QStringLiteral("BCXC"), (current - previous).rounded(4));
+    setNumber(col::TJYGL::BCXC, (current - previous).rounded(4));
     consumption();
 }
 
 void Tfm_JYGLEdit::distanceSet() {
-    setValue(QStringLiteral("YH"), QVariant());
-    const db::Decimal distance = number(QStringLiteral("BCXC"), 4);
+    setValue(col::TJYGL::YH, QVariant());
+    const db::Decimal distance = number(col::TJYGL::BCXC, 4);
     if (distance.isZero())
         return;
-    setNumber(QStringLiteral("JYLC"), (number(QStringLiteral("SCLC"), 4) + distance).rounded(4));
+    setNumber(col::TJYGL::JYLC, (number(col::TJYGL::SCLC, 4) + distance).rounded(4));
     consumption();
 }
 
 void Tfm_JYGLEdit::fieldCommitted(const QString& column) {
-    if (column == QStringLiteral("YDFLAG"))
+    if (column == col::TJYGL::YDFLAG)
         kindChosen();
     else if (column == QStringLiteral("CARNO")) {
-        if (vehicleStep() && isCard(text(QStringLiteral("JYFS"))))
+        if (vehicleStep() && isCard(text(col::TJYGL::JYFS)))
             paymentChosen();
-    } else if (column == QStringLiteral("JYFS"))
+    } else if (column == col::TJYGL::JYFS)
         paymentChosen();
-    else if (column == QStringLiteral("YLNAME"))
+    else if (column == col::TJYGL::YLNAME)
         defaultPrice();
-    else if (column == QStringLiteral("PRICE"))
+    else if (column == col::TJYGL::PRICE)
         priceSet();
-    else if (column == QStringLiteral("ACOUNT"))
+    else if (column == col::TJYGL::ACOUNT)
         quantitySet();
-    else if (column == QStringLiteral("MONEY"))
+    else if (column == col::TJYGL::MONEY)
         amountSet();
-    else if (column == QStringLiteral("JYLC") || column == QStringLiteral("SCLC"))
+    else if (column == col::TJYGL::JYLC || column == col::TJYGL::SCLC)
         readingSet(column);
-    else if (column == QStringLiteral("BCXC"))
+    else if (column == col::TJYGL::BCXC)
         distanceSet();
 }
 
@@ -452,9 +453,9 @@ void Tfm_JYGLEdit::fieldCommitted(const QString& column) {
 bool Tfm_JYGLEdit::cardAccepted() {
     if (EditMode != Add)
         return true;
-    if (!isCard(text(QStringLiteral("JYFS"))))
-        setValue(QStringLiteral("YCODE"), QVariant());
-    const QString code = text(QStringLiteral("YCODE"));
+    if (!isCard(text(col::TJYGL::JYFS)))
+        setValue(col::TJYGL::YCODE, QVariant());
+    const QString code = text(col::TJYGL::YCODE);
     if (code.isEmpty())
         return true;
     std::optional<Fuel::Card> card;
@@ -473,11 +474,11 @@ bool Tfm_JYGLEdit::cardAccepted() {
         refusal = QStringLiteral("对不起,标识值与油电卡号的标识值不一致!");
     if (!refusal.isEmpty()) {
         Msg::info(refusal);
-        focusField(QStringLiteral("YCODE"));
+        focusField(col::TJYGL::YCODE);
         return false;
     }
     const db::Decimal balance = Tfm_DM::RoundTo(2, Formats::toDecimal(card->balance));
-    if (number(QStringLiteral("MONEY"), 2) > balance)
+    if (number(col::TJYGL::MONEY, 2) > balance)
         return Msg::ask(QStringLiteral("该卡余额( ") + balance.format(0, 2) + QStringLiteral(" )不足,请确认是否继续保存"));
     return true;
 }
@@ -485,21 +486,21 @@ bool Tfm_JYGLEdit::cardAccepted() {
 bool Tfm_JYGLEdit::validate() {
     const bool charging = kind() == 1;
     if (!passes({{[this] { return kind() < 0; }, QStringLiteral("对不起,加油充电标识不能为空!"), QStringLiteral("rg_Flag")},
-                 emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                 emptyCheck(col::TJYGL::CARID, QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
                  dateCheck(kDate, charging ? QStringLiteral("对不起,充电日期不能为空!") : QStringLiteral("对不起,加油日期不能为空!")),
-                 {[this, charging] { return !charging && text(QStringLiteral("YLNAME")).isEmpty(); },
+                 {[this, charging] { return !charging && text(col::TJYGL::YLNAME).isEmpty(); },
                   QStringLiteral("对不起,油料标号不能为空!"), QStringLiteral("edt_YLName")}}))
         return false;
     if (!cardAccepted())
         return false;
     // Both readings at the places they are kept: equal readings are allowed.
-    const db::Decimal previous = number(QStringLiteral("SCLC"), 4);
-    if (previous > number(QStringLiteral("JYLC"), 4)) {
+    const db::Decimal previous = number(col::TJYGL::SCLC, 4);
+    if (previous > number(col::TJYGL::JYLC, 4)) {
         Msg::info(kReadingsMsg);
-        setNumber(QStringLiteral("JYLC"), previous);
-        focusField(QStringLiteral("JYLC"));
+        setNumber(col::TJYGL::JYLC, previous);
+        focusField(col::TJYGL::JYLC);
         return false;
     }
-    setValue(QStringLiteral("DTDATE"), boxDate(kDate));
+    setValue(col::TJYGL::DTDATE, boxDate(kDate));
     return true;
 }

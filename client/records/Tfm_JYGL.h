@@ -4,6 +4,7 @@
 #include "client/framework/Tfm_BaseOperate.h"
 
 #include "db/Decimal.h"
+#include "schema/Columns.h"
 
 class QComboBox;
 
@@ -40,7 +41,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_JYGLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("UNITNAME"); }
+    QString firstField() const override { return col::TJYGL::UNITNAME; }
     void onNewRecord() override;
     void afterShow() override;
     void afterWalk() override;

@@ -1,6 +1,7 @@
 #include "client/records/Tfm_NJGL.h"
 
 #include "client/framework/Tfm_DM.h"
+#include "schema/Columns.h"
 
 Tfm_NJGL::Tfm_NJGL(QWidget* parent) : Tfm_BaseOperate(parent) {
     setObjectName(QStringLiteral("fm_NJGL"));
@@ -14,13 +15,13 @@ Tfm_NJGL::Tfm_NJGL(QWidget* parent) : Tfm_BaseOperate(parent) {
 QList<ListColumn> Tfm_NJGL::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).count(),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("年检日期")).width(90),
-            C::text(QStringLiteral("NJZH"), QStringLiteral("年检号")).width(120),
-            C::number(QStringLiteral("MONEY"), QStringLiteral("年检费用"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
-            C::text(QStringLiteral("UNITNAME"), QStringLiteral("车管所")).width(160),
-            C::text(QStringLiteral("YXQX"), QStringLiteral("到期日期")).width(90),
-            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(80),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::text(col::TNJGL::DTDATE, QStringLiteral("年检日期")).width(90),
+            C::text(col::TNJGL::NJZH, QStringLiteral("年检号")).width(120),
+            C::number(col::TNJGL::MONEY, QStringLiteral("年检费用"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
+            C::text(col::TNJGL::UNITNAME, QStringLiteral("车管所")).width(160),
+            C::text(col::TNJGL::YXQX, QStringLiteral("到期日期")).width(90),
+            C::text(col::TNJGL::HANDLER, QStringLiteral("经手人")).width(80),
+            C::text(col::TNJGL::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 Tfm_BaseFilter* Tfm_NJGL::createQueryDialog() {
@@ -47,23 +48,23 @@ Tfm_NJGLEdit::Tfm_NJGLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_
 
 QList<FieldDef> Tfm_NJGLEdit::fields() const {
     return {vehicleField(),
-            FieldDef::text(QStringLiteral("NJZH"), QStringLiteral("年 检 号：")),
+            FieldDef::text(col::TNJGL::NJZH, QStringLiteral("年 检 号：")),
             dateField(QStringLiteral("年检日期：")),
-            dateField(QStringLiteral("到期日期："), QStringLiteral("YXQX"), QStringLiteral("dt_DQDate")),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("年检费用：")).decimals(4),
-            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("车 管 所："), QStringLiteral("3")),
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
-            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+            dateField(QStringLiteral("到期日期："), col::TNJGL::YXQX, QStringLiteral("dt_DQDate")),
+            FieldDef::of(FieldDef::Decimal, col::TNJGL::MONEY, QStringLiteral("年检费用：")).decimals(4),
+            partnerField(col::TNJGL::UNITNAME, QStringLiteral("车 管 所："), QStringLiteral("3")),
+            staffField(col::TNJGL::HANDLER, QStringLiteral("经 手 人：")),
+            FieldDef::text(col::TNJGL::MEMO, QStringLiteral("备    注：")).spanning()};
 }
 
 void Tfm_NJGLEdit::onNewRecord() {
     const QDate today = Tfm_DM::instance().today();
-    setValue(QStringLiteral("DTDATE"), today);
-    setValue(QStringLiteral("YXQX"), validUntil(today));
+    setValue(col::TNJGL::DTDATE, today);
+    setValue(col::TNJGL::YXQX, validUntil(today));
 }
 
 bool Tfm_NJGLEdit::validate() {
-    return passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
-                   emptyCheck(QStringLiteral("DTDATE"), QStringLiteral("对不起,年检日期不能为空!"), QStringLiteral("dt_JFDate")),
-                   emptyCheck(QStringLiteral("YXQX"), QStringLiteral("对不起,到期日期不能为空!"), QStringLiteral("dt_DQDate"))});
+    return passes({emptyCheck(col::TNJGL::CARID, QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                   emptyCheck(col::TNJGL::DTDATE, QStringLiteral("对不起,年检日期不能为空!"), QStringLiteral("dt_JFDate")),
+                   emptyCheck(col::TNJGL::YXQX, QStringLiteral("对不起,到期日期不能为空!"), QStringLiteral("dt_DQDate"))});
 }

@@ -2,6 +2,7 @@
 #include "client/framework/RecordKindEdit.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseOperate.h"
+#include "schema/Columns.h"
 
 // "年检记录": annual inspections and the date until which each is valid.
 class Tfm_NJGL : public Tfm_BaseOperate {
@@ -29,7 +30,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_NJGLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("NJZH"); }
+    QString firstField() const override { return col::TNJGL::NJZH; }
     void onNewRecord() override;
     bool validate() override;
 };

@@ -2,6 +2,7 @@
 #include "client/framework/RecordKindEdit.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseOperate.h"
+#include "schema/Columns.h"
 
 // "事故记录": accidents, with their running number, handling and a photograph. The list never
 // reads the photographs; the editor reads the whole row.
@@ -30,7 +31,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_SGCLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("ZCODE"); }
+    QString firstField() const override { return col::TSGCL::ZCODE; }
     void onNewRecord() override;
     bool validate() override;
 };

@@ -2,6 +2,7 @@
 
 #include "common/Msg.h"
 #include "client/framework/Tfm_DM.h"
+#include "schema/Columns.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -16,11 +17,11 @@ const QString kReceiptRight = QStringLiteral("021205");
 // The receipt's fields: the record under the labels of its columns.
 QList<ListColumn> receiptFields() {
     using C = ListColumn;
-    return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),   C::text(QStringLiteral("DTDATE"), QStringLiteral("收款日期")),
-            C::text(QStringLiteral("TYPENAME"), QStringLiteral("收入项目")), C::text(QStringLiteral("MONEY"), QStringLiteral("收款金额")),
-            C::text(QStringLiteral("FKR"), QStringLiteral("付款人")),     C::text(QStringLiteral("MODE"), QStringLiteral("收费方式")),
-            C::text(QStringLiteral("AMOUT"), QStringLiteral("周期")),     C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注"))};
+    return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")),   C::text(col::TSRGL::DTDATE, QStringLiteral("收款日期")),
+            C::text(QStringLiteral("TYPENAME"), QStringLiteral("收入项目")), C::text(col::TSRGL::MONEY, QStringLiteral("收款金额")),
+            C::text(col::TSRGL::FKR, QStringLiteral("付款人")),     C::text(col::TSRGL::MODE, QStringLiteral("收费方式")),
+            C::text(col::TSRGL::AMOUT, QStringLiteral("周期")),     C::text(col::TSRGL::HANDLER, QStringLiteral("经手人")),
+            C::text(col::TSRGL::MEMO, QStringLiteral("备注"))};
 }
 }  // namespace
 
@@ -36,14 +37,14 @@ Tfm_SRGL::Tfm_SRGL(QWidget* parent) : Tfm_BaseOperate(parent) {
 QList<ListColumn> Tfm_SRGL::listColumns() const {
     using C = ListColumn;
     return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).count(),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("收款日期")).width(90),
+            C::text(col::TSRGL::DTDATE, QStringLiteral("收款日期")).width(90),
             C::text(QStringLiteral("TYPENAME"), QStringLiteral("收入项目")).width(120),
-            C::number(QStringLiteral("MONEY"), QStringLiteral("收款金额"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
-            C::text(QStringLiteral("MODE"), QStringLiteral("收费方式")).width(70),
-            C::number(QStringLiteral("AMOUT"), QStringLiteral("收费周期[月]")).width(80),
-            C::text(QStringLiteral("FKR"), QStringLiteral("付款人")).width(120),
-            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(80),
-            C::text(QStringLiteral("MEMO"), QStringLiteral("备注")).width(200)};
+            C::number(col::TSRGL::MONEY, QStringLiteral("收款金额"), QStringLiteral("0.00##;-0.00##")).sum(QStringLiteral(".00##")),
+            C::text(col::TSRGL::MODE, QStringLiteral("收费方式")).width(70),
+            C::number(col::TSRGL::AMOUT, QStringLiteral("收费周期[月]")).width(80),
+            C::text(col::TSRGL::FKR, QStringLiteral("付款人")).width(120),
+            C::text(col::TSRGL::HANDLER, QStringLiteral("经手人")).width(80),
+            C::text(col::TSRGL::MEMO, QStringLiteral("备注")).width(200)};
 }
 
 Tfm_BaseFilter* Tfm_SRGL::createQueryDialog() {
@@ -87,44 +88,44 @@ Tfm_SRGLEdit::Tfm_SRGLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_
 QList<FieldDef> Tfm_SRGLEdit::fields() const {
     return {vehicleField(),
             dateField(QStringLiteral("收款日期：")),
-            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("收入项目："), QStringLiteral("016"), QStringLiteral("TYPEID"),
+            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("收入项目："), QStringLiteral("016"), col::TSRGL::TYPEID,
                             QStringLiteral("edt_Type"))
                 .must(),
-            FieldDef::of(FieldDef::Decimal, QStringLiteral("MONEY"), QStringLiteral("收款金额：")).decimals(4).signedValue().must(),
-            FieldDef::of(FieldDef::FixedList, QStringLiteral("MODE"), QStringLiteral("收费方式："), QStringLiteral("cmb_Mode"))
+            FieldDef::of(FieldDef::Decimal, col::TSRGL::MONEY, QStringLiteral("收款金额：")).decimals(4).signedValue().must(),
+            FieldDef::of(FieldDef::FixedList, col::TSRGL::MODE, QStringLiteral("收费方式："), QStringLiteral("cmb_Mode"))
                 .entries({kOnce, kPeriodic}),
-            FieldDef::of(FieldDef::Integer, QStringLiteral("AMOUT"), QStringLiteral("周期[月]："), QStringLiteral("edt_ZH")).digitsOnly(),
-            FieldDef::text(QStringLiteral("FKR"), QStringLiteral("付 款 人：")),
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
-            FieldDef::text(QStringLiteral("MEMO"), QStringLiteral("备    注：")).spanning()};
+            FieldDef::of(FieldDef::Integer, col::TSRGL::AMOUT, QStringLiteral("周期[月]："), QStringLiteral("edt_ZH")).digitsOnly(),
+            FieldDef::text(col::TSRGL::FKR, QStringLiteral("付 款 人：")),
+            staffField(col::TSRGL::HANDLER, QStringLiteral("经 手 人：")),
+            FieldDef::text(col::TSRGL::MEMO, QStringLiteral("备    注：")).spanning()};
 }
 
 void Tfm_SRGLEdit::onNewRecord() {
     RecordKindEdit::onNewRecord();
-    setValue(QStringLiteral("MODE"), kOnce);
-    applyPeriod(QStringLiteral("MODE"), kPeriodic, QStringLiteral("AMOUT"));
+    setValue(col::TSRGL::MODE, kOnce);
+    applyPeriod(col::TSRGL::MODE, kPeriodic, col::TSRGL::AMOUT);
 }
 
 void Tfm_SRGLEdit::afterShow() {
     RecordKindEdit::afterShow();
     btn_Print->setEnabled(EditMode != Add);
-    applyPeriod(QStringLiteral("MODE"), kPeriodic, QStringLiteral("AMOUT"));
+    applyPeriod(col::TSRGL::MODE, kPeriodic, col::TSRGL::AMOUT);
 }
 
 void Tfm_SRGLEdit::fieldCommitted(const QString& column) {
-    if (column == QStringLiteral("MODE"))
-        applyPeriod(QStringLiteral("MODE"), kPeriodic, QStringLiteral("AMOUT"));
+    if (column == col::TSRGL::MODE)
+        applyPeriod(col::TSRGL::MODE, kPeriodic, col::TSRGL::AMOUT);
 }
 
 bool Tfm_SRGLEdit::validate() {
-    return passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
-                   emptyCheck(QStringLiteral("DTDATE"), QStringLiteral("对不起,收款日期不能为空!"), QStringLiteral("dt_JFDate")),
-                   emptyCheck(QStringLiteral("TYPEID"), QStringLiteral("对不起,收入项目不能为空!"), QStringLiteral("edt_Type")),
-                   zeroCheck(QStringLiteral("MONEY"), QStringLiteral("对不起,收款金额不能为空或零!")),
+    return passes({emptyCheck(col::TSRGL::CARID, QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+                   emptyCheck(col::TSRGL::DTDATE, QStringLiteral("对不起,收款日期不能为空!"), QStringLiteral("dt_JFDate")),
+                   emptyCheck(col::TSRGL::TYPEID, QStringLiteral("对不起,收入项目不能为空!"), QStringLiteral("edt_Type")),
+                   zeroCheck(col::TSRGL::MONEY, QStringLiteral("对不起,收款金额不能为空或零!")),
                    {[this] {
-                        if (text(QStringLiteral("MODE")) != kPeriodic)
+                        if (text(col::TSRGL::MODE) != kPeriodic)
                             return false;
-                        return value(QStringLiteral("AMOUT")).isNull() || value(QStringLiteral("AMOUT")).toInt() == 0;
+                        return value(col::TSRGL::AMOUT).isNull() || value(col::TSRGL::AMOUT).toInt() == 0;
                     },
                     QStringLiteral("对不起,按周期收费时周期不能为空或零!"), QStringLiteral("edt_ZH")}});
 }
@@ -142,7 +143,7 @@ void Tfm_SRGLEdit::printReceipt() {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
-    if (value(QStringLiteral("AUTOID")).isNull() || !value(QStringLiteral("AUTOID")).isValid()) {
+    if (value(col::TSRGL::AUTOID).isNull() || !value(col::TSRGL::AUTOID).isValid()) {
         Msg::info(QStringLiteral("对不起,当前无数据!"));
         return;
     }

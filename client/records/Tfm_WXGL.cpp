@@ -6,6 +6,7 @@
 #include "client/records/Tfm_WXGLEditQC.h"
 #include "common/Log.h"
 #include "client/records/RecordBook.h"
+#include "schema/Columns.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -61,27 +62,27 @@ QList<ListColumn> Tfm_WXGL::listColumns() const {
     using C = ListColumn;
     const QString four = QStringLiteral("0.####");
     return {C::text(QStringLiteral("CARNO"), QStringLiteral("车牌号")).width(80).count(),
-            C::text(QStringLiteral("FLAG"), QStringLiteral("保养")).width(45).check(),
-            C::text(QStringLiteral("DTDATE"), QStringLiteral("送修日期")).width(90),
-            C::text(QStringLiteral("CAUSE"), QStringLiteral("送修原因")).width(140),
-            C::text(QStringLiteral("UNITNAME"), QStringLiteral("修理厂")).width(140),
-            C::text(QStringLiteral("HANDLER"), QStringLiteral("经手人")).width(70),
-            C::text(QStringLiteral("YJQCDATE"), QStringLiteral("预计取车日期")).width(90),
-            C::text(QStringLiteral("SXMEMO"), QStringLiteral("送修备注")).width(120),
-            C::text(QStringLiteral("QCDATE"), QStringLiteral("取车日期")).width(90),
+            C::text(col::TWXGL::FLAG, QStringLiteral("保养")).width(45).check(),
+            C::text(col::TWXGL::DTDATE, QStringLiteral("送修日期")).width(90),
+            C::text(col::TWXGL::CAUSE, QStringLiteral("送修原因")).width(140),
+            C::text(col::TWXGL::UNITNAME, QStringLiteral("修理厂")).width(140),
+            C::text(col::TWXGL::HANDLER, QStringLiteral("经手人")).width(70),
+            C::text(col::TWXGL::YJQCDATE, QStringLiteral("预计取车日期")).width(90),
+            C::text(col::TWXGL::SXMEMO, QStringLiteral("送修备注")).width(120),
+            C::text(col::TWXGL::QCDATE, QStringLiteral("取车日期")).width(90),
             C::text(QStringLiteral("TYPENAME"), QStringLiteral("维保类别")).width(90),
-            C::number(QStringLiteral("MONEY"), QStringLiteral("维保费用"), QStringLiteral("0.00##;-0.00##"))
+            C::number(col::TWXGL::MONEY, QStringLiteral("维保费用"), QStringLiteral("0.00##;-0.00##"))
                 .width(80)
                 .sum(QStringLiteral(".00##")),
-            C::number(QStringLiteral("WXLC"), QStringLiteral("维保里程"), four).width(80),
-            C::text(QStringLiteral("QCMEMO"), QStringLiteral("取车备注")).width(120),
-            C::number(QStringLiteral("XCBYLC"), QStringLiteral("下次保养里程"), four).width(90),
-            C::text(QStringLiteral("DQDATE"), QStringLiteral("下次保养日期")).width(90)};
+            C::number(col::TWXGL::WXLC, QStringLiteral("维保里程"), four).width(80),
+            C::text(col::TWXGL::QCMEMO, QStringLiteral("取车备注")).width(120),
+            C::number(col::TWXGL::XCBYLC, QStringLiteral("下次保养里程"), four).width(90),
+            C::text(col::TWXGL::DQDATE, QStringLiteral("下次保养日期")).width(90)};
 }
 
 void Tfm_WXGL::showCollectCommand() {
     const int row = currentRow();
-    btn_QC->setText(row >= 0 && isSet(model()->value(row, QStringLiteral("QCDATE"))) ? kChange : kCollect);
+    btn_QC->setText(row >= 0 && isSet(model()->value(row, col::TWXGL::QCDATE)) ? kChange : kCollect);
     btn_QC->setEnabled(isOpen() && rowCount() > 0);
 }
 
@@ -123,7 +124,7 @@ void Tfm_WXGL::printVoucher() {
     }
     try {
         DetailLines lines = Maintenance::visitLines();
-        lines.load(Tfm_DM::instance().connection(), currentValue(QStringLiteral("PCODE")));
+        lines.load(Tfm_DM::instance().connection(), currentValue(col::TWXGL::PCODE));
         m_voucherLines = lines.rows();
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
@@ -182,29 +183,29 @@ Tfm_WXGLEdit::Tfm_WXGLEdit(QWidget* parent) : RecordKindEdit(QStringLiteral("fm_
 
 QList<FieldDef> Tfm_WXGLEdit::fields() const {
     return {vehicleField(),
-            FieldDef::of(FieldDef::Check, QStringLiteral("FLAG"), QStringLiteral("保养："), QStringLiteral("chk_Flag")),
+            FieldDef::of(FieldDef::Check, col::TWXGL::FLAG, QStringLiteral("保养："), QStringLiteral("chk_Flag")),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("送修日期："), kJFDate).must(),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("预计取车："), kYJQC),
-            partnerField(QStringLiteral("UNITNAME"), QStringLiteral("修 理 厂："), QStringLiteral("1")).must(),
-            staffField(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
-            FieldDef::text(QStringLiteral("CAUSE"), QStringLiteral("送修原因：")).spanning(),
-            FieldDef::text(QStringLiteral("SXMEMO"), QStringLiteral("送修备注：")).spanning()};
+            partnerField(col::TWXGL::UNITNAME, QStringLiteral("修 理 厂："), QStringLiteral("1")).must(),
+            staffField(col::TWXGL::HANDLER, QStringLiteral("经 手 人：")),
+            FieldDef::text(col::TWXGL::CAUSE, QStringLiteral("送修原因：")).spanning(),
+            FieldDef::text(col::TWXGL::SXMEMO, QStringLiteral("送修备注：")).spanning()};
 }
 
 void Tfm_WXGLEdit::onNewRecord() {
     RecordKindEdit::onNewRecord();
-    setValue(QStringLiteral("PCODE"), DetailLines::newKey());
-    setValue(QStringLiteral("FLAG"), 0);
+    setValue(col::TWXGL::PCODE, DetailLines::newKey());
+    setValue(col::TWXGL::FLAG, 0);
     setBoxDate(kJFDate, Tfm_DM::instance().today());
     setBoxDate(kYJQC, QDate());
 }
 
 void Tfm_WXGLEdit::showDates() {
-    setBoxDate(kJFDate, value(QStringLiteral("DTDATE")).toDate());
-    setBoxDate(kYJQC, value(QStringLiteral("YJQCDATE")).toDate());
+    setBoxDate(kJFDate, value(col::TWXGL::DTDATE).toDate());
+    setBoxDate(kYJQC, value(col::TWXGL::YJQCDATE).toDate());
     // The kind is fixed once the vehicle was collected.
     if (QWidget* flag = field(QStringLiteral("chk_Flag")))
-        flag->setEnabled(EditMode != View && !isSet(value(QStringLiteral("QCDATE"))));
+        flag->setEnabled(EditMode != View && !isSet(value(col::TWXGL::QCDATE)));
 }
 
 void Tfm_WXGLEdit::afterShow() {
@@ -223,19 +224,19 @@ void Tfm_WXGLEdit::afterWalk() {
 }
 
 bool Tfm_WXGLEdit::vehicleAvailable() {
-    const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString& status) {
+    const QString refusal = Maintenance::checkVehicle(value(col::TWXGL::CARID), QStringLiteral("可用"), [](const QString& status) {
         return Maintenance::visitRefusal(status);
     });
     if (refusal.isEmpty())
         return true;
     Msg::info(refusal);
-    setValue(QStringLiteral("CARID"), QVariant());
+    setValue(col::TWXGL::CARID, QVariant());
     setValue(QStringLiteral("CARNO"), QVariant());
     return false;
 }
 
 void Tfm_WXGLEdit::fieldCommitted(const QString& column) {
-    if (column != QStringLiteral("CARNO") || EditMode != Add || !isSet(value(QStringLiteral("CARID"))))
+    if (column != QStringLiteral("CARNO") || EditMode != Add || !isSet(value(col::TWXGL::CARID)))
         return;
     if (!vehicleAvailable())
         focusField(QStringLiteral("edt_Code"));
@@ -266,9 +267,9 @@ void Tfm_WXGLEdit::writeRecord(db::Connection& con) {
 }
 
 bool Tfm_WXGLEdit::validate() {
-    if (!passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+    if (!passes({emptyCheck(col::TWXGL::CARID, QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
                  dateCheck(kJFDate, QStringLiteral("对不起,送修日期不能为空!")),
-                 emptyCheck(QStringLiteral("UNITNAME"), QStringLiteral("对不起,修理厂不能为空!"))}))
+                 emptyCheck(col::TWXGL::UNITNAME, QStringLiteral("对不起,修理厂不能为空!"))}))
         return false;
     if (!activateRule())
         return false;
@@ -276,8 +277,8 @@ bool Tfm_WXGLEdit::validate() {
         focusField(QStringLiteral("edt_Code"));
         return false;
     }
-    setValue(QStringLiteral("DTDATE"), boxDate(kJFDate));
+    setValue(col::TWXGL::DTDATE, boxDate(kJFDate));
     const QDate expected = boxDate(kYJQC);
-    setValue(QStringLiteral("YJQCDATE"), expected.isValid() ? QVariant(expected) : QVariant());
+    setValue(col::TWXGL::YJQCDATE, expected.isValid() ? QVariant(expected) : QVariant());
     return true;
 }

@@ -3,6 +3,7 @@
 #include "client/framework/RecordKindEdit.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseOperate.h"
+#include "schema/Columns.h"
 
 class QComboBox;
 class QToolButton;
@@ -57,7 +58,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_WXGLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("UNITNAME"); }
+    QString firstField() const override { return col::TWXGL::UNITNAME; }
     void onNewRecord() override;
     void afterShow() override;
     void afterWalk() override;

@@ -8,6 +8,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "common/Log.h"
 #include "client/records/RecordBook.h"
+#include "schema/Columns.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -59,19 +60,19 @@ QList<FieldDef> Tfm_WXGLEditQC::fields() const {
         return FieldDef::of(FieldDef::Decimal, column, label).decimals(4);
     };
     return {vehicleField().readonly(),
-            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("维保类别："), QStringLiteral("009"), QStringLiteral("TYPEID"),
+            dictionaryField(QStringLiteral("TYPENAME"), QStringLiteral("维保类别："), QStringLiteral("009"), col::TWXGL::TYPEID,
                             QStringLiteral("edt_Type"))
                 .must(),
-            number(QStringLiteral("MONEY"), QStringLiteral("维保费用：")).noTab(),
-            number(QStringLiteral("WXLC"), QStringLiteral("维保里程：")),
-            number(QStringLiteral("XCBYLC"), QStringLiteral("下 次 保\n养 里 程：")),
+            number(col::TWXGL::MONEY, QStringLiteral("维保费用：")).noTab(),
+            number(col::TWXGL::WXLC, QStringLiteral("维保里程：")),
+            number(col::TWXGL::XCBYLC, QStringLiteral("下 次 保\n养 里 程：")),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("下 次 保\n养 日 期："), kXCBY),
             FieldDef::of(FieldDef::Date, QString(), QStringLiteral("取车日期："), kQCDate).must(),
-            FieldDef::text(QStringLiteral("QCMEMO"), QStringLiteral("取车备注：")).spanning()};
+            FieldDef::text(col::TWXGL::QCMEMO, QStringLiteral("取车备注：")).spanning()};
 }
 
 bool Tfm_WXGLEditQC::isMaintenance() const {
-    return value(QStringLiteral("FLAG")).toInt() == 1;
+    return value(col::TWXGL::FLAG).toInt() == 1;
 }
 
 FieldDef Tfm_WXGLEditQC::chooserOf(const FieldDef& declared) const {
@@ -111,19 +112,19 @@ void Tfm_WXGLEditQC::afterShow() {
         m_placed = true;
     }
     lockField(QStringLiteral("edt_Code"));
-    m_collected = isSet(value(QStringLiteral("QCDATE")));
+    m_collected = isSet(value(col::TWXGL::QCDATE));
     setWindowTitle(m_collected ? kChange : kCollect);
-    setBoxDate(kXCBY, value(QStringLiteral("DQDATE")).toDate());
-    setBoxDate(kQCDate, m_collected ? value(QStringLiteral("QCDATE")).toDate() : Tfm_DM::instance().today());
+    setBoxDate(kXCBY, value(col::TWXGL::DQDATE).toDate());
+    setBoxDate(kQCDate, m_collected ? value(col::TWXGL::QCDATE).toDate() : Tfm_DM::instance().today());
     btn_Delete->setEnabled(m_collected);
     // A visit without a link code takes its key as the code of its lines.
-    if (record().isLoaded() && !record().isNew() && text(QStringLiteral("PCODE")).isEmpty())
-        setValue(QStringLiteral("PCODE"), record().key().toString());
+    if (record().isLoaded() && !record().isNew() && text(col::TWXGL::PCODE).isEmpty())
+        setValue(col::TWXGL::PCODE, record().key().toString());
     const bool maintenance = isMaintenance();
-    showFieldRow(QStringLiteral("XCBYLC"), maintenance);
+    showFieldRow(col::TWXGL::XCBYLC, maintenance);
     showFieldRow(kXCBY, maintenance);
     try {
-        m_lines.load(Tfm_DM::instance().connection(), value(QStringLiteral("PCODE")));
+        m_lines.load(Tfm_DM::instance().connection(), value(col::TWXGL::PCODE));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
     }
@@ -208,19 +209,19 @@ bool Tfm_WXGLEditQC::takePart(int line, const QString& key) {
 
 bool Tfm_WXGLEditQC::validate() {
     const bool maintenance = isMaintenance();
-    if (!passes({emptyCheck(QStringLiteral("CARID"), QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
+    if (!passes({emptyCheck(col::TWXGL::CARID, QStringLiteral("对不起,车牌号不能为空!"), QStringLiteral("edt_Code")),
                  dateCheck(kQCDate, QStringLiteral("对不起,取车日期不能为空!")),
-                 emptyCheck(QStringLiteral("TYPEID"), QStringLiteral("对不起,维保类别不能为空!"), QStringLiteral("edt_Type")),
+                 emptyCheck(col::TWXGL::TYPEID, QStringLiteral("对不起,维保类别不能为空!"), QStringLiteral("edt_Type")),
                  {[this, maintenance] {
-                      return maintenance && isSet(value(QStringLiteral("XCBYLC"))) &&
-                             number(value(QStringLiteral("WXLC"))) > number(value(QStringLiteral("XCBYLC")));
+                      return maintenance && isSet(value(col::TWXGL::XCBYLC)) &&
+                             number(value(col::TWXGL::WXLC)) > number(value(col::TWXGL::XCBYLC));
                   },
-                  QStringLiteral("对不起,下次保养里程不能小于本次保养里程!"), QStringLiteral("XCBYLC")},
+                  QStringLiteral("对不起,下次保养里程不能小于本次保养里程!"), col::TWXGL::XCBYLC},
                  {[this, maintenance] { return maintenance && boxDate(kXCBY).isValid() && boxDate(kQCDate) > boxDate(kXCBY); },
                   QStringLiteral("对不起,下次保养日期不能小于本次保养日期!"), kXCBY}}))
         return false;
     if (!m_collected) {
-        const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("维修"), [](const QString&) {
+        const QString refusal = Maintenance::checkVehicle(value(col::TWXGL::CARID), QStringLiteral("维修"), [](const QString&) {
             return QStringLiteral("对不起,该车辆当前不是维保状态,\r\r不能进行取车操作!");
         });
         if (!refusal.isEmpty()) {
@@ -228,11 +229,11 @@ bool Tfm_WXGLEditQC::validate() {
             return false;
         }
     }
-    setValue(QStringLiteral("QCDATE"), boxDate(kQCDate));
+    setValue(col::TWXGL::QCDATE, boxDate(kQCDate));
     // The date box holds the stored date also while it is hidden (a repair visit), so a
     // date stored with the visit is kept.
     const QDate next = boxDate(kXCBY);
-    setValue(QStringLiteral("DQDATE"), next.isValid() ? QVariant(next) : QVariant());
+    setValue(col::TWXGL::DQDATE, next.isValid() ? QVariant(next) : QVariant());
     gd_PJMX->commitEditing();
     db::Decimal total;
     for (int i = 0; i < m_lines.count(); ++i) {
@@ -244,12 +245,12 @@ bool Tfm_WXGLEditQC::validate() {
         total = total + number(m_lines.value(i, QStringLiteral("JE")));
     }
     if (m_lines.count() > 0)
-        setValue(QStringLiteral("MONEY"), QVariant::fromValue(total));
+        setValue(col::TWXGL::MONEY, QVariant::fromValue(total));
     return true;
 }
 
 void Tfm_WXGLEditQC::writeRecord(db::Connection& con) {
-    saveWithLines(con, record(), m_lines, QStringLiteral("PCODE"));
+    saveWithLines(con, record(), m_lines, col::TWXGL::PCODE);
 }
 
 void Tfm_WXGLEditQC::removeCollection() {
@@ -260,7 +261,7 @@ void Tfm_WXGLEditQC::removeCollection() {
         Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
         return;
     }
-    const QString refusal = Maintenance::checkVehicle(value(QStringLiteral("CARID")), QStringLiteral("可用"), [](const QString&) {
+    const QString refusal = Maintenance::checkVehicle(value(col::TWXGL::CARID), QStringLiteral("可用"), [](const QString&) {
         return QStringLiteral("对不起,该车辆当前不是\"可用\"状态,\r\r不能删除其维保取车信息!");
     });
     if (!refusal.isEmpty()) {
@@ -269,12 +270,12 @@ void Tfm_WXGLEditQC::removeCollection() {
     }
     if (!Msg::ask(QStringLiteral("请确认是否删除维保取车信息")))
         return;
-    for (const char* c : {"QCDATE", "TYPENAME", "TYPEID", "MONEY", "WXXM", "SYCL", "QCMEMO", "WXLC", "XCBYLC", "DQDATE"})
-        setValue(QLatin1String(c), QVariant());
+    for (QLatin1String c : {col::TWXGL::QCDATE, QLatin1String("TYPENAME"), col::TWXGL::TYPEID, col::TWXGL::MONEY, col::TWXGL::WXXM, col::TWXGL::SYCL, col::TWXGL::QCMEMO, col::TWXGL::WXLC, col::TWXGL::XCBYLC, col::TWXGL::DQDATE})
+        setValue(c, QVariant());
     m_lines.removeAll();
     gd_PJMX->setLines(&m_lines);
     try {
-        saveWithLines(dm.connection(), record(), m_lines, QStringLiteral("PCODE"));
+        saveWithLines(dm.connection(), record(), m_lines, col::TWXGL::PCODE);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         Msg::info(QStringLiteral("写数据表失败,\r") + e.message());
@@ -299,20 +300,20 @@ QList<FieldDef> Tfm_WXGLView::fields() const {
         return FieldDef::of(FieldDef::Decimal, column, label).decimals(4);
     };
     return {vehicleField(),
-            FieldDef::of(FieldDef::Check, QStringLiteral("FLAG"), QStringLiteral("保养："), QStringLiteral("chk_Flag")),
-            FieldDef::of(FieldDef::Date, QStringLiteral("DTDATE"), QStringLiteral("送修日期："), QStringLiteral("dt_JFDate")),
-            FieldDef::of(FieldDef::Date, QStringLiteral("YJQCDATE"), QStringLiteral("预计取车："), QStringLiteral("dt_YJQC")),
-            FieldDef::text(QStringLiteral("UNITNAME"), QStringLiteral("修 理 厂：")),
-            FieldDef::text(QStringLiteral("HANDLER"), QStringLiteral("经 手 人：")),
-            FieldDef::text(QStringLiteral("CAUSE"), QStringLiteral("送修原因：")).spanning(),
-            FieldDef::text(QStringLiteral("SXMEMO"), QStringLiteral("送修备注：")).spanning(),
-            FieldDef::of(FieldDef::Date, QStringLiteral("QCDATE"), QStringLiteral("取车日期："), QStringLiteral("dt_QCDate")),
+            FieldDef::of(FieldDef::Check, col::TWXGL::FLAG, QStringLiteral("保养："), QStringLiteral("chk_Flag")),
+            FieldDef::of(FieldDef::Date, col::TWXGL::DTDATE, QStringLiteral("送修日期："), QStringLiteral("dt_JFDate")),
+            FieldDef::of(FieldDef::Date, col::TWXGL::YJQCDATE, QStringLiteral("预计取车："), QStringLiteral("dt_YJQC")),
+            FieldDef::text(col::TWXGL::UNITNAME, QStringLiteral("修 理 厂：")),
+            FieldDef::text(col::TWXGL::HANDLER, QStringLiteral("经 手 人：")),
+            FieldDef::text(col::TWXGL::CAUSE, QStringLiteral("送修原因：")).spanning(),
+            FieldDef::text(col::TWXGL::SXMEMO, QStringLiteral("送修备注：")).spanning(),
+            FieldDef::of(FieldDef::Date, col::TWXGL::QCDATE, QStringLiteral("取车日期："), QStringLiteral("dt_QCDate")),
             FieldDef::text(QStringLiteral("TYPENAME"), QStringLiteral("维保类别："), QStringLiteral("edt_Type")),
-            number(QStringLiteral("MONEY"), QStringLiteral("维保费用：")),
-            number(QStringLiteral("WXLC"), QStringLiteral("维保里程：")),
-            number(QStringLiteral("XCBYLC"), QStringLiteral("下次保养里程：")),
-            FieldDef::of(FieldDef::Date, QStringLiteral("DQDATE"), QStringLiteral("下次保养日期："), QStringLiteral("dt_XCBY")),
-            FieldDef::text(QStringLiteral("QCMEMO"), QStringLiteral("取车备注：")).spanning()};
+            number(col::TWXGL::MONEY, QStringLiteral("维保费用：")),
+            number(col::TWXGL::WXLC, QStringLiteral("维保里程：")),
+            number(col::TWXGL::XCBYLC, QStringLiteral("下次保养里程：")),
+            FieldDef::of(FieldDef::Date, col::TWXGL::DQDATE, QStringLiteral("下次保养日期："), QStringLiteral("dt_XCBY")),
+            FieldDef::text(col::TWXGL::QCMEMO, QStringLiteral("取车备注：")).spanning()};
 }
 
 void Tfm_WXGLView::showEvent(QShowEvent* e) {
@@ -335,9 +336,9 @@ void Tfm_WXGLView::afterWalk() {
 }
 
 void Tfm_WXGLView::showVisit() {
-    setWindowTitle(isSet(value(QStringLiteral("QCDATE"))) ? QStringLiteral("维修记录『已取车』") : QStringLiteral("维修记录『未取车』"));
+    setWindowTitle(isSet(value(col::TWXGL::QCDATE)) ? QStringLiteral("维修记录『已取车』") : QStringLiteral("维修记录『未取车』"));
     try {
-        m_lines.load(Tfm_DM::instance().connection(), value(QStringLiteral("PCODE")));
+        m_lines.load(Tfm_DM::instance().connection(), value(col::TWXGL::PCODE));
     } catch (const db::DbError& e) {
         Msg::failed(QStringLiteral("对不起,读取数据表失败!"), e, lcRecords());
     }

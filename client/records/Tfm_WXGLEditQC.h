@@ -1,6 +1,7 @@
 #pragma once
 #include "client/framework/DetailLines.h"
 #include "client/framework/RecordKindEdit.h"
+#include "schema/Columns.h"
 
 class DetailGrid;
 class QPushButton;
@@ -59,7 +60,7 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_WXGLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("UNITNAME"); }
+    QString firstField() const override { return col::TWXGL::UNITNAME; }
     void afterShow() override;
     void afterWalk() override;
     void showEvent(QShowEvent* e) override;

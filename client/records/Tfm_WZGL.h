@@ -2,6 +2,7 @@
 #include "client/framework/RecordKindEdit.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseOperate.h"
+#include "schema/Columns.h"
 
 // "违章记录": traffic violations, with the fine, the penalty points and the driver.
 class Tfm_WZGL : public Tfm_BaseOperate {
@@ -29,6 +30,6 @@ public:
 protected:
     QString datasetName() const override { return QStringLiteral("dst_WZGLEdit"); }
     QList<FieldDef> fields() const override;
-    QString firstField() const override { return QStringLiteral("TYPENAME"); }
+    QString firstField() const override { return col::TWZGL::TYPENAME; }
     bool validate() override;
 };
