@@ -5,7 +5,7 @@
 // collections, status-board and home-page ticks, reminder counts and a list load.
 //
 //  - office day: each workstation pauses between operations as a person does (exponential
-//    think times averaging 3 s from a fixed seed, shortened by one factor for the whole run), at
+//    think times averaging 3 s from a fixed seed, shortened ten times for the whole run), at
 //    N = 1, 5, 20 and 50;
 //  - stress: no pauses, N doubled until the p95 of a save passes 300 ms.
 // After every run the invariants are checked: no vehicle with two open trips or out and in the
@@ -524,13 +524,15 @@ int main(int argc, char** argv) {
     std::printf("server 127.0.0.1, %lld vehicles in the pool, 3 shared fuel cards, demo of scale %d\n",
                 qlonglong(f.vehicles.size()), scale);
 
-    // Office day: 3 s average think time, shortened 50 times for the run.
-    const double thinkFactor = 0.02;
+    // Office day: 3 s average think time, shortened ten times for the run (each workstation
+    // works ten times faster than a person would, so N = 20 loads the server as some 200 people
+    // do). N = 1 makes more operations than the others, so that its p95 rests on enough samples.
+    const double thinkFactor = 0.1;
     std::map<int, RunFigures> office;
     bool allHold = true;
     int lost = 0;
     for (int n : {1, 5, 20, 50}) {
-        office[n] = runDay(f, n, n == 1 ? 120 : 40, thinkFactor, con, cardStart);
+        office[n] = runDay(f, n, n == 1 ? 400 : 40, thinkFactor, con, cardStart);
         print("office day", n, office[n]);
         allHold = allHold && office[n].broken.isEmpty();
         lost += office[n].lost;

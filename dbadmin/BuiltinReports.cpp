@@ -17,9 +17,9 @@ int installBuiltinReports(db::Connection& conn) {
                          {t.code, t.name, t.version, QStringLiteral("系统"), QDate::currentDate(), QStringLiteral("内置报表"),
                           t.content});
             ++changes;
-        } else if (row.value(0, "FLAG").toInt() == 0 && row.value(0, "VER").toInt() < t.version) {
+        } else if (row.value(0, QStringLiteral("FLAG")).toInt() == 0 && row.value(0, QStringLiteral("VER")).toInt() < t.version) {
             conn.execute(QStringLiteral("UPDATE TREPORT SET NAME=?, VER=?, REPORT=?, DTDATE=? WHERE AUTOID=?"),
-                         {t.name, t.version, t.content, QDate::currentDate(), row.value(0, "AUTOID")});
+                         {t.name, t.version, t.content, QDate::currentDate(), row.value(0, QStringLiteral("AUTOID"))});
             ++changes;
         }
     }

@@ -25,6 +25,11 @@ QVariant nullValue() {
     return QVariant();
 }
 
+// NOTEFLAG of a record whose due-date reminder was dealt with (1) or is still open (0).
+QVariant handled(bool dealtWith) {
+    return dealtWith ? 1 : 0;
+}
+
 struct Entry {
     const char* name;
     const char* py;
@@ -651,16 +656,18 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
             nextDate = last && index % 8 == 2 ? today.addDays(rnd(1, 6)) : back.addDays(180);
         }
         exec(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,PCODE,FLAG,TYPEID,UNITNAME,HANDLER,CAUSE,SXMEMO,YJQCDATE,QCDATE,QCMEMO,"
-                            "MONEY,WXLC,DQDATE,XCBYLC,MEMO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                            "MONEY,WXLC,DQDATE,XCBYLC,MEMO,NOTEFLAG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
              {v.id, sent, pcode, service ? 1 : 0,
               service ? dict[QStringLiteral("012")][rnd(0, 2)] : dict[QStringLiteral("009")][rnd(0, 4)],
               QString::fromUtf8(kPartners[rnd(0, 1)].name), staff[v.driver].name,
               service ? QStringLiteral("定期保养") : QStringLiteral("行驶中有异响"), QString(), back, back,
-              QStringLiteral("已修好"), dec(total, 2), dec(visitKm, 4), nextDate, nextKm, QString()});
+              QStringLiteral("已修好"), dec(total, 2), dec(visitKm, 4), nextDate, nextKm, QString(), handled(!last)});
         ++counts.operatingRecords;
     }
 
     // Fees: a one-off fee and a yearly one; the yearly one of every third vehicle falls due soon.
+    // As in an office that has used the system for years, the reminders of every record but the
+    // latest of its kind were dealt with long ago (NOTEFLAG 1); only the latest can still be due.
     const QList<qint64>& feeItems = dict[QStringLiteral("011")];
     for (int h = 0; h < history; ++h) {
         exec(QStringLiteral("INSERT INTO TFEE (CARID,DTDATE,TYPEID,MONEY,MODE,AMOUT,UNITNAME,HANDLER,MEMO) VALUES (?,?,?,?,?,?,?,?,?)"),
@@ -668,9 +675,10 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
               QStringLiteral("首都停车管理中心"), staff[v.driver].name, QString()});
         const QDate paid = (h == history - 1 && index % 3 == 0) ? today.addMonths(-12).addDays(rnd(1, 5))
                                                                 : start.addDays(rnd(0, days / 2));
-        exec(QStringLiteral("INSERT INTO TFEE (CARID,DTDATE,TYPEID,MONEY,MODE,AMOUT,UNITNAME,HANDLER,MEMO) VALUES (?,?,?,?,?,?,?,?,?)"),
+        exec(QStringLiteral("INSERT INTO TFEE (CARID,DTDATE,TYPEID,MONEY,MODE,AMOUT,UNITNAME,HANDLER,MEMO,NOTEFLAG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
              {v.id, paid, feeItems[index % 2 ? 2 : 3], dec(index % 2 ? 480 : 1200), QStringLiteral("周期付"), 12,
-              QString::fromUtf8(index % 2 ? kPartners[5].name : "北京北斗星通导航"), staff[0].name, QString()});
+              QString::fromUtf8(index % 2 ? kPartners[5].name : "北京北斗星通导航"), staff[0].name, QString(),
+              handled(h != history - 1)});
         counts.operatingRecords += 2;
     }
 
@@ -679,25 +687,26 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
         const bool current = h == history - 1;
         const QDate until = current ? (index % 5 == 0 ? today.addDays(rnd(1, 6)) : today.addDays(rnd(30, 330)))
                                     : start.addDays(rnd(0, days));
-        exec(QStringLiteral("INSERT INTO TNJGL (CARID,DTDATE,NJZH,MONEY,UNITNAME,HANDLER,YXQX,MEMO) VALUES (?,?,?,?,?,?,?,?)"),
+        exec(QStringLiteral("INSERT INTO TNJGL (CARID,DTDATE,NJZH,MONEY,UNITNAME,HANDLER,YXQX,MEMO,NOTEFLAG) VALUES (?,?,?,?,?,?,?,?,?)"),
              {v.id, until.addYears(-1), QStringLiteral("NJ%1%2").arg(until.year()).arg(index + 1, 5, 10, QLatin1Char('0')),
-              dec(rnd(2, 6) * 50), QString::fromUtf8(kPartners[5].name), staff[v.driver].name, until, QString()});
+              dec(rnd(2, 6) * 50), QString::fromUtf8(kPartners[5].name), staff[v.driver].name, until, QString(),
+              handled(!current)});
         const QDate insured = current ? (index % 4 == 3 ? today.addDays(rnd(1, 6)) : today.addDays(rnd(30, 330)))
                                       : start.addDays(rnd(0, days));
-        exec(QStringLiteral("INSERT INTO TBXGL (CARID,DTDATE,TBH,XZNAME,MONEY,UNITNAME,HANDLER,YXQX,MEMO) VALUES (?,?,?,?,?,?,?,?,?)"),
+        exec(QStringLiteral("INSERT INTO TBXGL (CARID,DTDATE,TBH,XZNAME,MONEY,UNITNAME,HANDLER,YXQX,MEMO,NOTEFLAG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
              {v.id, insured.addYears(-1), QStringLiteral("PDAA%1%2").arg(insured.year()).arg(index + 1, 8, 10, QLatin1Char('0')),
               QStringLiteral("交强险,车损险,第三者责任险"), dec(rnd(30, 90) * 100), QString::fromUtf8(kPartners[6 + index % 2].name),
-              staff[0].name, insured, QString()});
+              staff[0].name, insured, QString(), handled(!current)});
         counts.operatingRecords += 2;
     }
 
     // Income for the trucks and buses: a monthly hire income.
     if (v.kind->type == 3 || v.kind->type == 4) {
         for (int h = 0; h < history; ++h) {
-            exec(QStringLiteral("INSERT INTO TSRGL (CARID,DTDATE,TYPEID,MONEY,MODE,AMOUT,FKR,HANDLER,MEMO) VALUES (?,?,?,?,?,?,?,?,?)"),
+            exec(QStringLiteral("INSERT INTO TSRGL (CARID,DTDATE,TYPEID,MONEY,MODE,AMOUT,FKR,HANDLER,MEMO,NOTEFLAG) VALUES (?,?,?,?,?,?,?,?,?,?)"),
                  {v.id, h == history - 1 ? today.addMonths(-1).addDays(rnd(1, 6)) : start.addDays(rnd(0, days)),
                   dict[QStringLiteral("016")][0], dec(rnd(30, 80) * 100), QStringLiteral("周期收"), 1,
-                  QStringLiteral("北京华联商贸有限公司"), staff[0].name, QString()});
+                  QStringLiteral("北京华联商贸有限公司"), staff[0].name, QString(), handled(h != history - 1)});
             exec(QStringLiteral("INSERT INTO TSRGL (CARID,DTDATE,TYPEID,MONEY,MODE,AMOUT,FKR,HANDLER,MEMO) VALUES (?,?,?,?,?,?,?,?,?)"),
                  {v.id, start.addDays(rnd(0, days)), dict[QStringLiteral("016")][1], dec(rnd(5, 30) * 100),
                   QStringLiteral("一次收"), nullValue(), QStringLiteral("天津物流公司"), staff[0].name, QString()});

@@ -285,17 +285,20 @@ void Tfm_ReportCenter::LoadList() {
         return;
     }
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QDate date = rows.value(r, "DTDATE").toDate();
+        const QDate date = rows.value(r, QStringLiteral("DTDATE")).toDate();
         QList<QStandardItem*> items;
-        auto* caption = new QStandardItem(m_icon, rows.text(r, "NAME"));
-        caption->setData(rows.value(r, "AUTOID").toLongLong(), KeyRole);
-        caption->setData(rows.text(r, "CODE"), CodeRole);
-        caption->setData(rows.text(r, "NAME"), NameRole);
-        caption->setToolTip(rows.text(r, "NAME"));
-        items << caption << new QStandardItem(rows.text(r, "CODE"))
-              << new QStandardItem(rows.isNull(r, rows.indexOf("VER")) ? QString() : QString::number(rows.value(r, "VER").toInt()))
+        auto* caption = new QStandardItem(m_icon, rows.text(r, QStringLiteral("NAME")));
+        caption->setData(rows.value(r, QStringLiteral("AUTOID")).toLongLong(), KeyRole);
+        caption->setData(rows.text(r, QStringLiteral("CODE")), CodeRole);
+        caption->setData(rows.text(r, QStringLiteral("NAME")), NameRole);
+        caption->setToolTip(rows.text(r, QStringLiteral("NAME")));
+        items << caption << new QStandardItem(rows.text(r, QStringLiteral("CODE")))
+              << new QStandardItem(rows.isNull(r, rows.indexOf(QStringLiteral("VER")))
+                                       ? QString()
+                                       : QString::number(rows.value(r, QStringLiteral("VER")).toInt()))
               << new QStandardItem(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString())
-              << new QStandardItem(rows.text(r, "UPNAME")) << new QStandardItem(rows.text(r, "MEMO"));
+              << new QStandardItem(rows.text(r, QStringLiteral("UPNAME")))
+              << new QStandardItem(rows.text(r, QStringLiteral("MEMO")));
         for (QStandardItem* it : items)
             it->setEditable(false);
         m_model->appendRow(items);

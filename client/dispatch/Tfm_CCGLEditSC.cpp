@@ -82,7 +82,7 @@ QList<FieldDef> Tfm_CCGLEditSC::fields() const {
         F::of(F::Date, {}, QStringLiteral("回车时间："), QStringLiteral("edt_BackDate")).must(),
         F::of(F::Time, {}, QStringLiteral("　"), QStringLiteral("edt_BackTime")),
         money(col::TCCGL::SCLC, QStringLiteral("回车里程：")).must(),
-        money("BCXC", QStringLiteral("本次行程：")),
+        money(QStringLiteral("BCXC"), QStringLiteral("本次行程：")),
         F::chooserField(col::TCCGL::POS, QStringLiteral("停放位置："), QStringLiteral("fm_Dictionary"), false, {},
                         QStringLiteral("022"), QStringLiteral("edt_POS")),
         money(col::TCCGL::TS, QStringLiteral("出车天数：")),

@@ -22,7 +22,7 @@ QList<FieldDef> Tfm_CCGLView::fields() const {
     auto number = [](const QString& column, const QString& label) {
         return F::of(F::Decimal, column, label, QStringLiteral("edt_") + column).decimals(4);
     };
-    return {text("CARNO", QStringLiteral("车 牌 号：")),
+    return {text(QStringLiteral("CARNO"), QStringLiteral("车 牌 号：")),
             F::chooserField(col::TCCGL::BILLNO, QStringLiteral("申请单："), QStringLiteral("fm_UseDJList"), true, {}, {},
                             QStringLiteral("edt_BILLNO")),
             text(col::TCCGL::DTDATE, QStringLiteral("出车时间：")),
@@ -38,7 +38,7 @@ QList<FieldDef> Tfm_CCGLView::fields() const {
             F::of(F::Memo, col::TCCGL::OUTMEMO, QStringLiteral("出车备注："), QStringLiteral("edt_OUTMEMO")),
             text(col::TCCGL::SCDATE, QStringLiteral("回车时间：")),
             number(col::TCCGL::SCLC, QStringLiteral("回车里程：")),
-            number("BCXC", QStringLiteral("本次行程：")).readonly(),
+            number(QStringLiteral("BCXC"), QStringLiteral("本次行程：")).readonly(),
             number(col::TCCGL::TS, QStringLiteral("出车天数：")),
             text(col::TCCGL::POS, QStringLiteral("停放位置：")),
             text(col::TCCGL::ETC, QStringLiteral("ETC 卡号：")),

@@ -234,8 +234,9 @@ std::optional<RequestDetails> requestDetails(db::Connection& con, const QVariant
         {request});
     if (r.isEmpty())
         return std::nullopt;
-    return RequestDetails{r.value(0, "DEPTID"),      r.value(0, "DEPTNAME"), r.value(0, "CAUSE"),
-                          r.value(0, "DESTINATION"), r.value(0, "CMEMO"),    r.value(0, "USENAME")};
+    return RequestDetails{r.value(0, QStringLiteral("DEPTID")), r.value(0, QStringLiteral("DEPTNAME")),
+                          r.value(0, QStringLiteral("CAUSE")),  r.value(0, QStringLiteral("DESTINATION")),
+                          r.value(0, QStringLiteral("CMEMO")),  r.value(0, QStringLiteral("USENAME"))};
 }
 
 bool requestNumberRequired(db::Connection& con) {
@@ -249,7 +250,7 @@ std::optional<LastFees> lastFees(db::Connection& con, const QVariant& car, const
                                     {car, destination});
     if (r.isEmpty())
         return std::nullopt;
-    return LastFees{r.value(0, "GLF"), r.value(0, "ETCGLF")};
+    return LastFees{r.value(0, QStringLiteral("GLF")), r.value(0, QStringLiteral("ETCGLF"))};
 }
 
 QVariant vehicleEtcCard(db::Connection& con, const QVariant& car) {
@@ -361,8 +362,12 @@ WriteResult lockedSave(db::Connection& con, EditRecord& record, const std::funct
 }  // namespace
 
 const QStringList& returnColumns() {
-    static const QStringList c = {"SCDATE", "SCLC", "TS",  "YFSR", "BZBZ", "BZJE", "CLBT", "JBBT", "ETC",
-                                  "ETCGLF", "GLF",  "XCF", "TCF",  "JSF",  "QTF",  "POS",  "INMEMO"};
+    static const QStringList c = {QStringLiteral("SCDATE"), QStringLiteral("SCLC"),  QStringLiteral("TS"),
+                                  QStringLiteral("YFSR"),   QStringLiteral("BZBZ"),  QStringLiteral("BZJE"),
+                                  QStringLiteral("CLBT"),   QStringLiteral("JBBT"),  QStringLiteral("ETC"),
+                                  QStringLiteral("ETCGLF"), QStringLiteral("GLF"),   QStringLiteral("XCF"),
+                                  QStringLiteral("TCF"),    QStringLiteral("JSF"),   QStringLiteral("QTF"),
+                                  QStringLiteral("POS"),    QStringLiteral("INMEMO")};
     return c;
 }
 

@@ -41,7 +41,7 @@ public:
         box->setObjectName(QStringLiteral("cmb_ExcelCol"));
         box->addItem(QString());
         for (char c = 'A'; c <= 'Z'; ++c)
-            box->addItem(QString(QChar(c)));
+            box->addItem(QString(QLatin1Char(c)));
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

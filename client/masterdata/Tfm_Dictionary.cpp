@@ -17,14 +17,17 @@
 
 const QList<QPair<QString, QString>>& Tfm_Dictionary::categories() {
     static const QList<QPair<QString, QString>> c = {
-        {QStringLiteral("民族"), "001"},     {QStringLiteral("籍贯"), "002"},     {QStringLiteral("学历"), "003"},
-        {QStringLiteral("职务"), "004"},     {QStringLiteral("车辆颜色"), "005"}, {QStringLiteral("车辆品牌"), "006"},
-        {QStringLiteral("车辆型号"), "007"}, {QStringLiteral("车辆类型"), "008"}, {QStringLiteral("油料标号"), "010"},
-        {QStringLiteral("维修类别"), "009"}, {QStringLiteral("费用项目"), "011"}, {QStringLiteral("保养类别"), "012"},
-        {QStringLiteral("违章项目"), "013"}, {QStringLiteral("保险种类"), "014"}, {QStringLiteral("请假类别"), "015"},
-        {QStringLiteral("收入项目"), "016"}, {QStringLiteral("目 的 地"), "017"}, {QStringLiteral("计量单位"), "018"},
-        {QStringLiteral("维保项目"), "019"}, {QStringLiteral("车队信息"), "020"}, {QStringLiteral("出车原因"), "021"},
-        {QStringLiteral("停放位置"), "022"}};
+        {QStringLiteral("民族"), QStringLiteral("001")},     {QStringLiteral("籍贯"), QStringLiteral("002")},
+        {QStringLiteral("学历"), QStringLiteral("003")},     {QStringLiteral("职务"), QStringLiteral("004")},
+        {QStringLiteral("车辆颜色"), QStringLiteral("005")}, {QStringLiteral("车辆品牌"), QStringLiteral("006")},
+        {QStringLiteral("车辆型号"), QStringLiteral("007")}, {QStringLiteral("车辆类型"), QStringLiteral("008")},
+        {QStringLiteral("油料标号"), QStringLiteral("010")}, {QStringLiteral("维修类别"), QStringLiteral("009")},
+        {QStringLiteral("费用项目"), QStringLiteral("011")}, {QStringLiteral("保养类别"), QStringLiteral("012")},
+        {QStringLiteral("违章项目"), QStringLiteral("013")}, {QStringLiteral("保险种类"), QStringLiteral("014")},
+        {QStringLiteral("请假类别"), QStringLiteral("015")}, {QStringLiteral("收入项目"), QStringLiteral("016")},
+        {QStringLiteral("目 的 地"), QStringLiteral("017")}, {QStringLiteral("计量单位"), QStringLiteral("018")},
+        {QStringLiteral("维保项目"), QStringLiteral("019")}, {QStringLiteral("车队信息"), QStringLiteral("020")},
+        {QStringLiteral("出车原因"), QStringLiteral("021")}, {QStringLiteral("停放位置"), QStringLiteral("022")}};
     return c;
 }
 
@@ -119,16 +122,26 @@ bool Tfm_Dictionary::CheckBeforeDelete(const QList<int>& rows) {
         QString category, table, column, prefix, text;
     };
     static const QList<Use> uses = {
-        {"008", "TCAR", "LXID", QStringLiteral("车辆类型编码:"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-        {"008", "TUSEQUESTION", "CARID", QStringLiteral("车辆类型编码:"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
-        {"009", "TWXGL", "TYPEID", QStringLiteral("维修类别编码:"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
-        {"011", "TFEE", "TYPEID", QStringLiteral("费用编码:"), QStringLiteral("在〖费用管理〗中已被使用,不能删除!")},
-        {"012", "TWXGL", "TYPEID", QStringLiteral("保养类别编码:"), QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
-        {"016", "TSRGL", "TYPEID", QStringLiteral("收入编码:"), QStringLiteral("在〖收入管理〗中已被使用,不能删除!")},
-        {"020", "TCAR", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
-        {"020", "TDRIVER", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖职员信息〗中已被使用,不能删除!")},
-        {"020", "TYCARD", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖油卡信息〗中已被使用,不能删除!")},
-        {"020", "TRUCDAUTH", "SSCD", QStringLiteral("车队编码:"), QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
+        {QStringLiteral("008"), QStringLiteral("TCAR"), QStringLiteral("LXID"), QStringLiteral("车辆类型编码:"),
+         QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+        {QStringLiteral("008"), QStringLiteral("TUSEQUESTION"), QStringLiteral("CARID"),
+         QStringLiteral("车辆类型编码:"), QStringLiteral("在〖用车申请〗中已被使用,不能删除!")},
+        {QStringLiteral("009"), QStringLiteral("TWXGL"), QStringLiteral("TYPEID"), QStringLiteral("维修类别编码:"),
+         QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
+        {QStringLiteral("011"), QStringLiteral("TFEE"), QStringLiteral("TYPEID"), QStringLiteral("费用编码:"),
+         QStringLiteral("在〖费用管理〗中已被使用,不能删除!")},
+        {QStringLiteral("012"), QStringLiteral("TWXGL"), QStringLiteral("TYPEID"), QStringLiteral("保养类别编码:"),
+         QStringLiteral("在〖维修保养〗中已被使用,不能删除!")},
+        {QStringLiteral("016"), QStringLiteral("TSRGL"), QStringLiteral("TYPEID"), QStringLiteral("收入编码:"),
+         QStringLiteral("在〖收入管理〗中已被使用,不能删除!")},
+        {QStringLiteral("020"), QStringLiteral("TCAR"), QStringLiteral("SSCD"), QStringLiteral("车队编码:"),
+         QStringLiteral("在〖车辆档案〗中已被使用,不能删除!")},
+        {QStringLiteral("020"), QStringLiteral("TDRIVER"), QStringLiteral("SSCD"), QStringLiteral("车队编码:"),
+         QStringLiteral("在〖职员信息〗中已被使用,不能删除!")},
+        {QStringLiteral("020"), QStringLiteral("TYCARD"), QStringLiteral("SSCD"), QStringLiteral("车队编码:"),
+         QStringLiteral("在〖油卡信息〗中已被使用,不能删除!")},
+        {QStringLiteral("020"), QStringLiteral("TRUCDAUTH"), QStringLiteral("SSCD"), QStringLiteral("车队编码:"),
+         QStringLiteral("在〖用户设置-车队〗中已被使用,不能删除!")}};
     const QString category = categoryCode();
     for (int r : rows) {
         const QString code = model()->value(r, col::TDICTIONARY::CODE).toString();

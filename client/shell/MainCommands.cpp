@@ -72,27 +72,40 @@ const MainCommand* find(const QString& id) {
 QStringList group(int tag) {
     switch (tag) {
     case 1:
-        return {"act_UseDJList", "act_UseDJ", "act_CCGL", "act_JYGL", "act_WXGL", "act_Fee", "act_WZGL",
-                "act_SGCL", "act_NJGL", "act_BXGL", "act_SRGL", "act_SMS", "act_TSGL", "act_BSJJL"};
+        return {QStringLiteral("act_UseDJList"), QStringLiteral("act_UseDJ"), QStringLiteral("act_CCGL"),
+                QStringLiteral("act_JYGL"),      QStringLiteral("act_WXGL"),  QStringLiteral("act_Fee"),
+                QStringLiteral("act_WZGL"),      QStringLiteral("act_SGCL"),  QStringLiteral("act_NJGL"),
+                QStringLiteral("act_BXGL"),      QStringLiteral("act_SRGL"),  QStringLiteral("act_SMS"),
+                QStringLiteral("act_TSGL"),      QStringLiteral("act_BSJJL")};
     case 2:
-        return {"act_Dictionary", "act_Department", "act_Driver", "act_Units", "act_Company", "act_YCard",
-                "act_CZJL", "act_ETC", "act_ETCCZJL", "act_Car", "act_PJ", "act_GBXX"};
+        return {QStringLiteral("act_Dictionary"), QStringLiteral("act_Department"), QStringLiteral("act_Driver"),
+                QStringLiteral("act_Units"),      QStringLiteral("act_Company"),    QStringLiteral("act_YCard"),
+                QStringLiteral("act_CZJL"),       QStringLiteral("act_ETC"),        QStringLiteral("act_ETCCZJL"),
+                QStringLiteral("act_Car"),        QStringLiteral("act_PJ"),         QStringLiteral("act_GBXX")};
     case 3:
-        return {"act_Role", "act_User", "act_ChangePWD", "act_MainPic", "act_SysSet", "act_GPS", "act_Help", "act_About"};
+        return {QStringLiteral("act_Role"),    QStringLiteral("act_User"),   QStringLiteral("act_ChangePWD"),
+                QStringLiteral("act_MainPic"), QStringLiteral("act_SysSet"), QStringLiteral("act_GPS"),
+                QStringLiteral("act_Help"),    QStringLiteral("act_About")};
     case 4:
-        return {"act_Backup", "act_Restore"};
+        return {QStringLiteral("act_Backup"), QStringLiteral("act_Restore")};
     default:
         return {};
     }
 }
 
 QList<QPair<QString, QString>> quickLinks() {
-    return {{"act_UseDJ", QStringLiteral("用车申请 | ")},   {"act_UseDJList", QStringLiteral("用车审批 | ")},
-            {"act_CCGL", QStringLiteral("出车记录 | ")},    {"act_JYGL", QStringLiteral("加油充电 | ")},
-            {"act_WXGL", QStringLiteral("维修保养 | ")},    {"act_Fee", QStringLiteral("费用管理 | ")},
-            {"act_WZGL", QStringLiteral("违章记录 | ")},    {"act_SGCL", QStringLiteral("事故记录 | ")},
-            {"act_NJGL", QStringLiteral("年检记录 | ")},    {"act_BXGL", QStringLiteral("保险记录 | ")},
-            {"act_SRGL", QStringLiteral("收入管理 | ")},    {"act_BSJJL", QStringLiteral("请假记录 ")}};
+    return {{QStringLiteral("act_UseDJ"), QStringLiteral("用车申请 | ")},
+            {QStringLiteral("act_UseDJList"), QStringLiteral("用车审批 | ")},
+            {QStringLiteral("act_CCGL"), QStringLiteral("出车记录 | ")},
+            {QStringLiteral("act_JYGL"), QStringLiteral("加油充电 | ")},
+            {QStringLiteral("act_WXGL"), QStringLiteral("维修保养 | ")},
+            {QStringLiteral("act_Fee"), QStringLiteral("费用管理 | ")},
+            {QStringLiteral("act_WZGL"), QStringLiteral("违章记录 | ")},
+            {QStringLiteral("act_SGCL"), QStringLiteral("事故记录 | ")},
+            {QStringLiteral("act_NJGL"), QStringLiteral("年检记录 | ")},
+            {QStringLiteral("act_BXGL"), QStringLiteral("保险记录 | ")},
+            {QStringLiteral("act_SRGL"), QStringLiteral("收入管理 | ")},
+            {QStringLiteral("act_BSJJL"), QStringLiteral("请假记录 ")}};
 }
 
 }  // namespace MainCommands
