@@ -48,6 +48,35 @@ QString registerVisit(db::Connection& con, EditRecord& record) {
     }
 }
 
+QString collectVisit(db::Connection& con, EditRecord& record, DetailLines& lines) {
+    const EditRecord before = record;
+    const DetailLines linesBefore = lines;
+    const QString refused = QStringLiteral("对不起,该车辆当前不是维保状态,\r\r不能进行取车操作!");
+    try {
+        return db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) -> QString {
+            record = before;
+            lines = linesBefore;
+            const db::RowSet car =
+                con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=? WITH LOCK"), {record.value(QStringLiteral("CARID"))});
+            if (car.isEmpty())
+                return QStringLiteral("对不起,该车牌不存在!");
+            if (car.value(0, 0).toString().trimmed() != QStringLiteral("维修"))
+                return refused;
+            const QVariant collected =
+                con.scalar(QStringLiteral("SELECT QCDATE FROM TWXGL WHERE AUTOID=?"), {record.value(QStringLiteral("AUTOID"))});
+            if (!collected.isNull())
+                return refused;
+            saveWithLines(con, record, lines, QStringLiteral("PCODE"));
+            tx.commit();
+            return QString();
+        });
+    } catch (const db::DbError&) {
+        record = before;
+        lines = linesBefore;
+        throw;
+    }
+}
+
 QVariant openVisit(const QVariant& carId) {
     return openVisit(Tfm_DM::instance().connection(), carId);
 }

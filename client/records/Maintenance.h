@@ -31,6 +31,14 @@ QString visitRefusal(const QString& status);
 // Throws db::DbError (nothing written, `record` as it was) when the save fails.
 QString registerVisit(db::Connection& con, EditRecord& record);
 
+// Collects a visit (its collection date and lines set in `record` and `lines`): in one
+// transaction the vehicle's row is locked, and the visit is stored only while the vehicle is
+// still "维修" and the visit has no collection date in the database. A second workstation
+// collecting the same vehicle at the same moment waits for the first and is then refused with
+// "对不起,该车辆当前不是维保状态,\r\r不能进行取车操作!". Returns the refusal (nothing written) or
+// empty when stored. Throws db::DbError (nothing written, record and lines as they were).
+QString collectVisit(db::Connection& con, EditRecord& record, DetailLines& lines);
+
 // The newest visit of the vehicle still at the workshop (no collection date); null when none.
 // Throws db::DbError.
 QVariant openVisit(const QVariant& carId);

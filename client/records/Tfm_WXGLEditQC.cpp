@@ -250,7 +250,15 @@ bool Tfm_WXGLEditQC::validate() {
 }
 
 void Tfm_WXGLEditQC::writeRecord(db::Connection& con) {
-    saveWithLines(con, record(), m_lines, col::TWXGL::PCODE);
+    if (m_collected) {
+        saveWithLines(con, record(), m_lines, col::TWXGL::PCODE);
+        return;
+    }
+    // Checked again under the vehicle's lock: another workstation may have collected it since
+    // the form was opened.
+    const QString refusal = Maintenance::collectVisit(con, record(), m_lines);
+    if (!refusal.isEmpty())
+        throw SaveRefusal{refusal};
 }
 
 void Tfm_WXGLEditQC::removeCollection() {

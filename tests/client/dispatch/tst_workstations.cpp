@@ -1,6 +1,7 @@
 #include "client/dispatch/RequestBook.h"
 #include "client/dispatch/TripBook.h"
 #include "client/framework/DatasetDef.h"
+#include "client/framework/DetailLines.h"
 #include "client/framework/EditRecord.h"
 #include "client/framework/Formats.h"
 #include "client/framework/SmsQueue.h"
@@ -347,6 +348,52 @@ private slots:
         }
         QCOMPARE(rec.isNew(), !refusal.isEmpty());
         QCOMPARE(openVisits(c), refusal.isEmpty() ? 1 : 0);
+        vehicleConsistent(c);
+    }
+
+    // Two clerks collecting the same vehicle from the workshop: the second waits for the first
+    // and is refused once it committed; nothing is collected twice.
+    void collectionMeetsAHeldCollection_data() {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("collected there, commits") << int(Commits) << QStringLiteral("对不起,该车辆当前不是维保状态,\r\r不能进行取车操作!");
+        QTest::newRow("collected there, rolls back") << int(RollsBack) << QString();
+        QTest::newRow("collected there, holds on") << int(HoldsOn) << QStringLiteral("conflict");
+    }
+    void collectionMeetsAHeldCollection() {
+        QFETCH(int, end);
+        QFETCH(QString, refusal);
+        const qint64 c = car(QStringLiteral("京W8"));
+        EditRecord visit = newVisit(c);
+        QCOMPARE(Maintenance::registerVisit(con(), visit), QString());
+        QCOMPARE(status(c), QStringLiteral("维修"));
+        const QVariant key = Maintenance::openVisit(con(), c);
+        EditRecord rec(Datasets::get("dst_WXGLEditQC"));
+        rec.load(con(), key.toString());
+        rec.setValue("QCDATE", m_now.date());
+        rec.setValue("QCMEMO", QStringLiteral("这边取车"));
+        DetailLines lines = Maintenance::visitLines();
+        const ScopedLockWait wait(con(), lockWaitFor(end));
+        {
+            HeldChange other(m_db.params());
+            other.execute("UPDATE TWXGL SET QCDATE=?, QCMEMO=? WHERE AUTOID=?", {m_now.date(), QStringLiteral("那边取车"), key});
+            ends(other, end);
+            if (refusal == "conflict") {
+                bool conflict = false;
+                try {
+                    Maintenance::collectVisit(con(), rec, lines);
+                } catch (const db::DbError& e) {
+                    conflict = e.isConflict();
+                }
+                QVERIFY(conflict);
+            } else {
+                QCOMPARE(Maintenance::collectVisit(con(), rec, lines), refusal);
+            }
+            QVERIFY(!con().inTransaction());
+        }
+        const QString memo = con().scalar("SELECT QCMEMO FROM TWXGL WHERE AUTOID=?", {key}).toString();
+        QCOMPARE(memo, end == Commits ? QStringLiteral("那边取车") : refusal.isEmpty() ? QStringLiteral("这边取车") : QString());
+        QCOMPARE(openVisits(c), end == Commits || refusal.isEmpty() ? 0 : 1);
         vehicleConsistent(c);
     }
 
