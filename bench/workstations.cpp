@@ -475,6 +475,25 @@ void print(const char* title, int n, const RunFigures& r) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     bench::QuietMessages quiet;
+    // For looking into one size: --office 1,20 runs only those office days, --no-stress leaves
+    // the stress runs out. The last line needs the office days at 1 and 20.
+    QList<int> sizes{1, 5, 20, 50};
+    bool stress = true;
+    // The copy's page cache (gfix -buffers): 65,536 pages of 8 KiB, as docs/install.md sets up a
+    // server; --buffers 0 leaves the server's default (2,048 pages, 16 MiB for the whole server).
+    int buffers = 65536;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--office") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString& n : args[++i].split(u','))
+                sizes << n.toInt();
+        } else if (args[i] == QStringLiteral("--no-stress")) {
+            stress = false;
+        } else if (args[i] == QStringLiteral("--buffers") && i + 1 < args.size()) {
+            buffers = args[++i].toInt();
+        }
+    }
     const int scale = 100;
     const QString demo = bench::demoPath(scale);
     if (!bench::makeDemo(demo, scale))
@@ -489,6 +508,10 @@ int main(int argc, char** argv) {
     const QString copy = dir.filePath(QStringLiteral("workstations.fdb"));
     if (!QFile::copy(demo, copy) || !QFile::setPermissions(copy, QFileDevice::Permissions(0x6666))) {
         std::printf("the working copy could not be made\n");
+        return 1;
+    }
+    if (buffers > 0 && QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-buffers"), QString::number(buffers), copy}) != 0) {
+        std::printf("gfix -buffers failed\n");
         return 1;
     }
     Fixture f;
@@ -521,8 +544,9 @@ int main(int argc, char** argv) {
         f.cards << code;
         cardStart.insert(code, *db::Decimal::parse(QStringLiteral("1000000")));
     }
-    std::printf("server 127.0.0.1, %lld vehicles in the pool, 3 shared fuel cards, demo of scale %d\n",
-                qlonglong(f.vehicles.size()), scale);
+    std::printf("server 127.0.0.1, %lld vehicles in the pool, 3 shared fuel cards, demo of scale %d, page cache %s\n",
+                qlonglong(f.vehicles.size()), scale,
+                buffers > 0 ? qPrintable(QStringLiteral("%1 pages").arg(buffers)) : "of the server");
 
     // Office day: 3 s average think time, shortened ten times for the run (each workstation
     // works ten times faster than a person would, so N = 20 loads the server as some 200 people
@@ -531,8 +555,8 @@ int main(int argc, char** argv) {
     std::map<int, RunFigures> office;
     bool allHold = true;
     int lost = 0;
-    for (int n : {1, 5, 20, 50}) {
-        office[n] = runDay(f, n, n == 1 ? 400 : 40, thinkFactor, con, cardStart);
+    for (int n : sizes) {
+        office[n] = runDay(f, n, n == 1 ? 400 : 60, thinkFactor, con, cardStart);
         print("office day", n, office[n]);
         allHold = allHold && office[n].broken.isEmpty();
         lost += office[n].lost;
@@ -540,7 +564,7 @@ int main(int argc, char** argv) {
     // Stress: no pauses, N doubled until a save's p95 passes 300 ms.
     int limit = 0;
     double opsAtLimit = 0;
-    for (int n = 2; n <= 128; n *= 2) {
+    for (int n = 2; stress && n <= 128; n *= 2) {
         const RunFigures r = runDay(f, n, 25, 0, con, cardStart);
         print("stress", n, r);
         allHold = allHold && r.broken.isEmpty();
