@@ -107,7 +107,4 @@ struct KindDef {
 const QList<KindDef>& allKinds();
 const KindDef* kindByName(const QString& kindOrCliNameOrClass);
 
-// The dictionary's category names and codes ("目的地" is also taken for "目 的 地").
-QString dictionaryCategoryCode(const QString& name);
-
 }  // namespace imp

@@ -1,5 +1,6 @@
 #include "import/ImportRun.h"
 
+#include "codes/DictionaryCategories.h"
 #include "import/ColumnExpr.h"
 #include "db/Connection.h"
 #include "common/Log.h"
@@ -350,7 +351,7 @@ struct ImportRun::Impl {
         // the dictionary's category name → its code
         for (const Entry& e : entries)
             if (e.field && e.field->lookup == Lookup::CategoryName) {
-                const QString code = dictionaryCategoryCode(text(e.column));
+                const QString code = Codes::dictionaryCategoryCode(text(e.column));
                 if (code.isEmpty())
                     throw RowFailure{QStringLiteral("对不起,\"所属分类\"值错误,只能为规定值")};
                 value.insert(e.column, code);

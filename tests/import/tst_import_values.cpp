@@ -1,6 +1,7 @@
 // Column expressions, value conversion and the settings checks of the import (no database).
 #include "import/ColumnExpr.h"
 #include "db/Decimal.h"
+#include "codes/DictionaryCategories.h"
 #include "import/ImportKinds.h"
 #include "import/ImportScheme.h"
 #include "import/ImportValues.h"
@@ -246,9 +247,9 @@ void TestImportValues::kindsAreComplete() {
     QCOMPARE(kinds.size(), QSet<QString>(kinds.begin(), kinds.end()).size());
     QCOMPARE(kindByName(QStringLiteral("maintenance"))->rightImport, QStringLiteral("020314"));
     QCOMPARE(kindByName(QStringLiteral("Tfm_UseInport"))->rightNew, QStringLiteral("021020"));
-    QCOMPARE(dictionaryCategoryCode(QStringLiteral("目的地")), QStringLiteral("017"));
-    QCOMPARE(dictionaryCategoryCode(QStringLiteral("油料标号")), QStringLiteral("010"));
-    QCOMPARE(dictionaryCategoryCode(QStringLiteral("汽车")), QString());
+    QCOMPARE(Codes::dictionaryCategoryCode(QStringLiteral("目的地")), QStringLiteral("017"));
+    QCOMPARE(Codes::dictionaryCategoryCode(QStringLiteral("油料标号")), QStringLiteral("010"));
+    QCOMPARE(Codes::dictionaryCategoryCode(QStringLiteral("汽车")), QString());
 }
 
 QTEST_GUILESS_MAIN(TestImportValues)
