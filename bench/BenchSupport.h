@@ -2,6 +2,7 @@
 // What the benchmarks share: the demo databases made with the database tool on first use, a
 // millisecond clock, the data module signed in as the administrator, and a message service
 // that shows nothing (it keeps the texts and answers every question with Yes).
+#include "client/framework/Tfm_DM.h"
 #include "db/Connection.h"
 #include "common/Msg.h"
 
@@ -101,6 +102,18 @@ inline QDateTime demoToday(db::Connection& con) {
     const QVariant newest = con.scalar(QStringLiteral("SELECT MAX(DTDATE) FROM TCCGL"));
     const QDate day = newest.isValid() && !newest.isNull() ? newest.toDateTime().date() : QDate::currentDate();
     return QDateTime(day, QTime(10, 0));
+}
+
+// Signs the data module in as the demo's administrator (every right, every fleet) and fixes its
+// clock to the demo's newest day.
+inline void signInAdmin(Tfm_DM& dm) {
+    dm.changeSession([](Session& s) {
+        s.UserCode = QStringLiteral("ADMIN");
+        s.UserName = QStringLiteral("admin");
+        s.IsAdmin = true;
+        s.FleetFilter = QStringLiteral("ALL");
+    });
+    dm.clock().fix(demoToday(dm.connection()));
 }
 
 class QuietMessages : public MessageService {

@@ -52,12 +52,7 @@ int main(int argc, char** argv) {
     p.database = QFileInfo(demo).absoluteFilePath();
     p.user = QStringLiteral("SYSDBA");
     dm.connection().open(p);
-    dm.changeSession([&](Session& s) {
-        s.UserCode = QStringLiteral("ADMIN");
-        s.IsAdmin = true;
-        s.FleetFilter = QStringLiteral("ALL");
-    });
-    dm.clock().fix(bench::demoToday(dm.connection()));  // the demo's newest day is "today"
+    bench::signInAdmin(dm);  // the demo's newest day is "today"
     std::printf("database          : %s\n", qPrintable(demo));
     std::printf("vehicles %lld, drivers %lld, open trips %lld, requests %lld\n",
                 dm.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM TCAR WHERE STOP=0")).toLongLong(),

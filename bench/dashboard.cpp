@@ -112,13 +112,7 @@ int main(int argc, char** argv) {
     p.database = QFileInfo(demo).absoluteFilePath();
     p.user = QStringLiteral("SYSDBA");
     dm.connection().open(p);
-    dm.changeSession([&](Session& s) {
-        s.UserCode = QStringLiteral("ADMIN");
-        s.IsAdmin = true;
-        s.FleetFilter = QStringLiteral("ALL");
-    });
-    // The demo's history ends at its newest trip: that day is "today".
-    dm.clock().fix(bench::demoToday(dm.connection()));
+    bench::signInAdmin(dm);  // the demo's newest day is "today"
     std::printf("database           : %s (today %s)\n", qPrintable(demo), qPrintable(dm.today().toString(Qt::ISODate)));
 
     // Opening the home tab: counters shown, then charts drawn; a warm-up opening, then four.

@@ -117,13 +117,7 @@ Figures measure(const QString& name, const QString& path) {
     f.name = name;
     Tfm_DM dm;
     dm.connection().open(paramsOf(path));
-    dm.changeSession([&](Session& s) {
-        s.UserCode = QStringLiteral("ADMIN");
-        s.UserName = QStringLiteral("admin");
-        s.IsAdmin = true;
-        s.FleetFilter = QStringLiteral("ALL");
-    });
-    dm.clock().fix(bench::demoToday(dm.connection()));
+    bench::signInAdmin(dm);  // the demo's newest day is "today"
     const QDate by = dm.today().addDays(7);
     const db::SqlWhere summary = DueSets::summary({}, by);
     db::RowSet r;

@@ -138,13 +138,7 @@ int main(int argc, char** argv) {
     p.database = QFileInfo(path).absoluteFilePath();
     p.user = QStringLiteral("SYSDBA");
     dm.connection().open(p);
-    dm.changeSession([&](Session& s) {
-        s.UserCode = QStringLiteral("ADMIN");
-        s.UserName = QStringLiteral("admin");
-        s.IsAdmin = true;
-        s.FleetFilter = QStringLiteral("ALL");
-    });
-    dm.clock().fix(bench::demoToday(dm.connection()));  // the demo's newest day is "today"
+    bench::signInAdmin(dm);  // the demo's newest day is "today"
 
     const db::SqlWhere sql = FuelList().statement();
     auto rawFetch = [&](int* rows) {

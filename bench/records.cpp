@@ -221,13 +221,7 @@ int main(int argc, char** argv) {
     p.database = copy.path();
     p.user = QStringLiteral("SYSDBA");
     dm.connection().open(p);
-    dm.changeSession([&](Session& s) {
-        s.UserCode = QStringLiteral("ADMIN");
-        s.UserName = QStringLiteral("admin");
-        s.IsAdmin = true;
-        s.FleetFilter = QStringLiteral("ALL");
-    });
-    dm.clock().fix(bench::demoToday(dm.connection()));
+    bench::signInAdmin(dm);  // the demo's newest day is "today"
 
     double worst = 0, worstAllDates = 0;
     bool photos = false;
