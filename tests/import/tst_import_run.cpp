@@ -12,6 +12,9 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 using namespace imp;
 
 namespace {
@@ -98,6 +101,7 @@ private slots:
     void fuelCardAndConsumption();
     void sharedCardAtAnotherWorkstation_data();
     void sharedCardAtAnotherWorkstation();
+    void importsAtOnceShareCards();
     void dictionaryCategories();
     void requestsFillTheirValues();
     void endDetectionAndLastRow_data();
@@ -514,6 +518,57 @@ void TestImportRun::sharedCardAtAnotherWorkstation() {
                                    QStringLiteral("第〖4〗行加油充电记录〖车牌号：京H9〗已导入")}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL WHERE YCODE='S-1'")), 4);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TYCARD WHERE CODE='S-1' AND YE=40")), 1);
+}
+
+// Several workstations import fuel records at the same moment, all paying with the same three
+// cards: every booking that meets another's uncommitted one waits, is tried again on what was
+// committed, and every import brings in all its rows; each card pays exactly for its records.
+void TestImportRun::importsAtOnceShareCards() {
+    const int workstations = 6, rowsEach = 30, batch = 10;
+    insert(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京H8','可用',0)"), {});
+    for (int c = 1; c <= 3; ++c)
+        insert(QStringLiteral("INSERT INTO TYCARD (CODE,DTDATE,STOP,YDFLAG,YE) VALUES (?,current_date,0,0,10000)"),
+               {QStringLiteral("S-%1").arg(c)});
+    QList<QStringList> rows;
+    for (int i = 0; i < rowsEach; ++i)
+        rows << QStringList{QStringLiteral("0"), QStringLiteral("京H8"), QStringLiteral("S-%1").arg(i % 3 + 1), QStringLiteral("油卡"),
+                            QStringLiteral("10")};
+    const KindDef* kind = kindByName(QStringLiteral("fuel"));
+    const Scheme scheme = schemeFor(*kind, QStringLiteral("YDFLAG=A|CARID=B|YCODE=C|JYFS=D|MONEY=E"));
+    std::vector<RunResult> results(workstations);
+    std::vector<QString> failures(workstations);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workstations; ++w)
+        threads.emplace_back([&, w] {
+            try {
+                db::Connection c;
+                c.open(m_db->params());
+                c.setLockWait(10);
+                RunOptions o;
+                o.today = kToday;
+                o.now = kNow;
+                o.operatorName = QStringLiteral("管理员");
+                o.batchSize = batch;
+                ImportRun r(c, *kind, scheme, o);
+                results[w] = r.run(sheetOf(rows));
+            } catch (const db::DbError& e) {
+                failures[w] = e.message();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    int retried = 0;
+    for (int w = 0; w < workstations; ++w) {
+        QVERIFY2(failures[w].isEmpty(), qPrintable(failures[w]));
+        QCOMPARE(results[w].outcome, RunResult::Completed);
+        QCOMPARE(results[w].imported, rowsEach);
+        retried += results[w].conflictsRetried;
+    }
+    qInfo("%d conflicts tried again", retried);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TJYGL")), qint64(workstations * rowsEach));
+    for (int c = 1; c <= 3; ++c)
+        QCOMPARE(con().scalar(QStringLiteral("SELECT YE FROM TYCARD WHERE CODE=?"), {QStringLiteral("S-%1").arg(c)}).value<db::Decimal>(),
+                 db::Decimal::fromInt(10000 - workstations * rowsEach / 3 * 10));
 }
 
 void TestImportRun::fuelCardAndConsumption() {
