@@ -6,7 +6,7 @@
 //
 //  - office day: each workstation pauses between operations as a person does (exponential
 //    think times averaging 3 s from a fixed seed, shortened ten times for the whole run), at
-//    N = 1, 5, 20 and 50;
+//    N = 1, 5, 20 and 50, the sizes taking turns in four rounds;
 //  - stress: no pauses, N doubled until the p95 of a save passes 300 ms.
 // After every run the invariants are checked: no vehicle with two open trips or out and in the
 // workshop at once, every vehicle's and driver's state matching its open trip or visit, every
@@ -126,8 +126,8 @@ struct Fixture {
 
 class Workstation {
 public:
-    Workstation(Fixture& f, int id, int operations, double thinkFactor, std::vector<Sample>& out)
-        : m_f(f), m_rng(1000 + id), m_operations(operations), m_think(thinkFactor), m_out(out) {}
+    Workstation(Fixture& f, int id, int round, int operations, double thinkFactor, std::vector<Sample>& out)
+        : m_f(f), m_rng(1000 + id + 7919 * round), m_operations(operations), m_think(thinkFactor), m_out(out) {}
 
     void run() {
         m_con.open(m_f.params);
@@ -422,12 +422,21 @@ QStringList checkInvariants(db::Connection& con, const Fixture& f, const QMap<QS
     return broken;
 }
 
-RunFigures runDay(Fixture& f, int workstations, int operationsEach, double thinkFactor, db::Connection& check,
-                  const QMap<QString, db::Decimal>& cardStart) {
+// The samples of one size, gathered over one run or several rounds.
+struct DayRun {
+    std::vector<Sample> samples;
+    double seconds = 0;
+    QStringList broken;  // invariants that did not hold after a run
+};
+
+// N workstations work through `operationsEach` operations each; their samples join `into`,
+// and the invariants are checked afterwards.
+void runDay(Fixture& f, int workstations, int round, int operationsEach, double thinkFactor, db::Connection& check,
+            const QMap<QString, db::Decimal>& cardStart, DayRun& into) {
     std::vector<std::vector<Sample>> samples(workstations);
     std::vector<std::unique_ptr<Workstation>> ws;
     for (int i = 0; i < workstations; ++i)
-        ws.push_back(std::make_unique<Workstation>(f, i, operationsEach, thinkFactor, samples[i]));
+        ws.push_back(std::make_unique<Workstation>(f, i, round, operationsEach, thinkFactor, samples[i]));
     QElapsedTimer t;
     t.start();
     std::vector<std::thread> threads;
@@ -435,27 +444,33 @@ RunFigures runDay(Fixture& f, int workstations, int operationsEach, double think
         threads.emplace_back([&w] { w->run(); });
     for (auto& th : threads)
         th.join();
-    RunFigures r;
-    r.seconds = t.elapsed() / 1000.0;
-    std::map<int, std::vector<double>> times;
+    into.seconds += t.elapsed() / 1000.0;
     for (const auto& list : samples)
-        for (const Sample& s : list) {
-            KindFigures& k = r.kinds[s.kind];
-            ++k.count;
-            k.retries += s.retries;
-            k.refused += s.refused;
-            k.lost += s.failed;
-            r.lost += s.failed;
-            ++r.operations;
-            times[s.kind].push_back(s.ms);
-        }
+        into.samples.insert(into.samples.end(), list.begin(), list.end());
+    into.broken << checkInvariants(check, f, cardStart);
+}
+
+RunFigures figuresOf(const DayRun& run) {
+    RunFigures r;
+    r.seconds = run.seconds;
+    r.broken = run.broken;
+    std::map<int, std::vector<double>> times;
+    for (const Sample& s : run.samples) {
+        KindFigures& k = r.kinds[s.kind];
+        ++k.count;
+        k.retries += s.retries;
+        k.refused += s.refused;
+        k.lost += s.failed;
+        r.lost += s.failed;
+        ++r.operations;
+        times[s.kind].push_back(s.ms);
+    }
     for (auto& [kind, k] : r.kinds) {
         k.p50 = percentile(times[kind], 0.5);
         k.p95 = percentile(times[kind], 0.95);
         if (isSave(kind))
             r.worstSaveP95 = std::max(r.worstSaveP95, k.p95);
     }
-    r.broken = checkInvariants(check, f, cardStart);
     return r;
 }
 
@@ -555,8 +570,15 @@ int main(int argc, char** argv) {
     std::map<int, RunFigures> office;
     bool allHold = true;
     int lost = 0;
+    // The sizes take turns, round after round, so that whatever else the machine does weighs on
+    // each of them alike; each size's samples are gathered over the rounds.
+    const int rounds = 4;
+    std::map<int, DayRun> days;
+    for (int round = 0; round < rounds; ++round)
+        for (int n : sizes)
+            runDay(f, n, round, (n == 1 ? 400 : 60) / rounds, thinkFactor, con, cardStart, days[n]);
     for (int n : sizes) {
-        office[n] = runDay(f, n, n == 1 ? 400 : 60, thinkFactor, con, cardStart);
+        office[n] = figuresOf(days[n]);
         print("office day", n, office[n]);
         allHold = allHold && office[n].broken.isEmpty();
         lost += office[n].lost;
@@ -565,7 +587,9 @@ int main(int argc, char** argv) {
     int limit = 0;
     double opsAtLimit = 0;
     for (int n = 2; stress && n <= 128; n *= 2) {
-        const RunFigures r = runDay(f, n, 25, 0, con, cardStart);
+        DayRun run;
+        runDay(f, n, 0, 25, 0, con, cardStart, run);
+        const RunFigures r = figuresOf(run);
         print("stress", n, r);
         allHold = allHold && r.broken.isEmpty();
         lost += r.lost;
