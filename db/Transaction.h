@@ -51,8 +51,10 @@ struct Retry {
 };
 // One more try at once: the change that won is committed by the time the second try reads.
 inline constexpr Retry kRetryOnce{2, 0, 0};
-// Shared cards and the like, where several workstations book the same row all day long.
-inline constexpr Retry kRetryShared{6, 20, 400};
+// Shared cards and the like, where several workstations book the same row all day long: ten
+// tries, pausing 20 ms doubled up to 400 ms (with the random part, some 5 s in all at most), so
+// that a save gives up only when the row stays taken far longer than any booking takes.
+inline constexpr Retry kRetryShared{10, 20, 400};
 
 // Sleeps the pause before the try after `triesDone`.
 void pauseBeforeRetry(const Retry& retry, int triesDone);
