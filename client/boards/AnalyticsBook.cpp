@@ -110,7 +110,7 @@ QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent) {
             const FillUp& f = fills[i];
             Link& l = links[i];
             l.sameDay = earlier > 0 && lastDate.isValid() && f.date == lastDate;
-            l.largest = earlier >= kMinHistory && f.amount > largest;
+            l.largest = earlier >= kLargestHistory && f.amount > largest;
             l.largestBefore = largest;
             if (f.reading) {
                 if (lastReading && *f.reading < *lastReading) {

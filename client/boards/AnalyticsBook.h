@@ -51,10 +51,11 @@ QString anomalyText(AnomalyKind kind);
 
 // The rolling median: the last kRollingWindow consumptions of the vehicle (same energy) before
 // the fill-up, once there are at least kMinHistory of them; "ever taken" is judged once the
-// vehicle has kMinHistory earlier fill-ups of that energy. The history read is the range and
+// vehicle has kLargestHistory earlier fill-ups of that energy. The history read is the range and
 // the year before it.
 constexpr int kRollingWindow = 5;
 constexpr int kMinHistory = 3;
+constexpr int kLargestHistory = 4;
 constexpr int kDefaultThresholdPercent = 30;
 
 struct Anomaly {
