@@ -147,6 +147,7 @@ QByteArray consumptionTrend(const QString& title, const QStringList& labels, con
          QJsonObject{{QStringLiteral("text"), title},
                      {QStringLiteral("left"), 20},
                      {QStringLiteral("textStyle"), QJsonObject{{QStringLiteral("fontSize"), 12}, {QStringLiteral("color"), QStringLiteral("rgb(100,100,100)")}}}}},
+        {QStringLiteral("animation"), false},
         {QStringLiteral("tooltip"), QJsonObject{{QStringLiteral("trigger"), QStringLiteral("axis")}}},
         {QStringLiteral("legend"), QJsonObject{{QStringLiteral("right"), 20}, {QStringLiteral("top"), 0}}},
         {QStringLiteral("grid"), QJsonObject{{QStringLiteral("left"), 50}, {QStringLiteral("bottom"), 30}, {QStringLiteral("right"), 20}}},
