@@ -124,6 +124,12 @@ int main(int argc, char** argv) {
         slowest = std::max(slowest, p.page);
         std::printf("%-24s: %8.1f ms (%d rows shown); its %lld statements bare %8.1f ms (%lld rows), ratio %.2f\n", p.name,
                     p.page, p.rows, qint64(p.statements().size()), p.bare, p.fetched, p.page / p.bare);
+        if (!qEnvironmentVariableIsEmpty("JY_BENCH_DETAIL"))
+            for (const db::SqlWhere& s : p.statements()) {
+                int n = 0;
+                const double t = bench::median([&] { n = con.select(s.text, s.params).rowCount(); }, 3);
+                std::printf("    %8.1f ms %7d rows  %s\n", t, n, qPrintable(s.text.left(110)));
+            }
         std::fflush(stdout);
     }
     std::printf("anomalies flagged       : %d\n", anomalies);

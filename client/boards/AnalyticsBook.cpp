@@ -57,6 +57,7 @@ struct FillUp {
     int energy = Fuel;
     QDate date;
     Decimal amount;
+    Decimal money;
     std::optional<Decimal> reading;
 };
 
@@ -73,7 +74,7 @@ struct Link {
     Decimal previousReading;
 };
 
-// The fill-ups ordered by vehicle, energy, date, key.
+// The fill-ups, ordered here by vehicle, energy, date, key (cheaper than by the server).
 QList<FillUp> readFillUps(db::Connection& con, const db::SqlWhere& s) {
     const db::RowSet r = con.select(s.text, s.params);
     QList<FillUp> out;
@@ -88,8 +89,18 @@ QList<FillUp> readFillUps(db::Connection& con, const db::SqlWhere& s) {
         const std::optional<Decimal> reading = optDec(r, i, 5);
         if (reading && *reading > Decimal())
             f.reading = reading;
+        f.money = dec(r, i, 6);
         out << f;
     }
+    std::sort(out.begin(), out.end(), [](const FillUp& a, const FillUp& b) {
+        if (a.car != b.car)
+            return a.car < b.car;
+        if (a.energy != b.energy)
+            return a.energy < b.energy;
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.key < b.key;
+    });
     return out;
 }
 
@@ -147,21 +158,17 @@ QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent) {
     return links;
 }
 
-QString fillUpSql(bool fromBound) {
-    return QStringLiteral("SELECT A.AUTOID,A.CARID,COALESCE(A.YDFLAG,0) YDFLAG,A.DTDATE,A.ACOUNT,A.JYLC FROM TJYGL A"
-                          " INNER JOIN TCAR B ON B.AUTOID=A.CARID WHERE ") +
-           (fromBound ? QStringLiteral("A.DTDATE BETWEEN ? AND ?") : QStringLiteral("A.DTDATE<=?"));
+// The join to the vehicle (B) where a condition on it needs one; without one the records are
+// read alone (a record of a vehicle no longer there is left out when the vehicles are matched).
+QString vehicleJoin(const Filter& f) {
+    return vehicleCondition(f).isEmpty() ? QString() : QStringLiteral(" INNER JOIN TCAR B ON B.AUTOID=A.CARID");
 }
 
-db::SqlWhere fillUps(const Filter& f, const std::optional<QDate>& from) {
-    const db::SqlWhere v = vehicleCondition(f);
-    db::SqlWhere s(fillUpSql(from.has_value()));
-    if (from)
-        s.params << *from << f.to;
-    else
-        s.params << f.to;
-    s.add(v);
-    s.add(QStringLiteral(" ORDER BY A.CARID,3,A.DTDATE,A.AUTOID"));
+db::SqlWhere fillUps(const Filter& f, const QDate& from) {
+    db::SqlWhere s(QStringLiteral("SELECT A.AUTOID,A.CARID,COALESCE(A.YDFLAG,0) YDFLAG,A.DTDATE,A.ACOUNT,A.JYLC,A.MONEY FROM TJYGL A") +
+                       vehicleJoin(f) + QStringLiteral(" WHERE A.DTDATE BETWEEN ? AND ?"),
+                   {from, f.to});
+    s.add(vehicleCondition(f));
     return s;
 }
 
@@ -221,7 +228,7 @@ QString tripRange() {
 
 db::SqlWhere driverTrips(const Filter& f) {
     db::SqlWhere s(QStringLiteral("SELECT A.CARID,COALESCE(A.DRIVERID,0) DRIVERID,MAX(A.DRIVERNAME) DRIVERNAME,SUM(") +
-                   tripDistance() + QStringLiteral(") KM FROM TCCGL A INNER JOIN TCAR B ON B.AUTOID=A.CARID WHERE 1=1"));
+                   tripDistance() + QStringLiteral(") KM FROM TCCGL A") + vehicleJoin(f) + QStringLiteral(" WHERE 1=1"));
     s.add(tripRange(), {startOf(f.from), startOf(f.to.addDays(1))});
     s.add(vehicleCondition(f));
     s.add(QStringLiteral(" GROUP BY A.CARID,2"));
@@ -291,7 +298,10 @@ FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPerce
         if (fu.date < f.from)
             continue;
         const Link& l = links[i];
-        const Vehicle v = vehicles.value(fu.car);
+        const auto known = vehicles.constFind(fu.car);
+        if (known == vehicles.cend())
+            continue;
+        const Vehicle& v = *known;
         const auto id = std::make_pair(fu.car, fu.energy);
         auto it = indexOf.find(id);
         if (it == indexOf.end()) {
@@ -434,8 +444,9 @@ struct MoneySource {
     const char* amount;
     const char* date;
 };
+// Fuel money comes with the fill-ups, read for their readings anyway.
 const MoneySource kMoney[] = {
-    {CostFuel, "TJYGL", "A.MONEY", "A.DTDATE"},       {CostMaintenance, "TWXGL", "A.MONEY", "A.QCDATE"},
+    {CostMaintenance, "TWXGL", "A.MONEY", "A.QCDATE"},
     {CostFees, "TFEE", "A.MONEY", "A.DTDATE"},        {CostInsurance, "TBXGL", "A.MONEY", "A.DTDATE"},
     {CostInspections, "TNJGL", "A.MONEY", "A.DTDATE"}, {CostAccidents, "TSGCL", "A.MYMONEY", "A.DTDATE"},
     {CostViolations, "TWZGL", "A.MONEY", "A.DTDATE"},
@@ -449,8 +460,8 @@ QString monthOf(const QString& column) {
 db::SqlWhere moneyStatement(const Filter& f, const char* table, const char* amount, const char* date) {
     const QString d = QLatin1String(date);
     db::SqlWhere s(QStringLiteral("SELECT A.CARID,") + monthOf(d) + QStringLiteral(" YM,SUM(") + QLatin1String(amount) +
-                   QStringLiteral(") AMOUNT FROM ") + QLatin1String(table) +
-                   QStringLiteral(" A INNER JOIN TCAR B ON B.AUTOID=A.CARID WHERE ") + d + QStringLiteral(" BETWEEN ? AND ?"),
+                   QStringLiteral(") AMOUNT FROM ") + QLatin1String(table) + QStringLiteral(" A") + vehicleJoin(f) +
+                   QStringLiteral(" WHERE ") + d + QStringLiteral(" BETWEEN ? AND ?"),
                    {f.from, f.to});
     s.add(vehicleCondition(f));
     s.add(QStringLiteral(" GROUP BY 1,2"));
@@ -463,7 +474,7 @@ db::SqlWhere tripMoney(const Filter& f) {
                    QStringLiteral(" YM,SUM(COALESCE(A.GLF,0)+COALESCE(A.ETCGLF,0)) TOLLS,"
                                   "SUM(COALESCE(A.BZJE,0)+COALESCE(A.CLBT,0)+COALESCE(A.JBBT,0)) SUBSIDIES,"
                                   "SUM(COALESCE(A.YFSR,0)) INCOME,SUM(") +
-                   tripDistance() + QStringLiteral(") KM FROM TCCGL A INNER JOIN TCAR B ON B.AUTOID=A.CARID WHERE 1=1"));
+                   tripDistance() + QStringLiteral(") KM FROM TCCGL A") + vehicleJoin(f) + QStringLiteral(" WHERE 1=1"));
     s.add(tripRange(), {startOf(f.from), startOf(f.to.addDays(1))});
     s.add(vehicleCondition(f));
     s.add(QStringLiteral(" GROUP BY 1,2"));
@@ -484,8 +495,9 @@ QList<db::SqlWhere> costStatements(const Filter& f) {
         out << moneyStatement(f, m.table, m.amount, m.date);
     out << moneyStatement(f, "TSRGL", "A.MONEY", "A.DTDATE");
     out << tripMoney(f);
-    // The fill-ups of the range and of the year before, for the reading each segment starts from.
-    out << fillUps(f, f.from.addYears(-1));
+    // The fill-ups of the range and of the months before, for the reading each segment starts
+    // from (and the fuel money).
+    out << fillUps(f, f.from.addMonths(-kCostLookbackMonths));
     return out;
 }
 
@@ -530,16 +542,21 @@ QList<CostRow> costs(db::Connection& con, const Filter& f, Grouping grouping) {
             if (fills[i].date >= f.from && links[i].backwards)
                 backwards.insert(fills[i].car);
         for (qsizetype i = 0; i < fills.size(); ++i) {
-            if (fills[i].date < f.from || !links[i].distance || backwards.contains(fills[i].car))
+            if (fills[i].date < f.from)
                 continue;
             Cell& c = cells[{fills[i].car, yearMonth(fills[i].date)}];
-            c.fuelKm = c.fuelKm + *links[i].distance;
+            c.costs[CostFuel] = c.costs[CostFuel] + fills[i].money;
+            if (links[i].distance && !backwards.contains(fills[i].car))
+                c.fuelKm = c.fuelKm + *links[i].distance;
         }
     }
 
     QMap<QString, CostRow> rows;
     for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        const Vehicle v = vehicles.value(it.key().first);
+        const auto known = vehicles.constFind(it.key().first);
+        if (known == vehicles.cend())
+            continue;  // a record of a vehicle outside the filter (or no longer there)
+        const Vehicle& v = *known;
         const int ym = it.key().second;
         QString label;
         switch (grouping) {
@@ -594,18 +611,18 @@ QList<db::SqlWhere> forecastStatements(const Filter& f, const QDate& today) {
     const db::SqlWhere v = vehicleCondition(f);
     // Services still to be reminded by mileage, read through their index from the vehicles.
     db::SqlWhere open(QStringLiteral(
-        "SELECT A.AUTOID,A.CARID,B.CODE,C.NAME TYPENAME,A.XCBYLC,A.DQDATE,B.MAXSCLC FROM TCAR B"
+        "SELECT A.AUTOID,A.CARID,B.CODE,C.NAME TYPENAME,A.XCBYLC,A.DQDATE,B.MAXSCLC,A.DTDATE FROM TCAR B"
         " INNER JOIN TWXGL A ON IIF(COALESCE(A.FLAG,0)=1 AND A.NOTEFLAG<>1 AND COALESCE(A.XCBYLC,0)>0, A.CARID, NULL)"
         "=B.AUTOID+0 LEFT JOIN TDICTIONARY C ON C.AUTOID=B.LXID WHERE 1=1"));
     open.add(v);
     const QDate first = today.addDays(-kForecastDays);
-    db::SqlWhere trips(QStringLiteral("SELECT A.CARID,MIN(NULLIF(A.CCLC,0)) LO,MAX(A.SCLC) HI FROM TCCGL A"
-                                      " INNER JOIN TCAR B ON B.AUTOID=A.CARID WHERE A.DTDATE>=? AND A.DTDATE<?"),
+    db::SqlWhere trips(QStringLiteral("SELECT A.CARID,MIN(NULLIF(A.CCLC,0)) LO,MAX(A.SCLC) HI FROM TCCGL A") + vehicleJoin(f) +
+                           QStringLiteral(" WHERE A.DTDATE>=? AND A.DTDATE<?"),
                        {startOf(first), startOf(today.addDays(1))});
     trips.add(v);
     trips.add(QStringLiteral(" GROUP BY 1"));
-    db::SqlWhere fuel(QStringLiteral("SELECT A.CARID,MIN(A.JYLC) LO,MAX(A.JYLC) HI FROM TJYGL A"
-                                     " INNER JOIN TCAR B ON B.AUTOID=A.CARID WHERE A.DTDATE BETWEEN ? AND ? AND A.JYLC>0"),
+    db::SqlWhere fuel(QStringLiteral("SELECT A.CARID,MIN(A.JYLC) LO,MAX(A.JYLC) HI FROM TJYGL A") + vehicleJoin(f) +
+                          QStringLiteral(" WHERE A.DTDATE BETWEEN ? AND ? AND A.JYLC>0"),
                       {first, today});
     fuel.add(v);
     fuel.add(QStringLiteral(" GROUP BY 1"));
@@ -632,9 +649,21 @@ QList<ServiceForecast> serviceForecast(db::Connection& con, const Filter& f, con
         for (int i = 0; i < r.rowCount(); ++i)
             spans[r.value(i, 0).toLongLong()].take(optDec(r, i, 1), optDec(r, i, 2));
     }
+    // Each vehicle's latest open service (by date, then key): the earlier ones were overtaken.
+    QHash<qint64, int> latest;
+    for (int i = 0; i < open.rowCount(); ++i) {
+        const qint64 car = open.value(i, 1).toLongLong();
+        const auto it = latest.constFind(car);
+        if (it != latest.cend()) {
+            const QDate was = dateOf(open.value(*it, 7)), is = dateOf(open.value(i, 7));
+            if (is < was || (is == was && open.value(i, 0).toLongLong() < open.value(*it, 0).toLongLong()))
+                continue;
+        }
+        latest.insert(car, i);
+    }
     const QDate leadBy = today.addDays(qMax(0, leadDays));
     QList<ServiceForecast> out;
-    for (int i = 0; i < open.rowCount(); ++i) {
+    for (const int i : std::as_const(latest)) {
         ServiceForecast s;
         s.key = open.value(i, 0).toLongLong();
         s.car = open.value(i, 1).toLongLong();

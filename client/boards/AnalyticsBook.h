@@ -139,7 +139,9 @@ struct CostRow {
     std::optional<db::Decimal> incomePerKm;  // income / km
 };
 // The kilometres of a vehicle in a month: its returned trips (SCLC − CCLC) when it has any,
-// otherwise its fuel and charging segments; a row adds up its vehicles' months.
+// otherwise its fuel and charging segments (a segment starts from the last reading of the
+// range or of the kCostLookbackMonths before it); a row adds up its vehicles' months.
+constexpr int kCostLookbackMonths = 3;
 QString kmSourceRule();
 QList<db::SqlWhere> costStatements(const Filter& f);
 QList<CostRow> costs(db::Connection& con, const Filter& f, Grouping grouping);
@@ -161,8 +163,8 @@ struct ServiceForecast {
     bool withinLead = false;            // due by today + the reminder's days ahead
     bool overdue = false;               // due before today
 };
-// Routine services (FLAG 1) not dealt with that name a next-service mileage, sorted by due
-// date (those without one last), then plate.
+// Each vehicle's latest routine service (FLAG 1, by visit date) not dealt with that names a
+// next-service mileage, sorted by due date (those without one last), then plate.
 QList<db::SqlWhere> forecastStatements(const Filter& f, const QDate& today);
 QList<ServiceForecast> serviceForecast(db::Connection& con, const Filter& f, const QDate& today, int leadDays);
 

@@ -287,7 +287,7 @@ private slots:
     //  U: next at 5000, already driven to 5200 (a trip long before): due today, within.
     //  V: next at 9000, no readings and no date: nothing projected, listed last.
     //  W: next at 20000 or 2024-03-20, no readings: overdue.
-    //  A repair visit and a service dealt with are not listed.
+    //  A repair visit, a service dealt with and S's older service (next at 11000) are not listed.
     void serviceForecastSortedByDate_data() {
         QTest::addColumn<QStringList>("expected");  // plate perDay projected due within overdue
         QTest::newRow("fixture") << QStringList{"W   2024-03-20 1 1", "U  2024-03-31 2024-03-31 1 0",
@@ -312,6 +312,8 @@ private slots:
         service(v, "9000", {});
         service(w, "20000", QDate(2024, 3, 20));
         service(s, "10600", {}, 0);     // repair visit
+        con().execute(QStringLiteral("INSERT INTO TWXGL (CARID,DTDATE,FLAG,XCBYLC,NOTEFLAG) VALUES (?,'2023-06-01',1,?,0)"),
+                      {s, dec("11000")});  // overtaken by the later service
         service(t, "12010", {}, 1, 1);  // dealt with
         trip(s, QDateTime(QDate(2024, 1, 15), QTime(8, 0)), "10000", "10500");
         fill(s, QDate(2024, 3, 20), "40", dec("11800"));
