@@ -263,7 +263,11 @@ Tfm_Analytics::Tfm_Analytics(QWidget* parent) : Tfm_BaseForm(parent) {
     v->addWidget(tab_Pages, 1);
 
     IniFile ini;
-    m_threshold = qBound(1, ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("AnomalyPercent"), kDefaultThresholdPercent), 1000);
+    // The anomaly threshold of the settings ("SysSet", "AnomalyPercent"), 1 to 1000 %; anything
+    // that is no number leaves the default.
+    bool isNumber = false;
+    const int percent = ini.readString(QStringLiteral("SysSet"), QStringLiteral("AnomalyPercent")).trimmed().toInt(&isNumber);
+    m_threshold = isNumber ? qBound(1, percent, 1000) : kDefaultThresholdPercent;
     m_leadDays = qMax(0, ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("NoteDays"), 7));
     lbl_FuelHint->setText(
         QStringLiteral("每次加油(充电)的数量计入它与上次读数之间的里程;油、电分开计算。异常:与本车最近%1次的中位油耗相差超过%2%、"
