@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,11 +87,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     int anomalies = 0;
+    QMap<QString, int> kinds;
     Page pages[] = {
         {"油耗分析 fuel economy",
          [&] {
              const Analytics::FuelEconomy e = Analytics::fuelEconomy(con, f);
              anomalies = int(e.anomalies.size());
+             kinds.clear();
+             for (const Analytics::Anomaly& a : e.anomalies)
+                 ++kinds[Analytics::anomalyText(a.kind)];
              return int(e.vehicles.size() + e.anomalies.size() + e.drivers.size());
          },
          [&] { return Analytics::fuelStatements(f); }},
@@ -132,7 +138,10 @@ int main(int argc, char** argv) {
             }
         std::fflush(stdout);
     }
-    std::printf("anomalies flagged       : %d\n", anomalies);
+    QStringList byKind;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        byKind << it.key() + QLatin1Char(' ') + QString::number(it.value());
+    std::printf("anomalies flagged       : %d (%s)\n", anomalies, qPrintable(byKind.join(QStringLiteral(", "))));
     std::printf("worst ratio page/its statements bare = %.2f (goal <= 1.5); slowest page %.1f ms (goal <= 1000 ms)\n", worst,
                 slowest);
     return worst <= 1.5 && slowest <= 1000 ? 0 : 2;

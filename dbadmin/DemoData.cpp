@@ -598,7 +598,7 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
             const double distance = v.odometer - lastFill;
             // What the distance since the last fill took, near the vehicle's rated consumption.
             // One vehicle in ten has one fill-up that looks wrong, for the vehicle analysis to
-            // find: twice the usual quantity, a reading typed 150 km too low, or a second
+            // find: twice the usual quantity, a reading typed lower than the one before, or a second
             // fill-up the same day.
             enum Odd { None, Excess, LowReading, SameDay };
             const Odd odd = index % 10 == 3 && fuelDone == fuels - 1 ? Odd((index / 10) % 3 + 1) : None;
@@ -606,7 +606,7 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
                                            : (electric ? rnd(50, 120) : rnd(30, 55));
             if (odd == Excess)
                 quantity *= 2;
-            const double reading = odd == LowReading && distance > 300 ? v.odometer - 150 : v.odometer;
+            const double reading = odd == LowReading && lastFill > 200 ? lastFill - 150 : v.odometer;
             const double money = std::round(quantity * price * 100) / 100;
             const QString grade = electric ? QStringLiteral("CD%1%2").arg(d.toString(QStringLiteral("yyyyMMdd"))).arg(index, 4, 10, QLatin1Char('0'))
                                            : dictNames[QStringLiteral("010")][v.kind->type == 3 || v.kind->type == 4 ? 3 : rnd(0, 1)];

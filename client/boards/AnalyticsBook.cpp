@@ -104,8 +104,15 @@ QList<FillUp> readFillUps(db::Connection& con, const db::SqlWhere& s) {
     return out;
 }
 
+// What a vehicle took before the fill-ups read: its largest fill-up and how many (per energy).
+struct Before {
+    Decimal largest;
+    int count = 0;
+};
+using History = QHash<std::pair<qint64, int>, Before>;
+
 // Walks each vehicle's chain of each energy: links[i] belongs to fills[i].
-QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent) {
+QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent, const History& history = {}) {
     QList<Link> links(fills.size());
     qsizetype start = 0;
     while (start < fills.size()) {
@@ -114,14 +121,16 @@ QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent) {
             ++end;
         std::optional<Decimal> lastReading;
         QDate lastDate;
-        Decimal largest;
-        int earlier = 0;
+        const Before before = history.value({fills[start].car, fills[start].energy});
+        Decimal largest = before.largest;
+        int earlier = before.count;
+        bool first = true;
         QList<Decimal> recent;  // the last consumptions, oldest first
         for (qsizetype i = start; i < end; ++i) {
             const FillUp& f = fills[i];
             Link& l = links[i];
-            l.sameDay = earlier > 0 && lastDate.isValid() && f.date == lastDate;
-            l.largest = earlier >= kLargestHistory && f.amount > largest;
+            l.sameDay = !first && f.date == lastDate;
+            l.largest = earlier >= kLargestHistory && f.amount * kHundred > largest * Decimal::fromInt(100 + kLargestMarginPercent);
             l.largestBefore = largest;
             if (f.reading) {
                 if (lastReading && *f.reading < *lastReading) {
@@ -152,6 +161,7 @@ QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent) {
                 largest = f.amount;
             ++earlier;
             lastDate = f.date;
+            first = false;
         }
         start = end;
     }
@@ -162,6 +172,26 @@ QList<Link> walk(const QList<FillUp>& fills, int thresholdPercent) {
 // read alone (a record of a vehicle no longer there is left out when the vehicles are matched).
 QString vehicleJoin(const Filter& f) {
     return vehicleCondition(f).isEmpty() ? QString() : QStringLiteral(" INNER JOIN TCAR B ON B.AUTOID=A.CARID");
+}
+
+// The largest fill-up and the number of fill-ups of each vehicle and energy before `before`.
+db::SqlWhere fillUpHistory(const Filter& f, const QDate& before) {
+    db::SqlWhere s(QStringLiteral("SELECT A.CARID,COALESCE(A.YDFLAG,0) YDFLAG,MAX(A.ACOUNT) LARGEST,COUNT(*) N FROM TJYGL A") +
+                       vehicleJoin(f) + QStringLiteral(" WHERE A.DTDATE<?"),
+                   {before});
+    s.add(vehicleCondition(f));
+    s.add(QStringLiteral(" GROUP BY 1,2"));
+    return s;
+}
+
+History readHistory(db::Connection& con, const db::SqlWhere& s) {
+    const db::RowSet r = con.select(s.text, s.params);
+    History out;
+    out.reserve(r.rowCount());
+    for (int i = 0; i < r.rowCount(); ++i)
+        out.insert({r.value(i, 0).toLongLong(), r.value(i, 1).toInt() == 1 ? Charge : Fuel},
+                   Before{dec(r, i, 2), r.value(i, 3).toInt()});
+    return out;
 }
 
 db::SqlWhere fillUps(const Filter& f, const QDate& from) {
@@ -279,14 +309,15 @@ std::optional<Decimal> percentAgainst(const Decimal& value, const Decimal& refer
 // --- 油耗分析 -------------------------------------------------------------------------------
 
 QList<db::SqlWhere> fuelStatements(const Filter& f) {
-    return {vehiclesStatement(f), fillUps(f, f.from.addYears(-1)), driverTrips(f)};
+    const QDate historyStart = f.from.addMonths(-kLookbackMonths);
+    return {vehiclesStatement(f), fillUps(f, historyStart), driverTrips(f), fillUpHistory(f, historyStart)};
 }
 
 FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPercent) {
     const QList<db::SqlWhere> statements = fuelStatements(f);
     const QHash<qint64, Vehicle> vehicles = readVehicles(con, statements[0]);
     const QList<FillUp> fills = readFillUps(con, statements[1]);
-    const QList<Link> links = walk(fills, thresholdPercent);
+    const QList<Link> links = walk(fills, thresholdPercent, readHistory(con, statements[3]));
 
     FuelEconomy out;
     // One row per vehicle and energy with fill-ups in the range.
@@ -497,7 +528,7 @@ QList<db::SqlWhere> costStatements(const Filter& f) {
     out << tripMoney(f);
     // The fill-ups of the range and of the months before, for the reading each segment starts
     // from (and the fuel money).
-    out << fillUps(f, f.from.addMonths(-kCostLookbackMonths));
+    out << fillUps(f, f.from.addMonths(-kLookbackMonths));
     return out;
 }
 

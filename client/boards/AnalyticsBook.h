@@ -50,12 +50,15 @@ enum class AnomalyKind {
 QString anomalyText(AnomalyKind kind);
 
 // The rolling median: the last kRollingWindow consumptions of the vehicle (same energy) before
-// the fill-up, once there are at least kMinHistory of them; "ever taken" is judged once the
-// vehicle has kLargestHistory earlier fill-ups of that energy. The history read is the range and
-// the year before it.
+// the fill-up, once there are at least kMinHistory of them, read from the range and the
+// kLookbackMonths before it; "ever taken" is judged over the vehicle's whole history of that energy once it
+// has kLargestHistory earlier fill-ups, and only when the fill-up exceeds the largest of them
+// by more than kLargestMarginPercent.
 constexpr int kRollingWindow = 5;
+constexpr int kLookbackMonths = 3;
 constexpr int kMinHistory = 3;
 constexpr int kLargestHistory = 4;
+constexpr int kLargestMarginPercent = 10;
 constexpr int kDefaultThresholdPercent = 30;
 
 struct Anomaly {
@@ -117,7 +120,7 @@ struct FuelEconomy {
     QList<DriverEconomy> drivers;    // by type, energy, per100
 };
 
-// The statements the page runs, in order (vehicles, fill-ups, trips), with their values.
+// The statements the page runs (vehicles, fill-ups, trips, the fill-ups before), with their values.
 QList<db::SqlWhere> fuelStatements(const Filter& f);
 FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPercent = kDefaultThresholdPercent);
 
@@ -140,8 +143,7 @@ struct CostRow {
 };
 // The kilometres of a vehicle in a month: its returned trips (SCLC − CCLC) when it has any,
 // otherwise its fuel and charging segments (a segment starts from the last reading of the
-// range or of the kCostLookbackMonths before it); a row adds up its vehicles' months.
-constexpr int kCostLookbackMonths = 3;
+// range or of the kLookbackMonths before it); a row adds up its vehicles' months.
 QString kmSourceRule();
 QList<db::SqlWhere> costStatements(const Filter& f);
 QList<CostRow> costs(db::Connection& con, const Filter& f, Grouping grouping);
