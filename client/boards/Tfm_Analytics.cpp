@@ -271,9 +271,10 @@ Tfm_Analytics::Tfm_Analytics(QWidget* parent) : Tfm_BaseForm(parent) {
     m_leadDays = qMax(0, ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("NoteDays"), 7));
     lbl_FuelHint->setText(
         QStringLiteral("每次加油(充电)的数量计入它与上次读数之间的里程;油、电分开计算。异常:与本车最近%1次的中位油耗相差超过%2%、"
-                       "里程读数倒退(该车不计入平均)、超过以往最大加注量、同日重复加注。双击异常记录打开加油记录。")
+                       "里程读数倒退(该车不计入平均)、比以往最大加注量多%3%以上、同日重复加注。双击异常记录打开加油记录。")
             .arg(kRollingWindow)
-            .arg(m_threshold));
+            .arg(m_threshold)
+            .arg(kLargestMarginPercent));
     lbl_ServiceHint->setText(QStringLiteral("日均里程取最近%1天的出车与加油里程读数;预计日期与下次保养日期取较早者;%2天内到期的显示为红色。")
                                  .arg(kForecastDays)
                                  .arg(m_leadDays));
