@@ -137,11 +137,11 @@ QByteArray consumptionTrend(const QString& title, const QStringList& labels, con
             s.insert(QStringLiteral("lineStyle"), QJsonObject{{QStringLiteral("type"), QStringLiteral("dashed")}});
         return s;
     };
-    QJsonArray series{line(QStringLiteral("百公里消耗"), points(values), "rgb(91,143,250)", false)};
-    if (rated)
-        series.append(line(QStringLiteral("额定"), flat(*rated), "rgb(250,140,22)", true));
-    if (median)
-        series.append(line(QStringLiteral("同车型中位"), flat(*median), "rgb(90,200,120)", true));
+    // Always the three series (empty where unknown): a later option goes into the chart in
+    // place, and a series left out would keep the previous vehicle's line.
+    const QJsonArray series{line(QStringLiteral("百公里消耗"), points(values), "rgb(91,143,250)", false),
+                            line(QStringLiteral("额定"), rated ? flat(*rated) : QJsonArray(), "rgb(250,140,22)", true),
+                            line(QStringLiteral("同车型中位"), median ? flat(*median) : QJsonArray(), "rgb(90,200,120)", true)};
     const QJsonObject o{
         {QStringLiteral("title"),
          QJsonObject{{QStringLiteral("text"), title},

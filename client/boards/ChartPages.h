@@ -22,7 +22,7 @@ QByteArray driverPie(const Dashboard::FleetCounts& c);
 QByteArray costBars(const Dashboard::Series& s);
 
 // "车辆分析": one vehicle's consumption per fill-up (a line; `labels` the fill-ups' dates),
-// with its rated figure and its type's median as flat lines where known.
+// with its rated figure and its type's median as flat lines (empty where unknown).
 QByteArray consumptionTrend(const QString& title, const QStringList& labels, const QList<db::Decimal>& values,
                             const std::optional<db::Decimal>& rated, const std::optional<db::Decimal>& median);
 

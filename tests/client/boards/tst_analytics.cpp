@@ -1,9 +1,13 @@
 #include "client/boards/AnalyticsBook.h"
+#include "client/boards/ChartPages.h"
 #include "client/framework/Tfm_DM.h"
 #include "db/Transaction.h"
 #include "tests/support/SignIn.h"
 #include "tests/support/TestDb.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +98,27 @@ private slots:
         for (const QString& v : values)
             list << *Decimal::parse(v);
         QCOMPARE(shown(median(list)), expected);
+    }
+
+    // The trend chart: the vehicle's points and its rated and median lines, always three series
+    // (a later option goes into the chart in place), empty where a figure is unknown.
+    void trendChartOption_data() {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("rated and median known") << true;
+        QTest::newRow("neither known") << false;
+    }
+    void trendChartOption() {
+        QFETCH(bool, known);
+        const QList<Decimal> values{*Decimal::parse(QStringLiteral("8")), *Decimal::parse(QStringLiteral("9.126"))};
+        const QByteArray option = ChartPages::consumptionTrend(
+            QStringLiteral("A"), {QStringLiteral("01-05"), QStringLiteral("01-10")}, values,
+            known ? std::optional<Decimal>(Decimal::fromInt(8)) : std::nullopt,
+            known ? Decimal::parse(QStringLiteral("10.1184")) : std::nullopt);
+        const QJsonArray series = QJsonDocument::fromJson(option).object().value(QStringLiteral("series")).toArray();
+        QCOMPARE(series.size(), 3);
+        QCOMPARE(series[0].toObject().value(QStringLiteral("data")).toArray(), (QJsonArray{8, 9.13}));
+        QCOMPARE(series[1].toObject().value(QStringLiteral("data")).toArray(), known ? (QJsonArray{8, 8}) : QJsonArray());
+        QCOMPARE(series[2].toObject().value(QStringLiteral("data")).toArray(), known ? (QJsonArray{10.12, 10.12}) : QJsonArray());
     }
 
     // Fuel economy in January 2024 (type 轿车 unless said):
