@@ -452,6 +452,15 @@ FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPerce
             d.vsType = percentAgainst(*d.per100, *m);
         out.drivers << d;
     }
+    std::stable_sort(out.drivers.begin(), out.drivers.end(), [](const DriverEconomy& a, const DriverEconomy& b) {
+        if (a.typeName != b.typeName)
+            return a.typeName < b.typeName;
+        if (a.energy != b.energy)
+            return a.energy < b.energy;
+        if (a.per100.has_value() != b.per100.has_value())
+            return a.per100.has_value();
+        return a.per100 && *a.per100 < *b.per100;
+    });
     return out;
 }
 

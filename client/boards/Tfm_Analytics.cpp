@@ -291,10 +291,12 @@ Tfm_Analytics::Tfm_Analytics(QWidget* parent) : Tfm_BaseForm(parent) {
     connect(btn_Dept, &QToolButton::clicked, this, &Tfm_Analytics::chooseDepartment);
     connect(btn_CDClear, &QToolButton::clicked, this, [this] { setFleet(0, QString()); });
     connect(btn_DeptClear, &QToolButton::clicked, this, [this] { setDepartment(0, QString()); });
-    connect(cmb_Group, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_loaded)
-            showCosts();
-    });
+    connect(cmb_Group, &QComboBox::currentIndexChanged, this, &Tfm_Analytics::showCosts);
+    // A page is read when it is first shown after a query.
+    connect(tab_Pages, &QTabWidget::currentChanged, this, [this](int page) { showPage(page); });
+    // Export on the fuel page writes the grid last clicked there.
+    for (QTableView* g : {gd_Fuel, gd_Anomaly, gd_Driver})
+        connect(g, &QAbstractItemView::pressed, this, [this, g] { m_fuelGrid = g; });
     connect(gd_Fuel->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tfm_Analytics::showTrend);
     connect(gd_Anomaly, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { openAnomaly(i.row()); });
 }
@@ -450,81 +452,103 @@ bool Tfm_Analytics::load() {
         Msg::info(QStringLiteral("对不起,分析的日期范围不能超过三年!"));
         return false;
     }
-    Tfm_DM& dm = Tfm_DM::instance();
+    m_queried = f;
+    m_hasQuery = true;
+    m_stale.fill(true);
+    return showPage(tab_Pages->currentIndex());
+}
+
+bool Tfm_Analytics::showPage(int page) {
+    if (!m_hasQuery || page < 0 || page >= int(m_stale.size()) || !m_stale[page])
+        return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const FuelEconomy fuel = fuelEconomy(dm.connection(), f, m_threshold);
-        m_vehicles = fuel.vehicles;
-        db::RowSet rows({col("CARID", db::ColumnType::BigInt), col("CARNO"), col("TYPENAME"), col("ENERGY"), decCol("DISTANCE"),
-                         decCol("FUEL"), decCol("CHARGE"), decCol("PER100"), decCol("RATED"), decCol("VSRATED"),
-                         decCol("TYPEMEDIAN"), decCol("VSTYPE"), col("BACKWARDS", db::ColumnType::SmallInt),
-                         col("ANOMALIES", db::ColumnType::Integer)});
-        for (const VehicleEconomy& e : fuel.vehicles)
-            rows.appendRow({e.car, e.carNo, e.typeName, energyText(e.energy), v(e.distance),
-                            e.energy == Fuel ? v(e.quantity) : QVariant(), e.energy == Charge ? v(e.quantity) : QVariant(),
-                            v(e.per100), v(e.rated), v(e.vsRated), v(e.typeMedian), v(e.vsType), int(e.backwards ? 1 : 0),
-                            e.anomalies});
-        m_fuel->setRows(rows);
-        db::RowSet anomalies({col("AUTOID", db::ColumnType::BigInt), col("DTDATE", db::ColumnType::Date), col("CARNO"),
-                              col("ENERGY"), col("KIND"), decCol("ACOUNT"), decCol("JYLC"), decCol("PER100"), decCol("MEDIAN"),
-                              col("DETAIL")});
-        for (const Anomaly& a : fuel.anomalies)
-            anomalies.appendRow({a.key, a.date, a.carNo, energyText(a.energy), anomalyText(a.kind), v(a.amount), v(a.reading),
-                                 v(a.per100), v(a.median), a.detail});
-        m_anomaly->setRows(anomalies);
-        db::RowSet drivers({col("TYPENAME"), col("ENERGY"), col("DRIVERNAME"), decCol("DISTANCE"), decCol("QUANTITY"),
-                            decCol("PER100"), decCol("VSTYPE")});
-        for (const DriverEconomy& d : fuel.drivers)
-            drivers.appendRow({d.typeName, energyText(d.energy), d.driverName, v(d.distance), v(d.quantity), v(d.per100), v(d.vsType)});
-        m_driver->setRows(drivers);
-
-        showCosts();
-
-        const QDate today = dm.today();
-        db::RowSet services({col("AUTOID", db::ColumnType::BigInt), col("CARNO"), col("TYPENAME"), decCol("XCBYLC"),
-                             decCol("READING"), decCol("PERDAY"), col("PROJECTED", db::ColumnType::Date),
-                             col("DQDATE", db::ColumnType::Date), col("DUE", db::ColumnType::Date),
-                             col("DAYS", db::ColumnType::Integer)});
-        for (const ServiceForecast& s : serviceForecast(dm.connection(), f, today, m_leadDays))
-            services.appendRow({s.key, s.carNo, s.typeName, v(s.nextKm), v(s.reading), v(s.perDay), v(s.projected), v(s.nextDate),
-                                v(s.due), s.due ? QVariant(int(today.daysTo(*s.due))) : QVariant()});
-        m_service->setRows(services);
+        if (page == FuelPage)
+            loadFuel();
+        else if (page == CostPage)
+            loadCosts();
+        else
+            loadServices();
+        m_stale[page] = false;
     } catch (const db::DbError& e) {
         QApplication::restoreOverrideCursor();
         Msg::failed(QStringLiteral("对不起,读取数据表错误!"), e, lcUi());
         return false;
     }
     QApplication::restoreOverrideCursor();
-    if (m_fuel->rowCount() > 0)
-        gd_Fuel->selectRow(0);
-    showTrend();
     return true;
 }
 
+void Tfm_Analytics::loadFuel() {
+    const FuelEconomy fuel = fuelEconomy(Tfm_DM::instance().connection(), m_queried, m_threshold);
+    m_vehicles = fuel.vehicles;
+    db::RowSet rows({col("CARID", db::ColumnType::BigInt), col("CARNO"), col("TYPENAME"), col("ENERGY"), decCol("DISTANCE"),
+                     decCol("FUEL"), decCol("CHARGE"), decCol("PER100"), decCol("RATED"), decCol("VSRATED"),
+                     decCol("TYPEMEDIAN"), decCol("VSTYPE"), col("BACKWARDS", db::ColumnType::SmallInt),
+                     col("ANOMALIES", db::ColumnType::Integer)});
+    for (const VehicleEconomy& e : fuel.vehicles)
+        rows.appendRow({e.car, e.carNo, e.typeName, energyText(e.energy), v(e.distance),
+                        e.energy == Fuel ? v(e.quantity) : QVariant(), e.energy == Charge ? v(e.quantity) : QVariant(),
+                        v(e.per100), v(e.rated), v(e.vsRated), v(e.typeMedian), v(e.vsType), int(e.backwards ? 1 : 0),
+                        e.anomalies});
+    m_fuel->setRows(rows);
+    db::RowSet anomalies({col("AUTOID", db::ColumnType::BigInt), col("DTDATE", db::ColumnType::Date), col("CARNO"),
+                          col("ENERGY"), col("KIND"), decCol("ACOUNT"), decCol("JYLC"), decCol("PER100"), decCol("MEDIAN"),
+                          col("DETAIL")});
+    for (const Anomaly& a : fuel.anomalies)
+        anomalies.appendRow({a.key, a.date, a.carNo, energyText(a.energy), anomalyText(a.kind), v(a.amount), v(a.reading),
+                             v(a.per100), v(a.median), a.detail});
+    m_anomaly->setRows(anomalies);
+    db::RowSet drivers({col("TYPENAME"), col("ENERGY"), col("DRIVERNAME"), decCol("DISTANCE"), decCol("QUANTITY"),
+                        decCol("PER100"), decCol("VSTYPE")});
+    for (const DriverEconomy& d : fuel.drivers)
+        drivers.appendRow({d.typeName, energyText(d.energy), d.driverName, v(d.distance), v(d.quantity), v(d.per100), v(d.vsType)});
+    m_driver->setRows(drivers);
+    if (m_fuel->rowCount() > 0)
+        gd_Fuel->selectRow(0);
+    showTrend();
+}
+
+void Tfm_Analytics::loadServices() {
+    const QDate today = Tfm_DM::instance().today();
+    db::RowSet services({col("AUTOID", db::ColumnType::BigInt), col("CARNO"), col("TYPENAME"), decCol("XCBYLC"),
+                         decCol("READING"), decCol("PERDAY"), col("PROJECTED", db::ColumnType::Date),
+                         col("DQDATE", db::ColumnType::Date), col("DUE", db::ColumnType::Date),
+                         col("DAYS", db::ColumnType::Integer)});
+    for (const ServiceForecast& s : serviceForecast(Tfm_DM::instance().connection(), m_queried, today, m_leadDays))
+        services.appendRow({s.key, s.carNo, s.typeName, v(s.nextKm), v(s.reading), v(s.perDay), v(s.projected), v(s.nextDate),
+                            v(s.due), s.due ? QVariant(int(today.daysTo(*s.due))) : QVariant()});
+    m_service->setRows(services);
+}
+
 void Tfm_Analytics::showCosts() {
+    if (!m_hasQuery)
+        return;
+    if (tab_Pages->currentIndex() != CostPage) {
+        m_stale[CostPage] = true;  // read when the page is shown
+        return;
+    }
+    m_stale[CostPage] = true;
+    showPage(CostPage);
+}
+
+void Tfm_Analytics::loadCosts() {
     const int grouping = cmb_Group->currentIndex();
     setColumns(gd_Cost, m_cost, costColumns(grouping));
-    db::RowSet rows;
-    {
-        QVector<db::Column> cols{col("LABEL")};
-        for (int k = 0; k < kCostColumns; ++k) {
-            db::Column c = decCol("C");
-            c.name = QStringLiteral("C%1").arg(k);
-            cols << c;
-        }
-        cols << decCol("TOTAL") << decCol("KM") << col("SOURCE") << decCol("PERKM") << decCol("INCOME") << decCol("INCOMEPERKM");
-        rows = db::RowSet(cols);
+    QVector<db::Column> cols{col("LABEL")};
+    for (int k = 0; k < kCostColumns; ++k) {
+        db::Column c = decCol("C");
+        c.name = QStringLiteral("C%1").arg(k);
+        cols << c;
     }
-    try {
-        for (const CostRow& r : costs(Tfm_DM::instance().connection(), filter(), Grouping(grouping))) {
-            QVariantList values{r.label};
-            for (const Decimal& c : r.costs)
-                values << v(c);
-            values << v(r.total) << v(r.km) << sourceText(r.source) << v(r.perKm) << v(r.income) << v(r.incomePerKm);
-            rows.appendRow(values);
-        }
-    } catch (const db::DbError& e) {
-        Msg::failed(QStringLiteral("对不起,读取数据表错误!"), e, lcUi());
+    cols << decCol("TOTAL") << decCol("KM") << col("SOURCE") << decCol("PERKM") << decCol("INCOME") << decCol("INCOMEPERKM");
+    db::RowSet rows(cols);
+    for (const CostRow& r : costs(Tfm_DM::instance().connection(), m_queried, Grouping(grouping))) {
+        QVariantList values{r.label};
+        for (const Decimal& c : r.costs)
+            values << v(c);
+        values << v(r.total) << v(r.km) << sourceText(r.source) << v(r.perKm) << v(r.income) << v(r.incomePerKm);
+        rows.appendRow(values);
     }
     m_cost->setRows(rows);
 }
@@ -572,14 +596,10 @@ void Tfm_Analytics::openAnomaly(int row) {
         load();
 }
 
-QTableView* Tfm_Analytics::currentGrid() const {
+QTableView* Tfm_Analytics::exportGrid() const {
     switch (tab_Pages->currentIndex()) {
     case FuelPage:
-        if (gd_Anomaly->hasFocus())
-            return gd_Anomaly;
-        if (gd_Driver->hasFocus())
-            return gd_Driver;
-        return gd_Fuel;
+        return m_fuelGrid && m_fuelGrid->isVisible() ? m_fuelGrid : gd_Fuel;
     case CostPage:
         return gd_Cost;
     default:
@@ -632,7 +652,7 @@ void Tfm_Analytics::print() {
 }
 
 bool Tfm_Analytics::exportPage(QString path) {
-    QTableView* g = currentGrid();
+    QTableView* g = exportGrid();
     auto* model = static_cast<ListModel*>(g->model());
     if (model->rowCount() == 0) {
         Msg::info(QStringLiteral("对不起,当前无数据!"));

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <array>
+
 class ChartView;
 class DateBox;
 class ListModel;
@@ -65,8 +67,11 @@ public:
     Analytics::Filter filter() const;
     void setFleet(qint64 key, const QString& name);
     void setDepartment(qint64 key, const QString& name);
-    // Reads every page again; false (after a message) when the dates are refused or a read failed.
+    // "查询": takes the filter and reads the page shown (the others when they are shown); false
+    // (after a message) when the dates are refused or a read failed.
     bool load();
+    // The grid "导出" writes: the page's grid (on the fuel page the one last clicked).
+    QTableView* exportGrid() const;
     // "打印(&P)" and "导出(&E)" of the page shown; export writes to `path` (asked when empty).
     void print();
     bool exportPage(QString path = QString());
@@ -86,9 +91,12 @@ private:
     QWidget* makeServicePage();
     void chooseFleet();
     void chooseDepartment();
-    void showCosts();
+    bool showPage(int page);  // reads the page when the query is newer than it
+    void loadFuel();          // the pages' reads (db::DbError)
+    void loadCosts();
+    void loadServices();
+    void showCosts();         // the grouping changed
     void showTrend();
-    QTableView* currentGrid() const;
     QString reportCode() const;
 
     ListModel* m_fuel;
@@ -103,4 +111,8 @@ private:
     int m_threshold = Analytics::kDefaultThresholdPercent;
     int m_leadDays = 7;
     bool m_loaded = false;
+    Analytics::Filter m_queried;  // the filter of the last query
+    bool m_hasQuery = false;
+    std::array<bool, 3> m_stale{};  // per page: read before the last query
+    QTableView* m_fuelGrid = nullptr;
 };

@@ -230,7 +230,7 @@ private slots:
         for (const DriverEconomy& d : got.drivers)
             seen << d.typeName + QLatin1Char(' ') + d.driverName + QLatin1Char(' ') + shown(d.distance) + QLatin1Char(' ') +
                         shown(d.quantity) + QLatin1Char(' ') + shown(d.per100) + QLatin1Char(' ') + shown(d.vsType);
-        seen.sort();
+        // By type, then the most economical first.
         QCOMPARE(seen, (QStringList{"轿车 张三 1500 149.868 9.9912 -1.26", "轿车 李四 1000 105 10.5 3.77"}));
     }
 

@@ -130,6 +130,40 @@ private slots:
         QVERIFY(msgs.texts().isEmpty());
     }
 
+    // "查询" reads the page shown; another page is read when it is first shown, and again only
+    // after the next query.
+    void pagesAreReadWhenShown() {
+        ScriptedMessages msgs;
+        auto w = open(msgs);
+        QVERIFY(w);
+        QCOMPARE(w->fuelModel()->rowCount(), 3);
+        QCOMPARE(w->costModel()->rowCount(), 0);
+        QCOMPARE(w->serviceModel()->rowCount(), 0);
+        w->tab_Pages->setCurrentIndex(2);
+        QCOMPARE(w->serviceModel()->rowCount(), 2);
+        con().execute(QStringLiteral("DELETE FROM TWXGL"));
+        w->tab_Pages->setCurrentIndex(0);
+        w->tab_Pages->setCurrentIndex(2);
+        QCOMPARE(w->serviceModel()->rowCount(), 2);  // not read again without a query
+        QVERIFY(w->load());
+        QCOMPARE(w->serviceModel()->rowCount(), 0);
+        QVERIFY(msgs.texts().isEmpty());
+    }
+
+    // On the fuel page "导出" writes the grid last clicked: vehicles, anomalies or drivers.
+    void exportTakesTheFuelGridClicked() {
+        ScriptedMessages msgs;
+        auto w = open(msgs);
+        QVERIFY(w);
+        QCOMPARE(w->exportGrid(), w->gd_Fuel);
+        QTest::mouseClick(w->gd_Anomaly->viewport(), Qt::LeftButton, {}, w->gd_Anomaly->visualRect(w->anomalyModel()->index(0, 1)).center());
+        QCOMPARE(w->exportGrid(), w->gd_Anomaly);
+        w->tab_Pages->setCurrentIndex(1);
+        QCOMPARE(w->exportGrid(), w->gd_Cost);
+        w->tab_Pages->setCurrentIndex(0);
+        QCOMPARE(w->exportGrid(), w->gd_Anomaly);
+    }
+
     void datesRefused_data() {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
@@ -186,7 +220,9 @@ private slots:
             w->setDepartment(dept == 1 ? m_deptA : m_deptB, QStringLiteral("部"));
         QVERIFY(w->load());
         QCOMPARE(column(w->fuelModel(), QStringLiteral("CARNO")), plates);
+        w->tab_Pages->setCurrentIndex(1);  // each page is read when shown
         QCOMPARE(column(w->costModel(), QStringLiteral("LABEL")), plates);
+        w->tab_Pages->setCurrentIndex(2);
         QStringList serviced;
         for (const QString& p : plates)
             if (p != QStringLiteral("B"))
@@ -236,6 +272,7 @@ private slots:
         ScriptedMessages msgs;
         auto w = open(msgs);
         QVERIFY(w);
+        w->tab_Pages->setCurrentIndex(1);
         w->cmb_Group->setCurrentIndex(grouping);
         QCOMPARE(w->costModel()->columns().first().caption, caption);
         QCOMPARE(column(w->costModel(), QStringLiteral("LABEL")), labels);
@@ -245,6 +282,7 @@ private slots:
         ScriptedMessages msgs;
         auto w = open(msgs);
         QVERIFY(w);
+        w->tab_Pages->setCurrentIndex(2);
         ListModel* m = w->serviceModel();
         QCOMPARE(column(m, QStringLiteral("CARNO")), (QStringList{"C", "A"}));
         QCOMPARE(m->value(0, QStringLiteral("DAYS")).toInt(), 2);
