@@ -1,6 +1,8 @@
 // The vehicle analysis ("车辆分析") on a large demo database, a year's range: each page as the
 // book computes it (its statements fetched and the figures worked out in decimals) against
-// the very same statements fetched bare, taking turns in the same run.
+// the very same statements fetched bare, taking turns in the same run; then the same for the
+// window: "查询" on each page (the page read and its grids filled), against the page's
+// statements bare.
 //
 //   bench_analytics [DATABASE]
 //
@@ -9,9 +11,13 @@
 // (about 12 minutes, once). The database is only read.
 #include "bench/BenchSupport.h"
 #include "client/boards/AnalyticsBook.h"
+#include "client/boards/Tfm_Analytics.h"
+#include "client/framework/ListModel.h"
 #include "client/framework/Tfm_DM.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
@@ -53,7 +59,11 @@ double medianOf(QList<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir programDir;  // no Config.ini: threshold 30 %, 7 days ahead
+    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
     const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
     if (!bench::makeDemo(demo, kScale)) {
         std::printf("the demo database could not be made\n");
@@ -138,6 +148,43 @@ int main(int argc, char** argv) {
             }
         std::fflush(stdout);
     }
+    // The window: "查询" with each page shown.
+    {
+        Tfm_Analytics w;
+        w.show();  // reads the fuel page once
+        for (Page& p : pages) {
+            const int index = int(&p - pages);
+            w.tab_Pages->setCurrentIndex(index);
+            QList<double> window, bare;
+            for (int round = 0; round < kRounds; ++round) {
+                for (int turn = 0; turn < 2; ++turn) {
+                    QElapsedTimer t;
+                    t.start();
+                    if ((turn == 0) == (round % 2 == 0)) {
+                        if (!w.load()) {
+                            std::printf("fault: the window refused its query: %s\n", qPrintable(quiet.texts.join(u'|')));
+                            return 1;
+                        }
+                        if (round > 0)
+                            window << ms(t);
+                    } else {
+                        for (const db::SqlWhere& s : p.statements())
+                            con.select(s.text, s.params);
+                        if (round > 0)
+                            bare << ms(t);
+                    }
+                }
+            }
+            const double shown = medianOf(window), plain = medianOf(bare);
+            worst = std::max(worst, shown / plain);
+            slowest = std::max(slowest, shown);
+            ListModel* main = index == 0 ? w.fuelModel() : index == 1 ? w.costModel() : w.serviceModel();
+            std::printf("window, %-16s: %8.1f ms (%d rows in its grid); its statements bare %8.1f ms, ratio %.2f\n", p.name, shown,
+                        main->rowCount(), plain, shown / plain);
+            std::fflush(stdout);
+        }
+    }
+
     QStringList byKind;
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
         byKind << it.key() + QLatin1Char(' ') + QString::number(it.value());
