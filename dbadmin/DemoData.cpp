@@ -602,8 +602,16 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
             const double price = electric ? 1.2 : rndf(7.6, 8.4);
             const double distance = v.odometer - lastFill;
             // What the distance since the last fill took, near the vehicle's rated consumption.
-            const double quantity = distance > 0 ? distance * v.kind->consumption / 100 * rndf(0.92, 1.08)
-                                                 : (electric ? rnd(50, 120) : rnd(30, 55));
+            // One vehicle in ten has one fill-up that looks wrong, for the vehicle analysis to
+            // find: twice the usual quantity, a reading typed lower than the one before, or a second
+            // fill-up the same day.
+            enum Odd { None, Excess, LowReading, SameDay };
+            const Odd odd = index % 10 == 3 && fuelDone == fuels - 1 ? Odd((index / 10) % 3 + 1) : None;
+            double quantity = distance > 0 ? distance * v.kind->consumption / 100 * rndf(0.92, 1.08)
+                                           : (electric ? rnd(50, 120) : rnd(30, 55));
+            if (odd == Excess)
+                quantity *= 2;
+            const double reading = odd == LowReading && lastFill > 200 ? lastFill - 150 : v.odometer;
             const double money = std::round(quantity * price * 100) / 100;
             const QString grade = electric ? QStringLiteral("CD%1%2").arg(d.toString(QStringLiteral("yyyyMMdd"))).arg(index, 4, 10, QLatin1Char('0'))
                                            : dictNames[QStringLiteral("010")][v.kind->type == 3 || v.kind->type == 4 ? 3 : rnd(0, 1)];
@@ -614,10 +622,20 @@ void Filler::vehicleHistory(Vehicle& v, int index) {
                  {v.id, d, v.fuelKind, byCard ? v.card : QString(),
                   byCard ? (electric ? QStringLiteral("电卡") : QStringLiteral("油卡")) : QStringLiteral("现金"), grade,
                   QString::fromUtf8(electric ? kPartners[4].name : kPartners[2 + rnd(0, 1)].name), dec(price, 2),
-                  dec(quantity, 4), dec(money, 2), dec(v.odometer, 4), dec(lastFill, 4), dec(distance, 4),
+                  dec(quantity, 4), dec(money, 2), dec(reading, 4), dec(lastFill, 4), dec(distance, 4),
                   distance > 0 ? dec(quantity / (distance / 100), 4) : nullValue(), staff[v.driver].name, QString()});
             if (byCard)
                 balance[v.card] -= money;
+            if (odd == SameDay) {
+                const double topUp = electric ? rnd(8, 15) : rnd(5, 10);
+                exec(QStringLiteral("INSERT INTO TJYGL (CARID,DTDATE,YDFLAG,JYFS,YLNAME,UNITNAME,PRICE,ACOUNT,MONEY,JYLC,SCLC,BCXC,"
+                                    "HANDLER,MEMO) VALUES (?,?,?,?,?,?,?,?,?,?,?,0,?,?)"),
+                     {v.id, d, v.fuelKind, QStringLiteral("现金"), grade,
+                      QString::fromUtf8(electric ? kPartners[4].name : kPartners[2].name), dec(price, 2), dec(topUp, 4),
+                      dec(std::round(topUp * price * 100) / 100, 2), dec(v.odometer, 4), dec(v.odometer, 4),
+                      staff[v.driver].name, QString()});
+                ++counts.operatingRecords;
+            }
             lastFill = v.odometer;
             ++counts.operatingRecords;
         }

@@ -10,6 +10,7 @@
 #include "common/Tfm_Connet.h"
 #include "client/shell/Tfm_Login.h"
 #include "client/shell/Tfm_MainNew.h"
+#include "client/boards/Tfm_Analytics.h"
 #include "client/boards/Tfm_Navigate.h"
 #include "client/boards/Tfm_Note.h"
 #include "client/imports/Tfm_BaseInport.h"
@@ -220,8 +221,8 @@ void Tour::shoot(Shot& s, QWidget* window) {
     m_sheet.save(s, picture);
 }
 
-void Tour::shootPages(const Shot& first, QWidget* window) {
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+void Tour::shootPages(const Shot& first, QWidget* window, QWidget* within) {
+    for (QTabWidget* tabs : (within ? within : window)->findChildren<QTabWidget*>()) {
         if (!tabs->isVisible())
             continue;
         const int start = tabs->currentIndex();
@@ -230,7 +231,8 @@ void Tour::shootPages(const Shot& first, QWidget* window) {
                 continue;
             Shot& page = m_sheet.add(shot(first.group, first.title, first.className,
                                           first.mode + QStringLiteral(" · 页「") + tabs->tabText(i) + QStringLiteral("」"),
-                                          first.tag + QStringLiteral("_page") + QString::number(i + 1)));
+                                          first.tag + (within ? QStringLiteral("_") + tabs->objectName().mid(4) : QString()) +
+                                              QStringLiteral("_page") + QString::number(i + 1)));
             tabs->setCurrentIndex(i);
             shoot(page, window);
         }
@@ -366,7 +368,7 @@ void Tour::mainWindow() {
     }
 
     // The group panels of the left column.
-    for (const char* name : {"btn_Daily", "btn_Basic", "btn_System", "btn_Tools"}) {
+    for (const char* name : {"btn_Daily", "btn_ReportCenter", "btn_Basic", "btn_System", "btn_Tools"}) {
         auto* b = m_main->findChild<QPushButton*>(QString::fromLatin1(name));
         if (!b)
             continue;
@@ -397,6 +399,8 @@ void Tour::tabs() {
         finish(s);
         if (auto* list = qobject_cast<Tfm_BaseList*>(form))
             listExtras(list, c);
+        else if (qobject_cast<Tfm_Analytics*>(form))
+            shootPages(s, m_main.get(), form);  // each page of the analysis in its tab
         // Closed as its tab's close button does, so the next picture shows one list tab.
         QTabWidget* tabs = m_main->page_Main;
         for (int i = 0; i < tabs->count(); ++i)

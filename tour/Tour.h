@@ -38,7 +38,8 @@ private:
     void onModal(QWidget* dialog);
     void shoot(Shot& shot, QWidget* window);
     // The other pages of the window's tab widgets, each as an entry after `first`.
-    void shootPages(const Shot& first, QWidget* window);
+    // Every other page of the window's tab widgets (those inside `within`, when given).
+    void shootPages(const Shot& first, QWidget* window, QWidget* within = nullptr);
     // The reminder centre on each kind that has items.
     void shootKinds(const Shot& first, Tfm_Note* note);
     void settle(int ms = 250);

@@ -1,5 +1,6 @@
 #include "client/boards/BoardWindows.h"
 
+#include "client/boards/Tfm_Analytics.h"
 #include "client/boards/Tfm_CarStatus.h"
 #include "client/boards/Tfm_Navigate.h"
 #include "client/boards/Tfm_Note.h"
@@ -20,4 +21,5 @@ void registerBoardWindows() {
     add<Tfm_Note>("Tfm_Note");
     add<Tfm_CarStatus>("Tfm_CarStatus");
     add<Tfm_Navigate>("Tfm_Navigate");
+    add<Tfm_Analytics>("Tfm_Analytics");
 }

@@ -112,6 +112,51 @@ QByteArray costBars(const Dashboard::Series& s) {
     return json(o);
 }
 
+QByteArray consumptionTrend(const QString& title, const QStringList& labels, const QList<db::Decimal>& values,
+                            const std::optional<db::Decimal>& rated, const std::optional<db::Decimal>& median) {
+    QJsonArray x;
+    for (const QString& l : labels)
+        x.append(l);
+    // The chart draws numbers: the decimals are handed over as their shown text's value.
+    auto points = [](const QList<db::Decimal>& v) {
+        QJsonArray a;
+        for (const db::Decimal& d : v)
+            a.append(d.rounded(2).toDouble());
+        return a;
+    };
+    auto flat = [&](const db::Decimal& d) {
+        return points(QList<db::Decimal>(labels.size(), d));
+    };
+    auto line = [](const QString& name, const QJsonArray& data, const char* colour, bool dashed) {
+        QJsonObject s{{QStringLiteral("name"), name},
+                      {QStringLiteral("type"), QStringLiteral("line")},
+                      {QStringLiteral("data"), data},
+                      {QStringLiteral("symbol"), dashed ? QStringLiteral("none") : QStringLiteral("circle")},
+                      {QStringLiteral("itemStyle"), QJsonObject{{QStringLiteral("color"), QLatin1String(colour)}}}};
+        if (dashed)
+            s.insert(QStringLiteral("lineStyle"), QJsonObject{{QStringLiteral("type"), QStringLiteral("dashed")}});
+        return s;
+    };
+    // Always the three series (empty where unknown): a later option goes into the chart in
+    // place, and a series left out would keep the previous vehicle's line.
+    const QJsonArray series{line(QStringLiteral("百公里消耗"), points(values), "rgb(91,143,250)", false),
+                            line(QStringLiteral("额定"), rated ? flat(*rated) : QJsonArray(), "rgb(250,140,22)", true),
+                            line(QStringLiteral("同车型中位"), median ? flat(*median) : QJsonArray(), "rgb(90,200,120)", true)};
+    const QJsonObject o{
+        {QStringLiteral("title"),
+         QJsonObject{{QStringLiteral("text"), title},
+                     {QStringLiteral("left"), 20},
+                     {QStringLiteral("textStyle"), QJsonObject{{QStringLiteral("fontSize"), 12}, {QStringLiteral("color"), QStringLiteral("rgb(100,100,100)")}}}}},
+        {QStringLiteral("animation"), false},
+        {QStringLiteral("tooltip"), QJsonObject{{QStringLiteral("trigger"), QStringLiteral("axis")}}},
+        {QStringLiteral("legend"), QJsonObject{{QStringLiteral("right"), 20}, {QStringLiteral("top"), 0}}},
+        {QStringLiteral("grid"), QJsonObject{{QStringLiteral("left"), 50}, {QStringLiteral("bottom"), 30}, {QStringLiteral("right"), 20}}},
+        {QStringLiteral("xAxis"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("category")}, {QStringLiteral("data"), x}}}},
+        {QStringLiteral("yAxis"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("value")}, {QStringLiteral("scale"), true}}}},
+        {QStringLiteral("series"), series}};
+    return json(o);
+}
+
 QByteArray page(const QString& libraryName, const QSize& size, const QByteArray& option) {
     QByteArray html;
     html += "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "

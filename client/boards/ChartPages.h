@@ -1,7 +1,12 @@
 #pragma once
 #include "client/boards/DashboardStats.h"
 
+#include "db/Decimal.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <optional>
 #include <QSize>
 #include <QString>
 
@@ -15,6 +20,11 @@ QByteArray vehiclePie(const Dashboard::FleetCounts& c);
 QByteArray driverPie(const Dashboard::FleetCounts& c);
 // "最近7天车辆的支出收入情况": costs and income per day.
 QByteArray costBars(const Dashboard::Series& s);
+
+// "车辆分析": one vehicle's consumption per fill-up (a line; `labels` the fill-ups' dates),
+// with its rated figure and its type's median as flat lines (empty where unknown).
+QByteArray consumptionTrend(const QString& title, const QStringList& labels, const QList<db::Decimal>& values,
+                            const std::optional<db::Decimal>& rated, const std::optional<db::Decimal>& median);
 
 // An XHTML page with the library file `libraryName` (beside the page), a chart area of
 // `size` pixels that follows the window, and the chart made with `option`. The page keeps the

@@ -35,6 +35,7 @@ const QList<MainCommand>& all() {
         tab("act_TSGL", "0214", QStringLiteral("推送记录"), "tab_TSGL", QStringLiteral("推送记录"), "Tfm_TSGL"),
         dialog("act_Note", "03", QStringLiteral("到期提醒"), "Tfm_Note"),
         dialog("act_ReportCenter", "04", QStringLiteral("报表中心"), "Tfm_ReportCenter"),
+        tab("act_Analytics", "0406", QStringLiteral("车辆分析"), "tab_Analytics", QStringLiteral("车辆分析"), "Tfm_Analytics"),
         tab("act_Dictionary", "0501", QStringLiteral("系统字典"), "tab_Dictionary", QStringLiteral("系统字典"), "Tfm_Dictionary"),
         tab("act_Department", "0502", QStringLiteral("部门信息"), "tab_Department", QStringLiteral("部门信息"), "Tfm_Department"),
         tab("act_Driver", "0503", QStringLiteral("职员信息"), "tab_Driver", QStringLiteral("职员信息"), "Tfm_Driver"),
@@ -88,6 +89,8 @@ QStringList group(int tag) {
                 QStringLiteral("act_Help"),    QStringLiteral("act_About")};
     case 4:
         return {QStringLiteral("act_Backup"), QStringLiteral("act_Restore")};
+    case 5:
+        return {QStringLiteral("act_ReportCenter"), QStringLiteral("act_Analytics")};
     default:
         return {};
     }

@@ -18,7 +18,7 @@ struct MainCommand {
 namespace MainCommands {
 const QList<MainCommand>& all();
 const MainCommand* find(const QString& id);
-// The commands of a group panel, in order: group 1 "日常处理", 2 "基础设置", 3 "系统设置", 4 "辅助工具".
+// The commands of a group panel, in order: group 1 "日常处理", 2 "基础设置", 3 "系统设置", 4 "辅助工具", 5 "报表中心".
 QStringList group(int tag);
 // The twelve quick links of the top bar (command ids and their link texts).
 QList<QPair<QString, QString>> quickLinks();

@@ -172,7 +172,7 @@ QWidget* Tfm_MainNew::buildLeftColumn() {
     const QList<Big> buttons = {{"btn_CarStatus", QStringLiteral("车辆状态"), 0, "act_CarStatus"},
                                 {"btn_Daily", QStringLiteral("日常处理"), 1, nullptr},
                                 {"btn_Note", QStringLiteral("到期提醒"), 0, "act_Note"},
-                                {"btn_ReportCenter", QStringLiteral("报表中心"), 0, "act_ReportCenter"},
+                                {"btn_ReportCenter", QStringLiteral("报表中心"), 5, nullptr},
                                 {"btn_Basic", QStringLiteral("基础设置"), 2, nullptr},
                                 {"btn_System", QStringLiteral("系统设置"), 3, nullptr},
                                 {"btn_Tools", QStringLiteral("辅助工具"), 4, nullptr}};

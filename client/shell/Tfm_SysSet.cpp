@@ -32,6 +32,8 @@ constexpr int kMinRefresh = 10;
 constexpr int kDefaultRequestSeconds = 60;
 constexpr int kDefaultGpsSeconds = 180;
 constexpr int kDefaultNoteDays = 7;
+// The vehicle analysis flags a fill-up off its vehicle's rolling median by more than this.
+constexpr int kDefaultAnomalyPercent = 30;
 constexpr int kDefaultGpsPort = 89;
 constexpr int kMaxSeconds = 99999;
 
@@ -89,6 +91,7 @@ Tfm_SysSet::Tfm_SysSet(QWidget* parent, const QString& iniPath)
     chk_PRSKD = check(grp_Local, QStringLiteral("chk_PRSKD"), QStringLiteral("是 否 打 印 收款单"));
     chk_ShowNote = check(grp_Local, QStringLiteral("chk_ShowNote"), QStringLiteral("软件启动时显示到期提醒窗体"));
     edt_NoteDays = spin(grp_Local, QStringLiteral("edt_NoteDays"), 0, 9999);
+    edt_AnomalyPercent = spin(grp_Local, QStringLiteral("edt_AnomalyPercent"), 1, 1000);
     chk_ShowToolBar = check(grp_Local, QStringLiteral("chk_ShowToolBar"), QStringLiteral("主窗体是否显示工具栏"));
     chk_ShowCarStatus = check(grp_Local, QStringLiteral("chk_ShowCarStatus"), QStringLiteral("是否自动显示车辆状态图"));
     edt_XDPL = spin(grp_Local, QStringLiteral("edt_XDPL"), kDefaultRequestSeconds, kMaxSeconds);
@@ -116,6 +119,7 @@ Tfm_SysSet::Tfm_SysSet(QWidget* parent, const QString& iniPath)
     checkRow(chk_PRSKD);
     checkRow(chk_ShowNote);
     numberRow(QStringLiteral("到期提醒--提前天数："), edt_NoteDays, new QLabel(QStringLiteral("天"), grp_Local));
+    numberRow(QStringLiteral("油耗异常--偏离阈值："), edt_AnomalyPercent, new QLabel(QStringLiteral("%"), grp_Local));
     checkRow(chk_ShowToolBar);
     checkRow(chk_ShowCarStatus);
     numberRow(QStringLiteral("有新申请单提示频率："), edt_XDPL, new QLabel(QStringLiteral("秒"), grp_Local));
@@ -233,6 +237,11 @@ void Tfm_SysSet::loadOptions() {
     chk_PRSKD->setChecked(ini.readBool(kSysSet, QStringLiteral("PRSKD"), false));
     chk_ShowNote->setChecked(ini.readBool(kSysSet, QStringLiteral("ShowNote"), false));
     edt_NoteDays->setValue(qMax(0, ini.readInteger(kSysSet, QStringLiteral("NoteDays"), kDefaultNoteDays)));
+    {
+        bool isNumber = false;
+        const int percent = ini.readString(kSysSet, QStringLiteral("AnomalyPercent")).trimmed().toInt(&isNumber);
+        edt_AnomalyPercent->setValue(isNumber ? percent : kDefaultAnomalyPercent);  // the box keeps 1 to 1000
+    }
     chk_ShowToolBar->setChecked(ini.readBool(kSysSet, QStringLiteral("ShowToolBar"), true));
     chk_ShowCarStatus->setChecked(ini.readBool(kSysSet, QStringLiteral("ShowCarStatus"), true));
     edt_XDPL->setValue(secondsSetting(ini, QStringLiteral("XDPL"), kDefaultRequestSeconds));
@@ -297,6 +306,7 @@ bool Tfm_SysSet::writeOptions() {
     ok &= ini.writeBool(kSysSet, QStringLiteral("PRSKD"), chk_PRSKD->isChecked());
     ok &= ini.writeBool(kSysSet, QStringLiteral("ShowNote"), chk_ShowNote->isChecked());
     ok &= ini.writeInteger(kSysSet, QStringLiteral("NoteDays"), qMax(0, edt_NoteDays->value()));
+    ok &= ini.writeInteger(kSysSet, QStringLiteral("AnomalyPercent"), edt_AnomalyPercent->value());
     ok &= ini.writeBool(kSysSet, QStringLiteral("ShowToolBar"), chk_ShowToolBar->isChecked());
     ok &= ini.writeBool(kSysSet, QStringLiteral("ShowCarStatus"), chk_ShowCarStatus->isChecked());
     ok &= ini.writeString(kSysSet, QStringLiteral("XDPL"), QString::number(edt_XDPL->value()));

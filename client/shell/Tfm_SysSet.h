@@ -29,6 +29,7 @@ public:
     QCheckBox* chk_PRSKD;
     QCheckBox* chk_ShowNote;
     QSpinBox* edt_NoteDays;
+    QSpinBox* edt_AnomalyPercent;  // "油耗异常--偏离阈值：" of the vehicle analysis
     QCheckBox* chk_ShowToolBar;
     QCheckBox* chk_ShowCarStatus;
     QSpinBox* edt_XDPL;

@@ -171,6 +171,38 @@ private slots:
         QVERIFY(push > 0);
     }
 
+    // "车辆分析" came with an upgrade: the database that lacks the right gets it under the report
+    // centre, and the roles holding the report centre get it in the same state; a grant taken
+    // away afterwards stays away at the next upgrade.
+    void upgradeBringsTheAnalysisRightToTheReportRoles() {
+        if (!copyTemplate())
+            QSKIP("no template database");
+        c().execute(QStringLiteral("DELETE FROM TAUTHLIST WHERE CODE='0406'"));
+        c().execute(QStringLiteral("DELETE FROM TRUAUTH"));
+        const QString grant = QStringLiteral("INSERT INTO TRUAUTH (FLAG,PID,AUTHCODE,STATEINDEX) VALUES (?,?,?,?)");
+        c().execute(grant, {1, QStringLiteral("7"), QStringLiteral("04"), 2});  // a role with the report centre
+        c().execute(grant, {1, QStringLiteral("8"), QStringLiteral("04"), 3});  // partly
+        c().execute(grant, {1, QStringLiteral("9"), QStringLiteral("0201"), 2});  // another right only
+        c().execute(grant, {2, QStringLiteral("U1"), QStringLiteral("04"), 2});  // a user's own grant: not a role
+        SchemaUpgrader up(c());
+        up.apply(schema::scripts());
+        QCOMPARE(c().scalar(QStringLiteral("SELECT NAME||'/'||PCODE||'/'||PATH FROM TAUTHLIST WHERE CODE='0406'")).toString(),
+                 QStringLiteral("车辆分析/04/00\\04"));
+        auto granted = [&] {
+            const db::RowSet r = c().select(QStringLiteral(
+                "SELECT FLAG||':'||PID||':'||STATEINDEX G FROM TRUAUTH WHERE AUTHCODE='0406' ORDER BY FLAG,PID"));
+            QStringList out;
+            for (int i = 0; i < r.rowCount(); ++i)
+                out << r.text(i, QStringLiteral("G"));
+            return out;
+        };
+        QCOMPARE(granted(), (QStringList{QStringLiteral("1:7:2"), QStringLiteral("1:8:3")}));
+        c().execute(QStringLiteral("DELETE FROM TRUAUTH WHERE AUTHCODE='0406' AND PID='7'"));
+        SchemaUpgrader again(c());
+        again.apply(schema::scripts());
+        QCOMPARE(granted(), QStringList{QStringLiteral("1:8:3")});
+    }
+
     void upgradeFollowsChangedScripts() {
         if (!copyTemplate())
             QSKIP("no template database");

@@ -27,18 +27,24 @@ class TestReportTemplates : public QObject {
             {"04004", "费用管理"},   {"04006", "违章记录"},     {"04007", "事故记录"},     {"04008", "年检记录"},
             {"04009", "保险记录"},   {"04010", "出车登记单"},   {"04011", "请假记录"},     {"04012", "收入管理"},
             {"04013", "收款单"},     {"04029", "维修保养单"},   {"04030", "用车申请单"},
+            {"04031", "油耗分析"},   {"04032", "费用分析"},     {"04033", "保养预测"},
         };
         return e;
     }
 
     static QVariant demoValue(const QString& name, int i) {
         static const QSet<QString> dates = {"GRDATE", "BIRTHDAY", "RZDATE", "DQRQ", "YXQX", "QCDATE", "DQDATE",
-                                            "YJQCDATE", "OPTDATE", "LZRQ", "ZCRQ", "FZRQ", "YXQ"};
+                                            "YJQCDATE", "OPTDATE", "LZRQ", "ZCRQ", "FZRQ", "YXQ",
+                                            "PROJECTED", "DUE"};
         static const QSet<QString> times = {"DTDATE", "SCDATE", "YJFH", "DCSJ", "MKDATE", "SJDATE"};
-        static const QSet<QString> flags = {"STOP", "FLAG", "ADMIN", "ZKFLAG", "SJFLAG", "YDFLAG", "DDCHECK", "CTFLAG"};
+        static const QSet<QString> flags = {"STOP", "FLAG", "ADMIN", "ZKFLAG", "SJFLAG", "YDFLAG", "DDCHECK", "CTFLAG", "BACKWARDS"};
         static const QSet<QString> money = {"MONEY", "JE", "DJ", "CLF", "GSF", "PRICE", "YE", "FSE", "GRJG", "YFSR",
                                             "ETCGLF", "GLF", "QTF", "BXMONEY", "BZJE"};
-        static const QSet<QString> amounts = {"SL", "CCLC", "SCLC", "BCXC", "TS", "ACOUNT", "JYLC", "YH", "WXLC", "XCBYLC"};
+        static const QSet<QString> amounts = {"SL", "CCLC", "SCLC", "BCXC", "TS", "ACOUNT", "JYLC", "YH", "WXLC", "XCBYLC",
+                                              // the vehicle analysis' figures
+                                              "DISTANCE", "FUEL", "CHARGE", "PER100", "RATED", "VSRATED", "TYPEMEDIAN",
+                                              "VSTYPE", "KM", "PERKM", "INCOME", "INCOMEPERKM", "TOTAL", "READING",
+                                              "PERDAY", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"};
         static const QHash<QString, QString> texts = {
             {"CARNO", "京AD%1"}, {"NAME", "张晓明"}, {"PY", "ZXM"}, {"DEPTNAME", "综合办公室"}, {"DEPTNAME2", "综合办公室"},
             {"DUTYNAME", "科员"}, {"SEX", "男"}, {"MOBILE", "13800138000"}, {"PHONE", "010-88886666"},
@@ -70,7 +76,7 @@ class TestReportTemplates : public QObject {
         if (name == QLatin1String("AUTOID") || name == QLatin1String("BILLNO"))
             return 1000 + i;
         if (name == QLatin1String("SEAT") || name == QLatin1String("KF") || name == QLatin1String("AMOUT") ||
-            name == QLatin1String("PCOUNT"))
+            name == QLatin1String("PCOUNT") || name == QLatin1String("ANOMALIES") || name == QLatin1String("DAYS"))
             return 1 + i % 6;
         if (name == QLatin1String("CODE"))
             return QStringLiteral("C%1").arg(i + 1, 5, 10, QLatin1Char('0'));

@@ -112,6 +112,7 @@ class TestHostileInput : public QObject {
             {"Tfm_CCSMSYCR", "a message template queued for one saved dispatch, not a record"},
             {"Tfm_CCSMSSJ", "a message template queued for one saved dispatch, not a record"},
             {"Tfm_Navigate", "the home page: counters and charts of the fleet; nothing is typed"},
+            {"Tfm_Analytics", "vehicle analysis: two date boxes (typed text tested in analysisRefusesHostileDates) and read-only fleet and department boxes filled by choosers"},
             {"Tfm_CarInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
             {"Tfm_DriverInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
             {"Tfm_DicInport", "spreadsheet import: scheme names and cell texts reach the database as bound values only (tst_import_windows, tst_import_run)"},
@@ -765,6 +766,49 @@ private slots:
             box->clear();
         }
         QVERIFY(msgs.unexpected().isEmpty());
+    }
+
+    void analysisRefusesHostileDates_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("typed");  // the box takes digits and '-' only: anything else is not typed at all
+        for (const Hostile& h : hostileInputs())
+            QTest::newRow(h.tag) << h.text << false;
+        QTest::newRow("February 30th") << QStringLiteral("2024-02-30") << true;
+        QTest::newRow("year 0") << QStringLiteral("0000-01-01") << true;
+        QTest::newRow("dashes") << QStringLiteral("----------") << true;
+    }
+
+    // "车辆分析": whatever is typed in a date box, "查询" either refuses the date with its
+    // message or reads with the date the box kept; no read fails.
+    void analysisRefusesHostileDates() {
+        QFETCH(QString, input);
+        QFETCH(bool, typed);
+        ScriptedMessages msgs;
+        std::unique_ptr<Tfm_BaseForm> form(Windows::create(QStringLiteral("Tfm_Analytics")));
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+        auto* from = form->findChild<QWidget*>(QStringLiteral("edt_From"));
+        QVERIFY(from);
+        auto* box = from->findChild<QLineEdit*>();
+        QVERIFY(box);
+        const QString before = box->text();
+        type(box, input);
+        QCOMPARE(box->text(), typed ? input : before);
+        auto* query = form->findChild<QPushButton*>(QStringLiteral("btn_Query"));
+        QVERIFY(query);
+        query->click();
+        if (typed)
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("对不起,请输入正确的开始日期和结束日期!")});
+        else
+            QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+        QVERIFY(msgs.unexpected().isEmpty());
+        // A usable date again: the pages read without a failure.
+        msgs.clear();
+        type(box, QStringLiteral("2024-01-01"));
+        query->click();
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
     }
 
     void editorKeepsText_data() {

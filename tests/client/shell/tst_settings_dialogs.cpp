@@ -142,6 +142,9 @@ private slots:
         QTest::newRow("gps kept") << "GPL" << "600" << "edt_GPL" << 600;
         QTest::newRow("note days negative") << "NoteDays" << "-3" << "edt_NoteDays" << 0;
         QTest::newRow("note days kept") << "NoteDays" << "12" << "edt_NoteDays" << 12;
+        QTest::newRow("anomaly threshold not a number") << "AnomalyPercent" << "abc" << "edt_AnomalyPercent" << 30;
+        QTest::newRow("anomaly threshold 0") << "AnomalyPercent" << "0" << "edt_AnomalyPercent" << 1;
+        QTest::newRow("anomaly threshold kept") << "AnomalyPercent" << "45" << "edt_AnomalyPercent" << 45;
         QTest::newRow("query length") << "QuerySL" << "3" << "edt_QuerySL" << 3;
     }
     void storedOptionsAreBounded() {
@@ -219,6 +222,7 @@ private slots:
         dlg.chk_PRSKD->setChecked(true);
         dlg.chk_ShowNote->setChecked(true);
         dlg.edt_NoteDays->setValue(15);
+        dlg.edt_AnomalyPercent->setValue(25);
         dlg.chk_ShowToolBar->setChecked(false);
         dlg.chk_ShowCarStatus->setChecked(false);
         dlg.edt_XDPL->setValue(90);
@@ -240,6 +244,7 @@ private slots:
         QCOMPARE(f.readString("SysSet", "PRSKD"), QStringLiteral("1"));
         QCOMPARE(f.readString("SysSet", "ShowNote"), QStringLiteral("1"));
         QCOMPARE(f.readInteger("SysSet", "NoteDays"), 15);
+        QCOMPARE(f.readInteger("SysSet", "AnomalyPercent"), 25);
         QCOMPARE(f.readString("SysSet", "ShowToolBar"), QStringLiteral("0"));
         QCOMPARE(f.readString("SysSet", "ShowCarStatus"), QStringLiteral("0"));
         QCOMPARE(f.readString("SysSet", "XDPL"), QStringLiteral("90"));
