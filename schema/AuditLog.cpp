@@ -1,0 +1,290 @@
+#include "schema/AuditLog.h"
+
+namespace schema::audit {
+
+namespace {
+
+QString plate(const char* column) {
+    return QStringLiteral("(SELECT CODE FROM TCAR WHERE AUTOID = R.%1)").arg(QLatin1String(column));
+}
+QString dayOf(const char* column) {
+    return QStringLiteral("CAST(CAST(R.%1 AS DATE) AS VARCHAR(10))").arg(QLatin1String(column));
+}
+QString code() {
+    return QStringLiteral("R.CODE");
+}
+QString name() {
+    return QStringLiteral("R.NAME");
+}
+
+// The largest text a value of the column can take in the log.
+int valueLength(const Column& c) {
+    switch (c.kind) {
+    case Column::Text:
+        return c.length;
+    case Column::Number:
+        return 40;
+    case Column::Date:
+        return 10;
+    case Column::Time:
+        return 13;
+    case Column::Timestamp:
+        return 24;
+    case Column::Binary:
+    case Column::TextBlob:
+        return 30;
+    }
+    return 40;
+}
+
+QString quoted(const QString& column) {
+    // ADMIN is a reserved word; every other column of the tables is a plain name.
+    return column == QLatin1String("ADMIN") ? QStringLiteral("\"ADMIN\"") : column;
+}
+
+// The value of `row`.column as text for the log: "-" for NULL, else "<length>:<text>".
+QString encoded(const Column& c, const QString& row, bool secret) {
+    const QString ref = row + u'.' + quoted(c.name);
+    if (secret)
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN '-' ELSE '3:***' END").arg(ref);
+    QString text;
+    switch (c.kind) {
+    case Column::Text:
+        text = ref;
+        break;
+    case Column::Number:
+        text = QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(ref);
+        break;
+    case Column::Date:
+        text = QStringLiteral("CAST(%1 AS VARCHAR(10))").arg(ref);
+        break;
+    case Column::Time:
+        text = QStringLiteral("CAST(%1 AS VARCHAR(13))").arg(ref);
+        break;
+    case Column::Timestamp:
+        text = QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(ref);
+        break;
+    case Column::Binary:
+    case Column::TextBlob: {
+        // Only the size of a picture or long text is logged.
+        const QString size = QStringLiteral("'(' || OCTET_LENGTH(%1) || ' bytes)'").arg(ref);
+        return QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '-')").arg(size);
+    }
+    }
+    return QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '-')").arg(text);
+}
+
+QString literal(const QString& s) {
+    QString q = s;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+QString identityOf(const LoggedTable& t, const QString& row) {
+    if (t.identity.isEmpty())
+        return QStringLiteral("NULL");
+    QStringList parts;
+    for (QString e : t.identity) {
+        e.replace(QStringLiteral("R."), row + u'.');
+        parts.append(QStringLiteral("COALESCE(%1, '')").arg(e));
+    }
+    return QStringLiteral("SUBSTRING(TRIM(%1) FROM 1 FOR 400)").arg(parts.join(QStringLiteral(" || ' ' || ")));
+}
+
+}  // namespace
+
+const QList<LoggedTable>& tables() {
+    static const QList<LoggedTable> list = {
+        // master data
+        {QStringLiteral("TDEPARTMENT"), {code(), name()}, {}, {}},
+        {QStringLiteral("TDICTIONARY"), {QStringLiteral("R.CCODE"), code(), name()}, {}, {}},
+        {QStringLiteral("TUNIT"), {code(), name()}, {}, {}},
+        {QStringLiteral("TDRIVER"), {code(), name()}, {}, {}},
+        {QStringLiteral("TEMPLOYEE"), {code(), name()}, {}, {}},
+        {QStringLiteral("TGBXX"), {code(), name()}, {}, {}},
+        {QStringLiteral("TPJ"), {code(), name()}, {}, {}},
+        {QStringLiteral("TCAR"), {code()}, {QStringLiteral("MAXSCLC"), QStringLiteral("MAXCCCS"), QStringLiteral("MAXYJFH")}, {}},
+        // cards and top-ups: a balance is kept by the bookings, which are logged themselves
+        {QStringLiteral("TYCARD"), {code()}, {QStringLiteral("YE")}, {}},
+        {QStringLiteral("TCZJL"), {code()}, {}, {}},
+        {QStringLiteral("TETC"), {code()}, {QStringLiteral("YE")}, {}},
+        {QStringLiteral("TETCCZJL"), {code()}, {}, {}},
+        // requests and trips
+        {QStringLiteral("TUSEQUESTION"), {QStringLiteral("R.BILLNO")}, {}, {}},
+        {QStringLiteral("TCCGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        // the record kinds and the maintenance lines
+        {QStringLiteral("TJYGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TFEE"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TWZGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TSGCL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TNJGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TBXGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TWXGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TSRGL"), {plate("CARID"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TBSJ"), {QStringLiteral("(SELECT NAME FROM TDRIVER WHERE AUTOID = R.DRIVERID)"), dayOf("DTDATE")}, {}, {}},
+        {QStringLiteral("TWXMX"), {QStringLiteral("R.PCODE"), QStringLiteral("R.XMNAME"), QStringLiteral("R.PJNAME")}, {}, {}},
+        // users, roles and grants
+        {QStringLiteral("TUSER"), {code()}, {}, {QStringLiteral("PWD"), QStringLiteral("TOKEN")}},
+        {QStringLiteral("TROLE"), {code(), name()}, {}, {}},
+        {QStringLiteral("TUSERROLE"), {code(), QStringLiteral("(SELECT NAME FROM TROLE WHERE AUTOID = R.ROLEID)")}, {}, {}},
+        {QStringLiteral("TRUAUTH"), {QStringLiteral("R.PID"), QStringLiteral("R.AUTHCODE")}, {}, {}},
+        {QStringLiteral("TRUCDAUTH"), {code(), QStringLiteral("(SELECT NAME FROM TDICTIONARY WHERE AUTOID = R.SSCD)")}, {}, {}},
+    };
+    return list;
+}
+
+const LoggedTable* find(const QString& table) {
+    for (const LoggedTable& t : tables())
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString triggerName(const QString& table) {
+    return table.toUpper() + QStringLiteral("_LOG");
+}
+
+Column::Kind kindOf(int fieldType, int subType) {
+    switch (fieldType) {
+    case 14:  // CHAR
+    case 37:  // VARCHAR
+        return Column::Text;
+    case 12:
+        return Column::Date;
+    case 13:
+        return Column::Time;
+    case 35:
+        return Column::Timestamp;
+    case 261:
+        return subType == 1 ? Column::TextBlob : Column::Binary;
+    default:
+        return Column::Number;
+    }
+}
+
+QString triggerStatement(const LoggedTable& table, const QList<Column>& columns) {
+    // The change text is built in a VARCHAR, which holds 8191 characters; a table whose
+    // columns together may need more moves the text on into a BLOB before it would overflow.
+    constexpr int kBuffer = 8191;
+    int bound = 0;
+    int largestItem = 0;
+    for (const Column& c : columns) {
+        const int item = int(c.name.size()) + 4 + 2 * (valueLength(c) + 6);
+        bound += item;
+        largestItem = std::max(largestItem, item);
+    }
+    const bool spills = bound > kBuffer;
+    const QString spill = spills ? QStringLiteral("    IF (CHAR_LENGTH(c) > %1) THEN BEGIN b = COALESCE(b || c, c); c = ''; END\n")
+                                       .arg(kBuffer - largestItem)
+                                 : QString();
+
+    QString updates, deletes;
+    for (const Column& c : columns) {
+        const bool secret = table.secret.contains(c.name);
+        const QString head = literal(c.name + u'=');
+        const QString oldValue = encoded(c, QStringLiteral("OLD"), secret);
+        deletes += spill + QStringLiteral("    c = c || %1 || %2 || '|';\n").arg(head, oldValue);
+        if (table.derived.contains(c.name))
+            continue;
+        const QString ref = quoted(c.name);
+        updates += QStringLiteral("    IF (OLD.%1 IS DISTINCT FROM NEW.%1) THEN BEGIN\n").arg(ref) + spill +
+                   QStringLiteral("      c = c || %1 || %2 || '>' || %3 || '|';\n    END\n")
+                       .arg(head, oldValue, encoded(c, QStringLiteral("NEW"), secret));
+    }
+    const QString changes = spills ? QStringLiteral("CASE WHEN :b IS NULL THEN NULLIF(:c, '') ELSE :b || :c END")
+                                   : QStringLiteral("NULLIF(:c, '')");
+    return QStringLiteral(
+               "CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 30000 AS\n"
+               "DECLARE c VARCHAR(%3) = '';\n"
+               "%4"
+               "DECLARE a CHAR(1) = 'I';\n"
+               "BEGIN\n"
+               "  IF (UPDATING) THEN BEGIN\n"
+               "    a = 'U';\n"
+               "%5"
+               "    IF (c = '') THEN EXIT;\n"
+               "  END ELSE IF (DELETING) THEN BEGIN\n"
+               "    a = 'D';\n"
+               "%6"
+               "  END\n"
+               "  INSERT INTO TAUDITLOG (AUTOID, LOGTIME, USERCODE, HOSTNAME, TABLENAME, RECKEY, IDENT, ACTION, CHANGES)\n"
+               "  VALUES (GEN_ID(GEN_TAUDITLOG, 1), CURRENT_TIMESTAMP,\n"
+               "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'JY_USER'), CURRENT_USER),\n"
+               "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'JY_HOST'), RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'),\n"
+               "             RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS')),\n"
+               "    %7, CASE WHEN :a = 'D' THEN OLD.AUTOID ELSE NEW.AUTOID END,\n"
+               "    CASE WHEN :a = 'D' THEN %8 ELSE %9 END, :a, %10);\n"
+               "END")
+        .arg(triggerName(table.name), table.name)
+        .arg(kBuffer)
+        .arg(spills ? QStringLiteral("DECLARE b BLOB SUB_TYPE TEXT;\n") : QString(), updates, deletes, literal(table.name),
+             identityOf(table, QStringLiteral("OLD")), identityOf(table, QStringLiteral("NEW")), changes);
+}
+
+namespace {
+
+// One value at `pos`: "-" or "<length>:<text>"; the length counts characters (code points).
+bool readValue(const QString& text, qsizetype& pos, std::optional<QString>& out) {
+    if (pos < text.size() && text[pos] == u'-') {
+        ++pos;
+        out.reset();
+        return true;
+    }
+    const qsizetype colon = text.indexOf(u':', pos);
+    if (colon < 0)
+        return false;
+    bool ok = false;
+    const qsizetype count = QStringView(text).mid(pos, colon - pos).toLongLong(&ok);
+    if (!ok || count < 0)
+        return false;
+    qsizetype end = colon + 1;
+    for (qsizetype n = 0; n < count; ++n) {
+        if (end >= text.size())
+            return false;
+        end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
+    }
+    out = text.mid(colon + 1, end - colon - 1);
+    pos = end;
+    return true;
+}
+
+}  // namespace
+
+QList<Change> parseChanges(const QString& text, bool* ok) {
+    QList<Change> out;
+    qsizetype pos = 0;
+    bool good = true;
+    while (pos < text.size()) {
+        const qsizetype eq = text.indexOf(u'=', pos);
+        if (eq < 0) {
+            good = false;
+            break;
+        }
+        Change ch;
+        ch.column = text.mid(pos, eq - pos);
+        pos = eq + 1;
+        if (!readValue(text, pos, ch.oldValue)) {
+            good = false;
+            break;
+        }
+        if (pos < text.size() && text[pos] == u'>') {
+            ++pos;
+            ch.hasNew = true;
+            if (!readValue(text, pos, ch.newValue)) {
+                good = false;
+                break;
+            }
+        }
+        if (pos >= text.size() || text[pos] != u'|') {
+            good = false;
+            break;
+        }
+        ++pos;
+        out.append(ch);
+    }
+    if (ok)
+        *ok = good;
+    return out;
+}
+
+}  // namespace schema::audit
