@@ -28,3 +28,69 @@ INSERT INTO TDICTIONARY (CCODE, CODE, NAME, STOP)
 -- the window and its print right
 UPDATE OR INSERT INTO TAUTHLIST (CODE, PCODE, NAME, PATH) VALUES ('0605', '06', '操作日志', '00\06') MATCHING (CODE);
 UPDATE OR INSERT INTO TAUTHLIST (CODE, PCODE, NAME, PATH) VALUES ('060505', '0605', '打印', '00\06\0605') MATCHING (CODE);
+
+SET TERM ^ ;
+
+-- A change text as a reader sees it: "列: 原值 → 新值; …" (NULL shown as "(空)"; a deleted row's empty columns left out), for the
+-- log window's list, its print and its export. Long texts are cut at 4000 characters.
+CREATE OR ALTER FUNCTION JY_LOG_TEXT (CHANGES BLOB SUB_TYPE TEXT) RETURNS VARCHAR(4000) DETERMINISTIC
+AS
+DECLARE s VARCHAR(8191);
+DECLARE o VARCHAR(4000) = '';
+DECLARE item VARCHAR(2200);
+DECLARE p INTEGER = 1;
+DECLARE q INTEGER;
+DECLARE n INTEGER;
+DECLARE k INTEGER;
+DECLARE empty SMALLINT;
+DECLARE pair SMALLINT;
+BEGIN
+  IF (CHANGES IS NULL) THEN RETURN NULL;
+  s = SUBSTRING(CHANGES FROM 1 FOR 8191);
+  WHILE (p <= CHAR_LENGTH(s)) DO
+  BEGIN
+    q = POSITION('=', s, p);
+    IF (q = 0) THEN LEAVE;
+    item = SUBSTRING(s FROM p FOR q - p) || ': ';
+    p = q + 1;
+    k = 0;
+    empty = 0;
+    pair = 0;
+    WHILE (k < 2) DO
+    BEGIN
+      IF (SUBSTRING(s FROM p FOR 1) = '-') THEN
+      BEGIN
+        item = item || '(空)';
+        IF (k = 0) THEN empty = 1;
+        p = p + 1;
+      END ELSE
+      BEGIN
+        q = POSITION(':', s, p);
+        IF (q = 0) THEN q = CHAR_LENGTH(s);
+        n = CAST(SUBSTRING(s FROM p FOR q - p) AS INTEGER);
+        item = item || SUBSTRING(s FROM q + 1 FOR n);
+        p = q + 1 + n;
+      END
+      k = k + 1;
+      IF (SUBSTRING(s FROM p FOR 1) = '>') THEN
+      BEGIN
+        item = item || ' → ';
+        pair = 1;
+        p = p + 1;
+      END ELSE
+        k = 2;
+    END
+    p = p + 1;
+    -- a deleted row's empty columns are left out
+    IF (empty = 1 AND pair = 0) THEN CONTINUE;
+    IF (CHAR_LENGTH(o) + CHAR_LENGTH(item) + 2 > 4000) THEN
+    BEGIN
+      o = SUBSTRING(o FROM 1 FOR 3996) || ' …';
+      LEAVE;
+    END
+    o = o || IIF(o = '', '', '; ') || item;
+  END
+  RETURN o;
+END^
+
+SET TERM ; ^

@@ -26,6 +26,7 @@ inline constexpr auto kRetentionParameter = "B901";
 
 struct LoggedTable {
     QString name;
+    QString caption;  // what the log window calls the table ("车辆档案")
     // The readable identity: expressions over the row, written with "R." for the row
     // (NEW on insert and update, OLD on delete), joined by a space.
     QStringList identity;

@@ -50,6 +50,7 @@ const QList<MainCommand>& all() {
         tab("act_Role", "0601", QStringLiteral("角色设置"), "tab_Role", QStringLiteral("角色设置"), "Tfm_Role"),
         tab("act_User", "0602", QStringLiteral("用户设置"), "tab_User", QStringLiteral("用户设置"), "Tfm_User"),
         dialog("act_SysSet", "0603", QStringLiteral("系统参数"), "Tfm_SysSet"),
+        tab("act_OperLog", "0605", QStringLiteral("操作日志"), "tab_OperLog", QStringLiteral("操作日志"), "Tfm_OperLog"),
         action("act_Backup", "0701", QStringLiteral("数据备份")),
         action("act_Restore", "0702", QStringLiteral("数据恢复")),
         dialog("act_ChangePWD", "", QStringLiteral("修改密码"), "Tfm_ChangePWD"),
@@ -78,7 +79,8 @@ QStringList group(int tag) {
         return {"act_Dictionary", "act_Department", "act_Driver", "act_Units", "act_Company", "act_YCard",
                 "act_CZJL", "act_ETC", "act_ETCCZJL", "act_Car", "act_PJ", "act_GBXX"};
     case 3:
-        return {"act_Role", "act_User", "act_ChangePWD", "act_MainPic", "act_SysSet", "act_GPS", "act_Help", "act_About"};
+        return {"act_Role", "act_User", "act_ChangePWD", "act_MainPic", "act_SysSet", "act_OperLog", "act_GPS", "act_Help",
+                "act_About"};
     case 4:
         return {"act_Backup", "act_Restore"};
     default:
