@@ -88,7 +88,7 @@ BEGIN
       o = SUBSTRING(o FROM 1 FOR 3996) || ' …';
       LEAVE;
     END
-    o = o || IIF(o = '', '', '; ') || item;
+    o = CASE WHEN o = '' THEN item ELSE o || '; ' || item END;
   END
   RETURN o;
 END^
