@@ -1,6 +1,8 @@
 -- The operation log: one row per change of a business or master-data table, written by the
 -- tables' log triggers <TABLE>_LOG in the transaction of the change. The triggers themselves
 -- are made from each table's columns by jy_dbadmin (schema/AuditLog.cpp), see docs/database.md.
+-- The changed columns are in CHANGES, or in CHANGESLONG when their text is longer than 2000
+-- characters (a text column is far cheaper to write than a BLOB).
 CREATE TABLE TAUDITLOG (
   AUTOID    NUMERIC(15,0) NOT NULL,
   LOGTIME   TIMESTAMP NOT NULL,
@@ -10,7 +12,8 @@ CREATE TABLE TAUDITLOG (
   RECKEY    VARCHAR(100) NOT NULL,
   IDENT     VARCHAR(400),
   ACTION    CHAR(1) NOT NULL,
-  CHANGES   BLOB SUB_TYPE TEXT,
+  CHANGES   VARCHAR(2000),
+  CHANGESLONG BLOB SUB_TYPE TEXT,
   CONSTRAINT PK_TAUDITLOG PRIMARY KEY (AUTOID)
 );
 
@@ -31,11 +34,10 @@ UPDATE OR INSERT INTO TAUTHLIST (CODE, PCODE, NAME, PATH) VALUES ('060505', '060
 
 SET TERM ^ ;
 
--- A change text as a reader sees it: "列: 原值 → 新值; …" (NULL shown as "(空)"; a deleted row's empty columns left out), for the
+-- A change text (CHANGES, or the first 8191 characters of CHANGESLONG) as a reader sees it: "列: 原值 → 新值; …" (NULL shown as "(空)"; a deleted row's empty columns left out), for the
 -- log window's list, its print and its export. Long texts are cut at 4000 characters.
-CREATE OR ALTER FUNCTION JY_LOG_TEXT (CHANGES BLOB SUB_TYPE TEXT) RETURNS VARCHAR(4000) DETERMINISTIC
+CREATE OR ALTER FUNCTION JY_LOG_TEXT (S VARCHAR(8191)) RETURNS VARCHAR(4000) DETERMINISTIC
 AS
-DECLARE s VARCHAR(8191);
 DECLARE o VARCHAR(4000) = '';
 DECLARE item VARCHAR(2200);
 DECLARE p INTEGER = 1;
@@ -45,8 +47,7 @@ DECLARE k INTEGER;
 DECLARE empty SMALLINT;
 DECLARE pair SMALLINT;
 BEGIN
-  IF (CHANGES IS NULL) THEN RETURN NULL;
-  s = SUBSTRING(CHANGES FROM 1 FOR 8191);
+  IF (S IS NULL) THEN RETURN NULL;
   WHILE (p <= CHAR_LENGTH(s)) DO
   BEGIN
     q = POSITION('=', s, p);

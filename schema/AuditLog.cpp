@@ -163,36 +163,48 @@ Column::Kind kindOf(int fieldType, int subType) {
 }
 
 QString triggerStatement(const LoggedTable& table, const QList<Column>& columns) {
-    // The change text is built in a VARCHAR, which holds 8191 characters; a table whose
-    // columns together may need more moves the text on into a BLOB before it would overflow.
+    // The change text is built in a VARCHAR, which holds 8191 characters, a group of columns
+    // per statement (one statement for most tables: PSQL statements cost more than the
+    // expressions in them). A table whose columns together may need more moves the text on
+    // into a BLOB before a group would overflow it.
     constexpr int kBuffer = 8191;
+    struct Group {
+        QStringList updated, deleted;
+        int longest = 0;  // the most the group's update items may add
+    };
+    QList<Group> groups(1);
     int bound = 0;
-    int largestItem = 0;
     for (const Column& c : columns) {
         const int item = int(c.name.size()) + 4 + 2 * (valueLength(c) + 6);
         bound += item;
-        largestItem = std::max(largestItem, item);
-    }
-    const bool spills = bound > kBuffer;
-    const QString spill = spills ? QStringLiteral("    IF (CHAR_LENGTH(c) > %1) THEN BEGIN b = COALESCE(b || c, c); c = ''; END\n")
-                                       .arg(kBuffer - largestItem)
-                                 : QString();
-
-    QString updates, deletes;
-    for (const Column& c : columns) {
+        if (groups.last().longest + item > kBuffer / 2)
+            groups.append(Group());
+        Group& g = groups.last();
+        g.longest += item;
         const bool secret = table.secret.contains(c.name);
         const QString head = literal(c.name + u'=');
         const QString oldValue = encoded(c, QStringLiteral("OLD"), secret);
-        deletes += spill + QStringLiteral("    c = c || %1 || %2 || '|';\n").arg(head, oldValue);
+        g.deleted.append(QStringLiteral("%1 || %2 || '|'").arg(head, oldValue));
         if (table.derived.contains(c.name))
             continue;
-        const QString ref = quoted(c.name);
-        updates += QStringLiteral("    IF (OLD.%1 IS DISTINCT FROM NEW.%1) THEN BEGIN\n").arg(ref) + spill +
-                   QStringLiteral("      c = c || %1 || %2 || '>' || %3 || '|';\n    END\n")
-                       .arg(head, oldValue, encoded(c, QStringLiteral("NEW"), secret));
+        g.updated.append(QStringLiteral("CASE WHEN OLD.%1 IS DISTINCT FROM NEW.%1 THEN %2 || %3 || '>' || %4 || '|' ELSE '' END")
+                             .arg(quoted(c.name), head, oldValue, encoded(c, QStringLiteral("NEW"), secret)));
     }
-    const QString changes = spills ? QStringLiteral("CASE WHEN :b IS NULL THEN NULLIF(:c, '') ELSE :b || :c END")
-                                   : QStringLiteral("NULLIF(:c, '')");
+    const bool spills = bound > kBuffer;
+    QString updates, deletes;
+    for (const Group& g : std::as_const(groups)) {
+        const QString spill = spills ? QStringLiteral("    IF (CHAR_LENGTH(c) > %1) THEN BEGIN b = COALESCE(b || c, c); c = ''; END\n")
+                                           .arg(kBuffer - g.longest)
+                                     : QString();
+        if (!g.updated.isEmpty())
+            updates += spill + QStringLiteral("    c = c ||\n      ") + g.updated.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
+        deletes += spill + QStringLiteral("    c = c ||\n      ") + g.deleted.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
+    }
+    // Short texts (nearly every change) go to the VARCHAR column, longer ones to the BLOB.
+    const QString fits = spills ? QStringLiteral(":b IS NULL AND CHAR_LENGTH(:c) <= 2000") : QStringLiteral("CHAR_LENGTH(:c) <= 2000");
+    const QString shortText = QStringLiteral("CASE WHEN %1 THEN NULLIF(:c, '') END").arg(fits);
+    const QString longText = QStringLiteral("CASE WHEN NOT (%1) THEN %2 END")
+                                 .arg(fits, spills ? QStringLiteral("COALESCE(:b || :c, :c)") : QStringLiteral(":c"));
     return QStringLiteral(
                "CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 30000 AS\n"
                "DECLARE c VARCHAR(%3) = '';\n"
@@ -207,18 +219,18 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
                "    a = 'D';\n"
                "%6"
                "  END\n"
-               "  INSERT INTO TAUDITLOG (AUTOID, LOGTIME, USERCODE, HOSTNAME, TABLENAME, RECKEY, IDENT, ACTION, CHANGES)\n"
+               "  INSERT INTO TAUDITLOG (AUTOID, LOGTIME, USERCODE, HOSTNAME, TABLENAME, RECKEY, IDENT, ACTION, CHANGES, CHANGESLONG)\n"
                "  VALUES (GEN_ID(GEN_TAUDITLOG, 1), CURRENT_TIMESTAMP,\n"
                "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'JY_USER'), CURRENT_USER),\n"
                "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'JY_HOST'), RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'),\n"
                "             RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS')),\n"
                "    %7, CASE WHEN :a = 'D' THEN OLD.AUTOID ELSE NEW.AUTOID END,\n"
-               "    CASE WHEN :a = 'D' THEN %8 ELSE %9 END, :a, %10);\n"
+               "    CASE WHEN :a = 'D' THEN %8 ELSE %9 END, :a, %10, %11);\n"
                "END")
         .arg(triggerName(table.name), table.name)
         .arg(kBuffer)
         .arg(spills ? QStringLiteral("DECLARE b BLOB SUB_TYPE TEXT;\n") : QString(), updates, deletes, literal(table.name),
-             identityOf(table, QStringLiteral("OLD")), identityOf(table, QStringLiteral("NEW")), changes);
+             identityOf(table, QStringLiteral("OLD")), identityOf(table, QStringLiteral("NEW")), shortText, longText);
 }
 
 namespace {

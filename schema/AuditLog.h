@@ -9,7 +9,8 @@
 // from the table's columns, so a column added later is logged once the upgrade has run), and
 // the text in which a change's columns are kept.
 //
-// CHANGES holds, for each column, one item
+// CHANGES (or CHANGESLONG, when the text is longer than 2000 characters) holds, for each
+// column, one item
 //     COLUMN=<old>|            (delete: the row as it was)
 //     COLUMN=<old>><new>|      (update: the columns that changed)
 // where a value is "-" for NULL, or its length in characters, ':' and the value itself
@@ -17,6 +18,8 @@
 namespace schema::audit {
 
 inline constexpr auto kTable = "TAUDITLOG";
+// The change text of a TAUDITLOG row (alias A) in a statement.
+inline constexpr auto kChangesExpr = "COALESCE(A.CHANGESLONG, A.CHANGES)";
 // Context variables (namespace USER_SESSION) that name the signed-in user and the workstation;
 // without them the log names the database account and the client's address.
 inline constexpr auto kUserVariable = "JY_USER";

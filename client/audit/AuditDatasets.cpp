@@ -16,7 +16,8 @@ QList<DatasetDef> build() {
         QStringLiteral("SELECT A.AUTOID, A.LOGTIME, A.USERCODE, A.HOSTNAME, A.TABLENAME, "
                        "CAST(%1 AS VARCHAR(40)) AS TABLECAPTION, A.RECKEY, A.IDENT, A.ACTION, "
                        "CAST(CASE A.ACTION WHEN 'I' THEN '新增' WHEN 'U' THEN '修改' ELSE '删除' END AS VARCHAR(4)) AS ACTIONNAME, "
-                       "JY_LOG_TEXT(A.CHANGES) AS CHANGETEXT FROM TAUDITLOG A")
+                       "JY_LOG_TEXT(COALESCE(A.CHANGES, CAST(SUBSTRING(A.CHANGESLONG FROM 1 FOR 8191) AS VARCHAR(8191)))) AS CHANGETEXT "
+                       "FROM TAUDITLOG A")
             .arg(caption),
         {QStringLiteral("TABLECAPTION"), QStringLiteral("ACTIONNAME"), QStringLiteral("CHANGETEXT")}, {},
         QStringLiteral(" ORDER BY A.AUTOID DESC"));

@@ -115,7 +115,7 @@ private slots:
         const qint64 before = c().scalar(QStringLiteral("SELECT COALESCE(MAX(AUTOID), 0) FROM TAUDITLOG")).toLongLong();
         const QDateTime now = c().serverNow();
         c().execute(change);
-        const db::RowSet r = c().select(QStringLiteral("SELECT USERCODE, HOSTNAME, LOGTIME, RECKEY, IDENT, ACTION, CHANGES "
+        const db::RowSet r = c().select(QStringLiteral("SELECT USERCODE, HOSTNAME, LOGTIME, RECKEY, IDENT, ACTION, COALESCE(CHANGESLONG, CHANGES) "
                                                        "FROM TAUDITLOG WHERE AUTOID > ? AND TABLENAME = ? ORDER BY AUTOID"),
                                         {before, table});
         if (action.isEmpty()) {
@@ -208,7 +208,7 @@ private slots:
         QFETCH(QVariant, after);
         c().execute(QStringLiteral("INSERT INTO TDEPARTMENT (AUTOID, CODE, NAME, MEMO) VALUES (52, 'D5', 'n', ?)"), {before});
         c().execute(QStringLiteral("UPDATE TDEPARTMENT SET MEMO = ? WHERE AUTOID = 52"), {after});
-        const QString text = c().scalar(QStringLiteral("SELECT CHANGES FROM TAUDITLOG WHERE ACTION = 'U' AND TABLENAME = 'TDEPARTMENT'")).toString();
+        const QString text = c().scalar(QStringLiteral("SELECT COALESCE(CHANGESLONG, CHANGES) FROM TAUDITLOG WHERE ACTION = 'U' AND TABLENAME = 'TDEPARTMENT'")).toString();
         bool ok = false;
         const QList<audit::Change> ch = audit::parseChanges(text, &ok);
         QVERIFY(ok);
@@ -220,8 +220,8 @@ private slots:
         QCOMPARE(shown(ch[0].newValue), after.isNull() ? QStringLiteral("NULL") : after.toString());
     }
 
-    // A request's seven long texts together outgrow a VARCHAR: all of them are kept, on update
-    // and on delete.
+    // A request's seven long texts together outgrow a VARCHAR: all of them are kept (in the
+    // BLOB column), on update and on delete.
     void wideRowsAreKeptWhole() {
         const QStringList memos{"CAUSE", "DESTINATION", "USELEN", "DEPTMEMO", "ZGMEMO", "DDMEMO", "CMEMO"};
         QString set;
@@ -233,9 +233,11 @@ private slots:
         c().execute(QStringLiteral("INSERT INTO TUSEQUESTION (AUTOID, BILLNO, MKDATE, DTDATE, USERCODE) VALUES (41, 7, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'R1')"));
         c().execute(QStringLiteral("UPDATE TUSEQUESTION SET %1 WHERE AUTOID = 41").arg(set), values);
         c().execute(QStringLiteral("DELETE FROM TUSEQUESTION WHERE AUTOID = 41"));
-        const db::RowSet r = c().select(QStringLiteral("SELECT ACTION, CHANGES FROM TAUDITLOG WHERE TABLENAME = 'TUSEQUESTION' ORDER BY AUTOID"));
+        const db::RowSet r = c().select(QStringLiteral("SELECT ACTION, COALESCE(CHANGESLONG, CHANGES), CHANGES FROM TAUDITLOG "
+                                                       "WHERE TABLENAME = 'TUSEQUESTION' ORDER BY AUTOID"));
         QCOMPARE(r.rowCount(), 3);
         for (int row = 1; row <= 2; ++row) {
+            QVERIFY(r.value(row, 2).isNull());  // too long for the text column
             bool ok = false;
             const QList<audit::Change> ch = audit::parseChanges(r.value(row, 1).toString(), &ok);
             QVERIFY(ok);
