@@ -10,6 +10,7 @@
 #include "schema/SchemaScripts.h"
 #include "tests/support/TestDb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +150,25 @@ private slots:
         QCOMPARE(steps, (QList<qint64>{5, 10, 13}));
         QCOMPARE(logTimes(), (QStringList{"2024-01-01 00:00", "2024-02-03 08:00"}));
         QCOMPARE(purge.before(QDate(2024, 1, 1)), 0);
+    }
+
+    // A workstation in the middle of a change (its entry written, not committed) neither waits
+    // for the purge nor makes it wait; its entry stays.
+    void purgeDoesNotWaitForWorkstations() {
+        logAt({"2022-01-01 10:00", "2022-01-02 10:00"});
+        Connection station;
+        station.open(m_db->params());
+        station.startTransaction();
+        station.execute(QStringLiteral("INSERT INTO TDEPARTMENT (CODE, NAME) VALUES ('D7', '车队')"));
+        c().setLockWait(1);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(LogPurge(c()).before(QDate(2023, 1, 1)), 2);
+        QVERIFY(t.elapsed() < 1000);
+        station.execute(QStringLiteral("UPDATE TDEPARTMENT SET NAME = '后勤' WHERE CODE = 'D7'"));
+        station.commit();
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TAUDITLOG WHERE TABLENAME = 'TDEPARTMENT'")).toInt(), 2);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM TAUDITLOG")).toInt(), 2);
     }
 
     // The command: a date, or the months the parameter keeps; by default nothing goes.
