@@ -96,36 +96,42 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir programDir;
     qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
-    const int rounds = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 9;
+    const int rounds = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
 
     QDir().mkpath(QFileInfo(bench::demoPath(0)).absolutePath());
     QTemporaryDir dir(QFileInfo(bench::demoPath(0)).absolutePath() + QStringLiteral("/audit-XXXXXX"));
+    const QString seed = dir.filePath(QStringLiteral("seed.fdb"));
     const QString logged = dir.filePath(QStringLiteral("logged.fdb"));
     const QString bare = dir.filePath(QStringLiteral("bare.fdb"));
     qputenv("JY_DB_NO_FORCED_WRITES", "1");
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("jy_dbadmin"));
-    if (!bench::runTool(tool, {QStringLiteral("create"), logged})) {
+    if (!bench::runTool(tool, {QStringLiteral("create"), seed})) {
         std::printf("the database could not be made\n");
         return 1;
     }
     {
         db::Connection con;
-        con.open(paramsOf(logged));
+        con.open(paramsOf(seed));
         for (int c = 1; c <= 10; ++c)
             con.execute(QStringLiteral("INSERT INTO TCAR (AUTOID, CODE, STATUS, STOP) VALUES (?, ?, '可用', 0)"),
                         {c, QStringLiteral("京B%1").arg(c, 4, 10, QChar(u'0'))});
         con.execute(QStringLiteral("INSERT INTO TYCARD (CODE, YE, ZKFLAG, YDFLAG) VALUES ('BENCH1', 1000000, 0, 0)"));
         con.execute(QStringLiteral("DELETE FROM TAUDITLOG"));
     }
-    if (!QFile::copy(logged, bare)) {
-        std::printf("the copy could not be made\n");
+    // Two copies of the same file that went through the same statements: in one the log
+    // triggers are switched off, in the other off and on again.
+    if (!QFile::copy(seed, logged) || !QFile::copy(seed, bare)) {
+        std::printf("the copies could not be made\n");
         return 1;
     }
-    {
+    for (const QString& path : {logged, bare}) {
         db::Connection con;
-        con.open(paramsOf(bare));
+        con.open(paramsOf(path));
         for (const schema::audit::LoggedTable& t : schema::audit::tables())
             con.execute(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(schema::audit::triggerName(t.name)));
+        if (path == logged)
+            for (const schema::audit::LoggedTable& t : schema::audit::tables())
+                con.execute(QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(schema::audit::triggerName(t.name)));
     }
 
     db::Connection withLog, withoutLog;
@@ -133,9 +139,11 @@ int main(int argc, char** argv) {
     withoutLog.open(paramsOf(bare));
     OperatorContext::set(withLog, QStringLiteral("BENCH"));
     OperatorContext::set(withoutLog, QStringLiteral("BENCH"));
-    round(withLog, 0);  // warm-up of both
-    round(withoutLog, 0);
-    std::vector<double> on, off;
+    for (int w = 0; w < 2; ++w) {  // warm-up of both
+        round(withLog, 0);
+        round(withoutLog, 0);
+    }
+    std::vector<double> on, off, pairs;
     Kinds kindsOn, kindsOff;
     for (int r = 1; r <= rounds; ++r) {
         if (r % 2) {
@@ -145,7 +153,9 @@ int main(int argc, char** argv) {
             off.push_back(round(withoutLog, r, &kindsOff));
             on.push_back(round(withLog, r, &kindsOn));
         }
+        pairs.push_back(on.back() / off.back());  // the two rounds of a pair ran under the same load
     }
+    std::sort(pairs.begin(), pairs.end());
     std::sort(on.begin(), on.end());
     std::sort(off.begin(), off.end());
     const double medOn = on[on.size() / 2];
@@ -154,7 +164,7 @@ int main(int argc, char** argv) {
     const qint64 entries = withLog.scalar(QStringLiteral("SELECT COUNT(*) FROM TAUDITLOG")).toLongLong();
     std::printf("writes per round        : %d statements (%d fuel records and %d trips: insert, update, delete)\n",
                 statements, kOpsPerRound, kOpsPerRound);
-    std::printf("log entries written     : %lld in %d rounds with the log\n", entries, rounds + 1);
+    std::printf("log entries written     : %lld in %d rounds with the log\n", entries, rounds + 2);
     std::printf("with the log            : %8.1f ms median of %d rounds (%.3f ms a statement)\n", medOn, rounds, medOn / statements);
     std::printf("without the log         : %8.1f ms median of %d rounds (%.3f ms a statement)\n", medOff, rounds, medOff / statements);
     std::printf("by kind, all rounds     : insert %.0f / %.0f ms, update %.0f / %.0f ms, delete %.0f / %.0f ms (with / without)\n",
@@ -201,8 +211,18 @@ int main(int argc, char** argv) {
     }, 9);
     std::printf("history of one record   : %8.1f ms median of 9 (%d entries listed, window opened and shown; goal <= 100 ms)\n",
                 firstPage, rows);
+    // The window as the system group opens it: its default week of every table.
+    int monthRows = 0;
+    const double month = bench::median([&] {
+        Tfm_OperLog w;
+        w.show();
+        QCoreApplication::processEvents();
+        monthRows = w.rowCount();
+    }, 3);
+    std::printf("the default week        : %8.1f ms median of 3 (%d entries listed)\n", month, monthRows);
     if (!quiet.texts.isEmpty())
         std::printf("messages: %s\n", qPrintable(quiet.texts.join(QStringLiteral(" | "))));
-    std::printf("ratio with/without log = %.2f (goal <= 1.3)\n", medOn / medOff);
+    std::printf("ratio of the medians    : %.2f\n", medOn / medOff);
+    std::printf("ratio with/without log = %.2f (median of %d paired rounds; goal <= 1.3)\n", pairs[pairs.size() / 2], int(pairs.size()));
     return 0;
 }

@@ -64,6 +64,14 @@ BEGIN
         item = item || '(空)';
         IF (k = 0) THEN empty = 1;
         p = p + 1;
+      END ELSE IF (SUBSTRING(s FROM p FOR 1) = '#') THEN
+      BEGIN
+        q = POSITION('|', s, p);
+        n = POSITION('>', s, p);
+        IF (n > 0 AND n < q) THEN q = n;
+        IF (q = 0) THEN q = CHAR_LENGTH(s) + 1;
+        item = item || SUBSTRING(s FROM p + 1 FOR q - p - 1);
+        p = q;
       END ELSE
       BEGIN
         q = POSITION(':', s, p);

@@ -47,23 +47,15 @@ QString encoded(const Column& c, const QString& row, bool secret) {
     const QString ref = row + u'.' + quoted(c.name);
     if (secret)
         return QStringLiteral("CASE WHEN %1 IS NULL THEN '-' ELSE '3:***' END").arg(ref);
-    QString text;
     switch (c.kind) {
     case Column::Text:
-        text = ref;
         break;
     case Column::Number:
-        text = QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(ref);
-        break;
     case Column::Date:
-        text = QStringLiteral("CAST(%1 AS VARCHAR(10))").arg(ref);
-        break;
     case Column::Time:
-        text = QStringLiteral("CAST(%1 AS VARCHAR(13))").arg(ref);
-        break;
     case Column::Timestamp:
-        text = QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(ref);
-        break;
+        // Their text never holds '|' or '>': written as it is after '#'.
+        return QStringLiteral("COALESCE('#' || %1, '-')").arg(ref);
     case Column::Binary:
     case Column::TextBlob: {
         // Only the size of a picture or long text is logged.
@@ -71,7 +63,7 @@ QString encoded(const Column& c, const QString& row, bool secret) {
         return QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '-')").arg(size);
     }
     }
-    return QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '-')").arg(text);
+    return QStringLiteral("COALESCE(CHAR_LENGTH(%1) || ':' || %1, '-')").arg(ref);
 }
 
 QString literal(const QString& s) {
@@ -169,7 +161,7 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
     // into a BLOB before a group would overflow it.
     constexpr int kBuffer = 8191;
     struct Group {
-        QStringList updated, deleted;
+        QStringList updated, deleted, compared;
         int longest = 0;  // the most the group's update items may add
     };
     QList<Group> groups(1);
@@ -187,6 +179,7 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
         g.deleted.append(QStringLiteral("%1 || %2 || '|'").arg(head, oldValue));
         if (table.derived.contains(c.name))
             continue;
+        g.compared.append(QStringLiteral("OLD.%1 IS DISTINCT FROM NEW.%1").arg(quoted(c.name)));
         g.updated.append(QStringLiteral("CASE WHEN OLD.%1 IS DISTINCT FROM NEW.%1 THEN %2 || %3 || '>' || %4 || '|' ELSE '' END")
                              .arg(quoted(c.name), head, oldValue, encoded(c, QStringLiteral("NEW"), secret)));
     }
@@ -196,8 +189,16 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
         const QString spill = spills ? QStringLiteral("    IF (CHAR_LENGTH(c) > %1) THEN BEGIN b = COALESCE(b || c, c); c = ''; END\n")
                                            .arg(kBuffer - g.longest)
                                      : QString();
-        if (!g.updated.isEmpty())
-            updates += spill + QStringLiteral("    c = c ||\n      ") + g.updated.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
+        if (g.updated.isEmpty())
+            continue;
+        const QString chain = spill + QStringLiteral("    c = c ||\n      ") + g.updated.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
+        // A table with columns the rules keep is updated by the rules far more often than by
+        // hand, changing none of the others: for those updates one test of them is enough.
+        if (!table.derived.isEmpty())
+            updates += QStringLiteral("    IF (") + g.compared.join(QStringLiteral(" OR\n        ")) + QStringLiteral(") THEN BEGIN\n") + chain +
+                       QStringLiteral("    END\n");
+        else
+            updates += chain;
         deletes += spill + QStringLiteral("    c = c ||\n      ") + g.deleted.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
     }
     // Short texts (nearly every change) go to the VARCHAR column, longer ones to the BLOB.
@@ -235,11 +236,20 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
 
 namespace {
 
-// One value at `pos`: "-" or "<length>:<text>"; the length counts characters (code points).
+// One value at `pos`: "-", "#<text>" up to the next '>' or '|', or "<length>:<text>"; the
+// length counts characters (code points).
 bool readValue(const QString& text, qsizetype& pos, std::optional<QString>& out) {
     if (pos < text.size() && text[pos] == u'-') {
         ++pos;
         out.reset();
+        return true;
+    }
+    if (pos < text.size() && text[pos] == u'#') {
+        qsizetype end = pos + 1;
+        while (end < text.size() && text[end] != u'|' && text[end] != u'>')
+            ++end;
+        out = text.mid(pos + 1, end - pos - 1);
+        pos = end;
         return true;
     }
     const qsizetype colon = text.indexOf(u':', pos);

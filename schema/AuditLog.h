@@ -13,8 +13,9 @@
 // column, one item
 //     COLUMN=<old>|            (delete: the row as it was)
 //     COLUMN=<old>><new>|      (update: the columns that changed)
-// where a value is "-" for NULL, or its length in characters, ':' and the value itself
-// ("5:12.50"), so values may hold any character. An insert keeps no columns.
+// where a value is "-" for NULL; a number, date or time "#" and its text ("#12.50000000",
+// "#2024-03-01"), which never holds '|' or '>'; any other value its length in characters, ':'
+// and the value itself ("5:京A123"), so it may hold any character. An insert keeps no columns.
 namespace schema::audit {
 
 inline constexpr auto kTable = "TAUDITLOG";

@@ -44,6 +44,8 @@ Tfm_OperLog::Tfm_OperLog(QWidget* parent) : Tfm_BaseOperate(parent) {
     RightCode = QStringLiteral("0605");
     ReportCode = QStringLiteral("06005");
     setDateLabel(QStringLiteral("操作时间："));
+    // The log grows by every change of every workstation: it opens on the last seven days.
+    dt_Begin->setDate(Tfm_DM::instance().today().addDays(-6));
     setSearchBox(QStringLiteral("记录："), QStringLiteral("A.IDENT"));
     edt_CarNo->setToolTip(QStringLiteral("车牌号、申请单号、卡号、编码或名称"));
 

@@ -272,7 +272,8 @@ private slots:
     void unreadableChangeTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("read");
-        QTest::newRow("good") << "A=1:x>-|B=-|" << 2;
+        QTest::newRow("good") << "A=1:x>-|B=-|C=#12.5>#-3|D=#2024-03-01 08:00:00.0000|" << 4;
+        QTest::newRow("number without end mark") << "A=#12" << 0;
         QTest::newRow("no end mark") << "A=1:x>-|B=-" << 1;
         QTest::newRow("length beyond the end") << "A=9:x|" << 0;
         QTest::newRow("no length") << "A=x|" << 0;

@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(seen, (QStringList{QStringLiteral("TCAR %1 U").arg(carId), QStringLiteral("TCCGL %1 I").arg(trip),
                                     QStringLiteral("TUSEQUESTION %1 U").arg(req)}));
         QVERIFY2(r.text(0, "CHANGES").contains(QStringLiteral("STATUS=2:可用>2:出车|")), qPrintable(r.text(0, "CHANGES")));
-        QVERIFY2(r.text(2, "CHANGES").contains(QStringLiteral("STATUS=1:1>1:2|")), qPrintable(r.text(2, "CHANGES")));
+        QVERIFY2(r.text(2, "CHANGES").contains(QStringLiteral("STATUS=#1>#2|")), qPrintable(r.text(2, "CHANGES")));
     }
 
     // Text that is no request number opens the request chooser, modal; cancelled, no request.
