@@ -199,6 +199,7 @@ struct Connection::Impl {
     ~Impl();
     void detach();
     void attach();
+    void applyContext(const QString& name, const QString& value);
     // Attaches again when the attachment was lost; throws while the server stays away.
     void ensureAttached();
     // Notes a failure: a lost attachment drops every handle at once.
@@ -299,6 +300,19 @@ void Connection::Impl::attach() {
     } catch (const FbException& e) {
         rethrow(e);
     }
+    try {
+        for (const auto& [variable, value] : std::as_const(params.sessionContext))
+            applyContext(variable, value);
+    } catch (...) {
+        detach();
+        throw;
+    }
+}
+
+void Connection::Impl::applyContext(const QString& name, const QString& value) {
+    Statement(statement(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', CAST(? AS VARCHAR(80)), "
+                                       "CAST(? AS VARCHAR(255))) FROM RDB$DATABASE")))
+        .select({name, value});
 }
 
 void Connection::Impl::ensureAttached() {
@@ -496,6 +510,23 @@ bool Connection::isOpen() const {
 
 const ConnectionParams& Connection::params() const {
     return d->params;
+}
+
+void Connection::setSessionContext(const QString& name, const QString& value) {
+    auto& context = d->params.sessionContext;
+    auto it = std::find_if(context.begin(), context.end(), [&](const auto& p) { return p.first == name; });
+    if (it == context.end())
+        context.append({name, value});
+    else
+        it->second = value;
+    if (!d->att)
+        return;
+    try {
+        d->applyContext(name, value);
+    } catch (DbError& e) {
+        d->failed(e);
+        throw;
+    }
 }
 
 bool Connection::inTransaction() const {

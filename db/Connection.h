@@ -21,6 +21,10 @@ struct ConnectionParams {
     QString user;
     QString password;
     QString role;
+    // Context variables (namespace USER_SESSION) set on every attachment made with these
+    // parameters, also when a lost attachment is made again: who works at which workstation,
+    // for the operation log that the database keeps.
+    QList<std::pair<QString, QString>> sessionContext;
     QString connectionString() const;
 };
 
@@ -73,6 +77,10 @@ public:
     bool isLost() const;
     void setRetryPauses(int firstMs, int longestMs);
     const ConnectionParams& params() const;
+    // Sets a context variable of the attachment (namespace USER_SESSION) now and keeps it in
+    // the parameters, so that a new attachment (after a loss, or one made from params()) has it
+    // too. Throws DbError.
+    void setSessionContext(const QString& name, const QString& value);
 
     // Creates a new database file (or a file on the server) with UTF8 as its default
     // character set and dialect 3, and leaves this connection attached to it.

@@ -5,10 +5,12 @@
 #include "db/Connection.h"
 #include "dbadmin/DemoData.h"
 #include "dbadmin/ImportCommand.h"
+#include "dbadmin/LogPurge.h"
 #include "schema/SchemaScripts.h"
 #include "dbadmin/SchemaUpgrader.h"
 #include "common/TSecurity.h"
 #include "common/Log.h"
+#include "common/OperatorContext.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +35,7 @@ struct Options {
     std::optional<QString> adminPassword;
     std::optional<QString> userPassword;
     bool replace = false;
+    std::optional<QString> before;
     int scale = 1;
     ImportOptions import;
 };
@@ -68,6 +71,8 @@ Options parse(const QStringList& args) {
             o.adminPassword = value(i);
         else if (a == QLatin1String("--user-password"))
             o.userPassword = value(i);
+        else if (o.command == QLatin1String("purge-log") && a == QLatin1String("--before"))
+            o.before = value(i);
         else if (a == QLatin1String("--replace"))
             o.replace = true;
         else if (o.command == QLatin1String("import") && a == QLatin1String("--kind"))
@@ -127,6 +132,10 @@ db::ConnectionParams target(const Options& o) {
     if (p.user.isEmpty())
         p.user = QStringLiteral("SYSDBA");
     p.password = o.password.value_or(qEnvironmentVariable("ISC_PASSWORD"));
+    // The operation log names this tool (and, for an import, what it did) at this computer.
+    p.sessionContext = {{QStringLiteral("JY_USER"), o.command == QLatin1String("import") ? QStringLiteral("jy_dbadmin import")
+                                                                                      : QStringLiteral("jy_dbadmin")},
+                        {QStringLiteral("JY_HOST"), OperatorContext::workstation()}};
     return p;
 }
 
@@ -244,6 +253,34 @@ int doCipher(const Options& o, QTextStream& out) {
     return Ok;
 }
 
+int doPurgeLog(const Options& o, QTextStream& out) {
+    std::optional<QDate> before;
+    if (o.before) {
+        const QDate d = QDate::fromString(o.before->trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            throw UsageError(QStringLiteral("--before takes a date written yyyy-mm-dd"));
+        before = d;
+    }
+    const db::ConnectionParams p = target(o);
+    db::Connection conn;
+    conn.open(p);
+    LogPurge purge(conn);
+    if (!before) {
+        const int months = purge.retentionMonths();
+        if (months <= 0) {
+            out << "the operation log of " << where(p) << " keeps every entry (no retention set)" << Qt::endl;
+            return Ok;
+        }
+        before = conn.serverNow().date().addMonths(-months);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 n = purge.before(*before, [&](qint64 done) { out << "  " << done << " entries deleted" << Qt::endl; });
+    out << "deleted " << n << " operation log entries older than " << before->toString(Qt::ISODate) << " from "
+        << where(p) << " in " << timer.elapsed() << " ms" << Qt::endl;
+    return Ok;
+}
+
 int doImport(Options o, QTextStream& out, QTextStream& err) {
     if (o.positional.size() != 2)
         throw UsageError(QStringLiteral("import needs a database and a file"));
@@ -268,6 +305,9 @@ QString usage() {
         "          vehicle staff dictionary request fuel fee inspection insurance maintenance income;\n"
         "          exit 0 when the file was read to its end, 1 when a row failed (earlier rows are kept);\n"
         "          --check reads and checks every row, lists every row that would fail, writes nothing\n"
+        "  purge-log [--server HOST] DATABASE [--before YYYY-MM-DD]\n"
+        "          delete operation log entries older than the date (without --before: older than the\n"
+        "          months the system parameters keep; nothing when they keep everything), in short batches\n"
         "  cipher  encrypt TEXT | decrypt LETTERS\n"
         "          the settings cipher of Config.ini\n"
         "DATABASE is a file (embedded engine), or HOST:PATH or HOST/PORT:PATH on a Firebird server.\n"
@@ -301,6 +341,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
             return doCipher(o, out);
         if (o.command == QLatin1String("import"))
             return doImport(o, out, err);
+        if (o.command == QLatin1String("purge-log"))
+            return doPurgeLog(o, out);
         if (o.command == QLatin1String("help") || o.command == QLatin1String("--help")) {
             out << usage();
             return Ok;

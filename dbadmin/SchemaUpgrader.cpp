@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "dbadmin/SqlScript.h"
+#include "schema/AuditLog.h"
 #include "common/Log.h"
 
 #include <QCryptographicHash>
@@ -215,6 +216,7 @@ int SchemaUpgrader::apply(const QList<schema::Script>& scripts) {
                 }
             }
         }
+        createLogTriggers();
         endBatch();
         syncGenerators();
     } catch (...) {
@@ -480,6 +482,29 @@ void SchemaUpgrader::createRoutine(const QString& kind, const QString& name, con
     m_conn.execute(QStringLiteral("COMMENT ON %1 %2 IS '%3/%4'").arg(kind, sqlName(name), wanted, source.mid(3)));
     change(QStringLiteral("%1 %2 %3").arg(found ? QStringLiteral("updated") : QStringLiteral("created"),
                                           kind.toLower(), name));
+}
+
+void SchemaUpgrader::createLogTriggers() {
+    if (!exists(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                QString::fromLatin1(schema::audit::kTable)))
+        return;
+    beginBatch(Batch::Metadata);
+    for (const schema::audit::LoggedTable& table : schema::audit::tables()) {
+        const db::RowSet cols = m_conn.select(QStringLiteral(
+            "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_LENGTH "
+            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_SOURCE IS NULL ORDER BY RF.RDB$FIELD_NAME"),
+            {table.name});
+        if (cols.isEmpty())
+            continue;
+        QList<schema::audit::Column> columns;
+        for (int r = 0; r < cols.rowCount(); ++r)
+            columns.append({cols.value(r, 0).toString().trimmed(),
+                            schema::audit::kindOf(cols.value(r, 1).toInt(), cols.value(r, 2).toInt()),
+                            cols.value(r, 3).toInt()});
+        createRoutine(QStringLiteral("TRIGGER"), schema::audit::triggerName(table.name),
+                      schema::audit::triggerStatement(table, columns));
+    }
 }
 
 void SchemaUpgrader::activateTrigger(const QString& name) {

@@ -33,6 +33,8 @@ class Connection;
 // yet is checked against the rows: values held by more than one row stop the upgrade with a
 // list of them (value and keys), and nothing is changed. No row is ever changed or deleted to
 // make an index fit.
+// Then every table of the operation log gets its log trigger <TABLE>_LOG, made from its
+// columns (schema/AuditLog.h), created or replaced like the scripts' triggers.
 // Afterwards every generator GEN_<table> is moved up to the table's largest AUTOID.
 // On a fresh database this creates everything; on an up-to-date one it changes nothing.
 class SchemaUpgrader {
@@ -62,6 +64,9 @@ private:
     void checkUniqueIndexes(const QList<schema::Script>& scripts);
     void createRoutine(const QString& kind, const QString& name, const QString& statement);
     void activateTrigger(const QString& name);
+    // The log trigger of every logged table, made from the table's columns as they are now
+    // (in the order of their names, so that a column added again makes the same trigger).
+    void createLogTriggers();
     void syncGenerators();
     enum class Batch { None, Metadata, Rows };
     void beginBatch(Batch kind);

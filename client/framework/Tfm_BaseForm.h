@@ -37,6 +37,13 @@ public:
     // Options of an opener that knows the window by class name only; windows that are no
     // record editor ignore them.
     virtual void applyOptions(const EditorOptions& options) { Q_UNUSED(options); }
+    // The operation log's window: show the history of one record (its table, key and the
+    // identity a list shows for it); other windows ignore it.
+    virtual void showRecordHistory(const QString& table, const QString& key, const QString& identity) {
+        Q_UNUSED(table);
+        Q_UNUSED(key);
+        Q_UNUSED(identity);
+    }
 
     // Enter in this control runs `action` instead of moving the focus (search boxes, the
     // password field of the login).

@@ -13,6 +13,7 @@
 #include "client/framework/Tfm_DM.h"
 #include "client/framework/WindowRegistry.h"
 #include "client/framework/RecordStore.h"
+#include "schema/AuditLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 // Footer texts painted under the grid's columns.
 class FooterBar : public QWidget {
@@ -144,6 +147,12 @@ Tfm_BaseList::Tfm_BaseList(QWidget* parent) : Tfm_BaseForm(parent) {
     gd_List->horizontalHeader()->setSectionsMovable(true);
     gd_List->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     gd_List->installEventFilter(this);
+    gd_List->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gd_List, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(makeListMenu());
+        if (!menu->isEmpty())
+            menu->exec(gd_List->viewport()->mapToGlobal(pos));
+    });
     connect(gd_List, &QTableView::doubleClicked, this, [this] {
         if (ListMode == ChooseInUse || ListMode == ChooseAll)
             choose();
@@ -571,6 +580,39 @@ QString Tfm_BaseList::deleteQuestion(const QList<int>& rows) const {
     if (rows.size() > 3)
         named << QStringLiteral("……");
     return text + QStringLiteral("：\n") + named.join(u'\n');
+}
+
+bool Tfm_BaseList::offersHistory() const {
+    return ListMode == Browse && schema::audit::find(Datasets::get(datasetName()).table) != nullptr;
+}
+
+QMenu* Tfm_BaseList::makeListMenu() {
+    auto* menu = new QMenu(this);
+    if (offersHistory()) {
+        QAction* history = menu->addAction(QStringLiteral("历史"), this, &Tfm_BaseList::showHistory);
+        history->setObjectName(QStringLiteral("act_History"));
+        history->setEnabled(m_open && currentRow() >= 0);
+    }
+    return menu;
+}
+
+void Tfm_BaseList::showHistory() {
+    const int row = currentRow();
+    if (!offersHistory() || row < 0)
+        return;
+    Tfm_DM& dm = Tfm_DM::instance();
+    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("0605"))) {
+        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+        return;
+    }
+    Tfm_BaseForm* f = Windows::create(QStringLiteral("Tfm_OperLog"), this);
+    if (!f) {
+        Msg::info(QStringLiteral("对不起,〖操作日志〗功能暂不可用!"));
+        return;
+    }
+    f->showRecordHistory(Datasets::get(datasetName()).table, keyOf(row).toString(), identityOf(row));
+    f->exec();
+    delete f;
 }
 
 void Tfm_BaseList::printList() {

@@ -80,6 +80,13 @@ public:
     void refresh();
     void unsort();
     void choose();
+    // "历史": the operation log's window, modal, with the current record's history. Whether the
+    // list offers it (a browsing list of a logged table).
+    void showHistory();
+    bool offersHistory() const;
+    // The grid's context menu as it pops up at the current row (made anew each time; the caller
+    // owns it).
+    QMenu* makeListMenu();
 
     // Walk for the edit windows' navigation bar: -1 before the first, +1 beyond the last.
     enum Walk { First, Prior, Next, Last };

@@ -51,6 +51,7 @@ const QList<MainCommand>& all() {
         tab("act_Role", "0601", QStringLiteral("角色设置"), "tab_Role", QStringLiteral("角色设置"), "Tfm_Role"),
         tab("act_User", "0602", QStringLiteral("用户设置"), "tab_User", QStringLiteral("用户设置"), "Tfm_User"),
         dialog("act_SysSet", "0603", QStringLiteral("系统参数"), "Tfm_SysSet"),
+        tab("act_OperLog", "0605", QStringLiteral("操作日志"), "tab_OperLog", QStringLiteral("操作日志"), "Tfm_OperLog"),
         action("act_Backup", "0701", QStringLiteral("数据备份")),
         action("act_Restore", "0702", QStringLiteral("数据恢复")),
         dialog("act_ChangePWD", "", QStringLiteral("修改密码"), "Tfm_ChangePWD"),
@@ -85,8 +86,8 @@ QStringList group(int tag) {
                 QStringLiteral("act_Car"),        QStringLiteral("act_PJ"),         QStringLiteral("act_GBXX")};
     case 3:
         return {QStringLiteral("act_Role"),    QStringLiteral("act_User"),   QStringLiteral("act_ChangePWD"),
-                QStringLiteral("act_MainPic"), QStringLiteral("act_SysSet"), QStringLiteral("act_GPS"),
-                QStringLiteral("act_Help"),    QStringLiteral("act_About")};
+                QStringLiteral("act_MainPic"), QStringLiteral("act_SysSet"), QStringLiteral("act_OperLog"),
+                QStringLiteral("act_GPS"),     QStringLiteral("act_Help"),   QStringLiteral("act_About")};
     case 4:
         return {QStringLiteral("act_Backup"), QStringLiteral("act_Restore")};
     case 5:

@@ -1,5 +1,6 @@
 #include "client/shell/ShellWindows.h"
 
+#include "client/audit/AuditWindows.h"
 #include "client/boards/BoardWindows.h"
 #include "client/dispatch/DispatchWindows.h"
 #include "client/fleet/FleetWindows.h"
@@ -19,5 +20,6 @@ void registerClientWindows() {
     registerDispatchWindows();
     registerRecordsWindows();
     registerImportWindows();
+    registerAuditWindows();
     // Each module adds its windows here as it lands.
 }

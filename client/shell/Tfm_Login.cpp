@@ -2,6 +2,7 @@
 
 #include "common/ConnectSettings.h"
 #include "common/Msg.h"
+#include "common/OperatorContext.h"
 #include "common/PasswordHash.h"
 #include "platform/RegionalFormats.h"
 #include "common/TSecurity.h"
@@ -240,6 +241,14 @@ void Tfm_Login::login() {
     }
     if (row.value(QStringLiteral("STOP")).toInt() == 1) {
         fail(QStringLiteral("对不起,该用户已停用!"), edt_Code);
+        return;
+    }
+    // From here on the database's operation log names this user at this workstation.
+    try {
+        OperatorContext::set(m_dm.connection(), row.value(QStringLiteral("CODE")).toString().trimmed());
+    } catch (const db::DbError& e) {
+        Log::dbFailure(lcUi(), e);
+        fail(QStringLiteral("对不起,连接数据库失败!"), nullptr);
         return;
     }
     // An older enciphered password becomes a salted hash at its first use.

@@ -69,7 +69,7 @@ int secondsSetting(const IniFile& ini, const QString& key, int fallback) {
 const QStringList& Tfm_SysSet::parameterCodes() {
     static const QStringList codes{QStringLiteral("B999"), QStringLiteral("B801"), QStringLiteral("B802"),
                                    QStringLiteral("B803"), QStringLiteral("B804"), QStringLiteral("B805"),
-                                   QStringLiteral("B806"), QStringLiteral("B807")};
+                                   QStringLiteral("B806"), QStringLiteral("B807"), QStringLiteral("B901")};
     return codes;
 }
 
@@ -155,6 +155,7 @@ Tfm_SysSet::Tfm_SysSet(QWidget* parent, const QString& iniPath)
     edt_GPSPWD = edit(pnl_GPS, QStringLiteral("edt_GPSPWD"));
     edt_GPSPWD->setEchoMode(QLineEdit::Password);
     edt_GPSPort = spin(pnl_GPS, QStringLiteral("edt_GPSPort"), 0, 65535);
+    edt_LogMonths = spin(grp_Admin, QStringLiteral("edt_LogMonths"), 0, 1200);
 
     auto* gps = new QGridLayout(pnl_GPS);
     gps->setContentsMargins(0, 0, 0, 0);
@@ -189,7 +190,16 @@ Tfm_SysSet::Tfm_SysSet(QWidget* parent, const QString& iniPath)
     admin->addWidget(edt_Commission, 0, 1);
     admin->addWidget(chk_GPS, 1, 0, 1, 2);
     admin->addWidget(pnl_GPS, 2, 0, 1, 2);
-    admin->setRowStretch(3, 1);
+    {
+        // How long the operation log keeps its entries; jy_dbadmin purge-log deletes older ones.
+        admin->addWidget(new QLabel(QStringLiteral("操作日志保留月数："), grp_Admin), 3, 0, Qt::AlignRight);
+        auto* h = new QHBoxLayout;
+        h->addWidget(edt_LogMonths);
+        h->addWidget(new QLabel(QStringLiteral("月(0为全部保留)"), grp_Admin));
+        h->addStretch();
+        admin->addLayout(h, 3, 1);
+    }
+    admin->setRowStretch(4, 1);
 
     btn_SQL = new QPushButton(QStringLiteral("SQL"), this);
     btn_SQL->setObjectName(QStringLiteral("btn_SQL"));
@@ -254,6 +264,7 @@ void Tfm_SysSet::loadOptions() {
 void Tfm_SysSet::loadParameters() {
     edt_Commission->setText(QStringLiteral("0"));
     edt_GPSPort->setValue(kDefaultGpsPort);
+    edt_LogMonths->setValue(0);
     QHash<QString, QString> values;
     try {
         values = SystemRows::read(m_dm.connection(), parameterCodes());
@@ -272,6 +283,8 @@ void Tfm_SysSet::loadParameters() {
     bool ok = false;
     const int port = values.value(QStringLiteral("B807")).trimmed().toInt(&ok);
     edt_GPSPort->setValue(ok ? port : kDefaultGpsPort);
+    const int months = values.value(QStringLiteral("B901")).trimmed().toInt(&ok);
+    edt_LogMonths->setValue(ok && months > 0 ? months : 0);
 }
 
 void Tfm_SysSet::showEvent(QShowEvent* event) {
@@ -336,6 +349,8 @@ QString Tfm_SysSet::parameterValue(const QString& code) const {
         return TSecurity().Encrypt(edt_GPSPWD->text());
     if (code == QStringLiteral("B807"))
         return QString::number(edt_GPSPort->value());
+    if (code == QStringLiteral("B901"))
+        return QString::number(edt_LogMonths->value());
     return QString();
 }
 

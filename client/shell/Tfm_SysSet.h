@@ -48,6 +48,7 @@ public:
     QLineEdit* edt_GPSUser;      // 'B805', hidden
     QLineEdit* edt_GPSPWD;       // 'B806', hidden
     QSpinBox* edt_GPSPort;       // 'B807', hidden
+    QSpinBox* edt_LogMonths;     // 'B901', months the operation log keeps (0: everything)
 
     QPushButton* btn_SQL;
     QPushButton* btn_Save;

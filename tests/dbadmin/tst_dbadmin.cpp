@@ -124,6 +124,8 @@ private slots:
         const QStringList expected = snapshot(c());
         const qint64 car = c().select(QStringLiteral("INSERT INTO TCAR (CODE,STATUS,STOP) VALUES ('京A1','可用',0) RETURNING AUTOID")).int64(0, QStringLiteral("AUTOID"));
         const QStringList damage = {
+            // the vehicles' log trigger reads every column: an older database had none
+            QStringLiteral("DROP TRIGGER TCAR_LOG"),
             QStringLiteral("ALTER TABLE TCAR DROP MEMO"),
             QStringLiteral("ALTER TABLE TCAR DROP CZMOBILE"),
             QStringLiteral("ALTER TABLE TCAR ADD CZMOBILE VARCHAR(20)"),
@@ -150,7 +152,8 @@ private slots:
         for (const char* expectedLine : {"added column TCAR.MEMO", "widened column TCAR.CZMOBILE to VARCHAR(200)",
                                          "created table TAPPTS", "created trigger TWXGL_BI0", "created index IX_TCCGL_DTDATE",
                                          "updated procedure JY_DRIVER_STATE", "updated exception JY_CARD_UNKNOWN",
-                                         "created index UX_TETC_CODE", "moved generator GEN_TCAR to"}) {
+                                         "created index UX_TETC_CODE", "created trigger TCAR_LOG",
+                                         "moved generator GEN_TCAR to"}) {
             bool seen = false;
             for (const QString& l : log)
                 seen = seen || l.startsWith(QLatin1String(expectedLine));

@@ -1,5 +1,6 @@
 #pragma once
 #include "client/framework/Tfm_DM.h"
+#include "common/OperatorContext.h"
 
 #include <memory>
 
@@ -7,6 +8,7 @@
 inline std::unique_ptr<Tfm_DM> signInAdmin(const db::ConnectionParams& params) {
     auto dm = std::make_unique<Tfm_DM>();
     dm->connection().open(params);
+    OperatorContext::set(dm->connection(), QStringLiteral("ADMIN"));
     dm->changeSession([&](Session& s) {
         s.UserCode = QStringLiteral("ADMIN");
         s.UserName = QStringLiteral("管理员");

@@ -16,6 +16,7 @@
 #include "client/framework/Tfm_BaseList.h"
 #include "client/dispatch/Tfm_CCGLEdit.h"
 #include "client/framework/Tfm_DM.h"
+#include "common/OperatorContext.h"
 #include "client/dispatch/TripBook.h"
 #include "tests/support/Typing.h"
 
@@ -351,6 +352,35 @@ private slots:
         QCOMPARE(r.int64(0, "STATUS"), 2);
         QCOMPARE(r.int64(0, "CCDID"), trip);
         QCOMPARE(con().scalar("SELECT BILLNO FROM TCCGL").toLongLong(), 7);
+    }
+
+    // A dispatch is in the operation log: the trip, the request it takes and the vehicle it
+    // sends out, each named with the signed-in user and this workstation.
+    void dispatchIsLogged() {
+        staff("R1", QStringLiteral("张三"), "13800000001");
+        const qint64 req = fx().request(7, "R1", "x", 1, 1);
+        const qint64 carId = car(QStringLiteral("京A1"));
+        con().execute("DELETE FROM TAUDITLOG");
+        ScriptedMessages msgs;
+        Tfm_CCGLEdit w;
+        w.show();
+        chooseVehicle(w, QStringLiteral("京A1"));
+        typing::typeAndLeave(edit(w, "edt_BillNo"), "7");
+        w.btn_Save->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("操作成功!")});
+        const qint64 trip = con().scalar("SELECT AUTOID FROM TCCGL").toLongLong();
+        const db::RowSet r = con().select("SELECT TABLENAME, RECKEY, ACTION, USERCODE, HOSTNAME, CHANGES FROM TAUDITLOG "
+                                          "ORDER BY TABLENAME");
+        QStringList seen;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QCOMPARE(r.text(i, "USERCODE"), QStringLiteral("ADMIN"));
+            QCOMPARE(r.text(i, "HOSTNAME"), OperatorContext::workstation());
+            seen << r.text(i, "TABLENAME") + u' ' + r.text(i, "RECKEY") + u' ' + r.text(i, "ACTION");
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("TCAR %1 U").arg(carId), QStringLiteral("TCCGL %1 I").arg(trip),
+                                    QStringLiteral("TUSEQUESTION %1 U").arg(req)}));
+        QVERIFY2(r.text(0, "CHANGES").contains(QStringLiteral("STATUS=2:可用>2:出车|")), qPrintable(r.text(0, "CHANGES")));
+        QVERIFY2(r.text(2, "CHANGES").contains(QStringLiteral("STATUS=#1>#2|")), qPrintable(r.text(2, "CHANGES")));
     }
 
     // Text that is no request number opens the request chooser, modal; cancelled, no request.

@@ -1,4 +1,5 @@
 #include "common/IniFile.h"
+#include "common/OperatorContext.h"
 #include "common/PasswordHash.h"
 #include "platform/RegionalFormats.h"
 #include "tests/support/ScriptedMessages.h"
@@ -133,6 +134,24 @@ private slots:
         QVERIFY(dm.session().IsAdmin);
         Tfm_DM dm2;
         QVERIFY(attempt(dm2, "D02", "   "));  // blanks are the empty password
+    }
+
+    // Signed in, the connection names the user (by code, however it was typed) and this
+    // workstation to the operation log; a refused sign-in names nobody.
+    void signedInChangesNameTheUser() {
+        ScriptedMessages msgs;
+        Tfm_DM refused;
+        QVERIFY(!attempt(refused, "D01", "wrong"));
+        QVERIFY(refused.connection().scalar("SELECT RDB$GET_CONTEXT('USER_SESSION', 'JY_USER') FROM RDB$DATABASE").isNull());
+        Tfm_DM dm;
+        QVERIFY(attempt(dm, QStringLiteral("张三"), "Abc123"));
+        dm.connection().execute("DELETE FROM TAUDITLOG");
+        dm.connection().execute("UPDATE TDEPARTMENT SET NAME = '调度室' WHERE CODE = '01'");
+        dm.connection().execute("UPDATE TDEPARTMENT SET NAME = '调度科' WHERE CODE = '01'");
+        const db::RowSet r = con().select("SELECT DISTINCT USERCODE, HOSTNAME FROM TAUDITLOG WHERE TABLENAME = 'TDEPARTMENT'");
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.text(0, "USERCODE"), QStringLiteral("D01"));
+        QCOMPARE(r.text(0, "HOSTNAME"), OperatorContext::workstation());
     }
 
     void olderPasswordIsReplacedByAHash() {

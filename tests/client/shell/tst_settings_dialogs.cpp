@@ -312,6 +312,26 @@ private slots:
         QCOMPARE(again.edt_GPSWeb->text(), QStringLiteral("http://track.example.net/map"));
     }
 
+    // How many months the operation log keeps: 0 (everything) until set, then as saved.
+    void logRetentionIsSaved() {
+        setParameters(someParameters());
+        con().execute("UPDATE TDICTIONARY SET NAME = '0' WHERE CCODE = 'B901'");
+        ScriptedMessages msgs;
+        auto dm = signedIn("ADMIN", true);
+        const QString ini = freshIni();
+        {
+            Tfm_SysSet dlg(nullptr, ini);
+            QCOMPARE(dlg.edt_LogMonths->value(), 0);
+            dlg.edt_LogMonths->setValue(24);
+            dlg.btn_Save->click();
+            QCOMPARE(msgs.texts(), QStringList{QStringLiteral("设置参数成功!")});
+        }
+        QCOMPARE(con().scalar("SELECT NAME FROM TDICTIONARY WHERE CCODE = 'B901' AND CODE = '-1'").toString(), QStringLiteral("24"));
+        QCOMPARE(con().scalar("SELECT COUNT(*) FROM TDICTIONARY WHERE CCODE = 'B901'").toInt(), 1);
+        Tfm_SysSet again(nullptr, ini);
+        QCOMPARE(again.edt_LogMonths->value(), 24);
+    }
+
     void uncheckingGpsClearsItsValues() {
         setParameters(someParameters());
         ScriptedMessages msgs;
