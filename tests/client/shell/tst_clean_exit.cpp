@@ -140,7 +140,9 @@ class TestCleanExit : public QObject {
     QTemporaryDir m_dir;
     QString m_ini;
 
-    void start(Child& c, const QString& mode, const QProcessEnvironment& env) {
+    void start(Child& c, const QString& mode, QProcessEnvironment env) {
+        // The child's settings files live in the test's folder, never beside the program.
+        env.insert("JY_PROGRAM_DIR", m_dir.path());
         c.process.setProcessEnvironment(env);
         c.process.setProcessChannelMode(QProcess::SeparateChannels);
         c.process.start(QCoreApplication::applicationFilePath(),
