@@ -104,6 +104,14 @@ inline QDateTime demoToday(db::Connection& con) {
     return QDateTime(day, QTime(10, 0));
 }
 
+// The embedded engine's parameters for a database file (as SYSDBA, as the tools use it).
+inline db::ConnectionParams embeddedParams(const QString& path) {
+    db::ConnectionParams p;
+    p.database = QFileInfo(path).absoluteFilePath();
+    p.user = QStringLiteral("SYSDBA");
+    return p;
+}
+
 // Signs the data module in as the demo's administrator (every right, every fleet) and fixes its
 // clock to the demo's newest day.
 inline void signInAdmin(Tfm_DM& dm) {

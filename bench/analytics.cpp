@@ -34,12 +34,6 @@ const int kRounds = 7;  // the first round of each is a warm-up
 
 using bench::ms;
 
-db::ConnectionParams paramsOf(const QString& path) {
-    db::ConnectionParams p;
-    p.database = QFileInfo(path).absoluteFilePath();
-    p.user = QStringLiteral("SYSDBA");
-    return p;
-}
 
 struct Page {
     const char* name;
@@ -71,7 +65,7 @@ int main(int argc, char** argv) {
     }
     bench::QuietMessages quiet;
     Tfm_DM dm;
-    dm.connection().open(paramsOf(demo));
+    dm.connection().open(bench::embeddedParams(demo));
     dm.changeSession([&](Session& s) {
         s.UserCode = QStringLiteral("ADMIN");
         s.IsAdmin = true;

@@ -30,13 +30,6 @@ namespace {
 constexpr int kOpsPerRound = 300;  // fuel records and trips, each inserted, updated and deleted
 constexpr int kLogEntries = 1000000;
 
-db::ConnectionParams paramsOf(const QString& path) {
-    db::ConnectionParams p;
-    p.database = path;
-    p.user = QStringLiteral("SYSDBA");
-    return p;
-}
-
 // One round: kOpsPerRound fuel records paid by card and kOpsPerRound returned trips, each
 // inserted, then one column changed, then deleted; every statement its own transaction.
 struct Kinds {
@@ -111,7 +104,7 @@ int main(int argc, char** argv) {
     }
     {
         db::Connection con;
-        con.open(paramsOf(seed));
+        con.open(bench::embeddedParams(seed));
         for (int c = 1; c <= 10; ++c)
             con.execute(QStringLiteral("INSERT INTO TCAR (AUTOID, CODE, STATUS, STOP) VALUES (?, ?, '可用', 0)"),
                         {c, QStringLiteral("京B%1").arg(c, 4, 10, QChar(u'0'))});
@@ -126,7 +119,7 @@ int main(int argc, char** argv) {
     }
     for (const QString& path : {logged, bare}) {
         db::Connection con;
-        con.open(paramsOf(path));
+        con.open(bench::embeddedParams(path));
         for (const schema::audit::LoggedTable& t : schema::audit::tables())
             con.execute(QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(schema::audit::triggerName(t.name)));
         if (path == logged)
@@ -135,8 +128,8 @@ int main(int argc, char** argv) {
     }
 
     db::Connection withLog, withoutLog;
-    withLog.open(paramsOf(logged));
-    withoutLog.open(paramsOf(bare));
+    withLog.open(bench::embeddedParams(logged));
+    withoutLog.open(bench::embeddedParams(bare));
     OperatorContext::set(withLog, QStringLiteral("BENCH"));
     OperatorContext::set(withoutLog, QStringLiteral("BENCH"));
     for (int w = 0; w < 2; ++w) {  // warm-up of both
@@ -192,7 +185,7 @@ int main(int argc, char** argv) {
     withLog.close();
 
     Tfm_DM dm;
-    dm.connection().open(paramsOf(logged));
+    dm.connection().open(bench::embeddedParams(logged));
     dm.changeSession([&](Session& s) {
         s.UserCode = QStringLiteral("ADMIN");
         s.IsAdmin = true;

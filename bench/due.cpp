@@ -44,12 +44,6 @@ const char* const kTables[] = {"TNJGL", "TBXGL", "TFEE", "TSRGL", "TWXGL"};
 
 using bench::ms;
 
-db::ConnectionParams paramsOf(const QString& path) {
-    db::ConnectionParams p;
-    p.database = QFileInfo(path).absoluteFilePath();
-    p.user = QStringLiteral("SYSDBA");
-    return p;
-}
 
 // A copy of the demo in which every item but each vehicle's latest of its kind is dealt with.
 bool makeDealt(const QString& demo, const QString& path) {
@@ -63,7 +57,7 @@ bool makeDealt(const QString& demo, const QString& path) {
         return false;
     try {
         db::Connection c;
-        c.open(paramsOf(part));
+        c.open(bench::embeddedParams(part));
         for (const char* table : kTables) {
             c.execute(QStringLiteral("UPDATE %1 A SET NOTEFLAG=1 WHERE NOTEFLAG<>1 AND EXISTS "
                                      "(SELECT 1 FROM %1 X WHERE X.CARID=A.CARID AND X.AUTOID>A.AUTOID)")
@@ -116,7 +110,7 @@ Figures measure(const QString& name, const QString& path) {
     Figures f;
     f.name = name;
     Tfm_DM dm;
-    dm.connection().open(paramsOf(path));
+    dm.connection().open(bench::embeddedParams(path));
     bench::signInAdmin(dm);  // the demo's newest day is "today"
     const QDate by = dm.today().addDays(7);
     const db::SqlWhere summary = DueSets::summary({}, by);
@@ -187,12 +181,12 @@ Figures measure(const QString& name, const QString& path) {
     dm.connection().close();
     {
         db::Connection admin;
-        admin.open(paramsOf(path));
+        admin.open(bench::embeddedParams(path));
         for (const char* ix : kIndexes)
             admin.execute(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(QLatin1String(ix)));
         admin.close();
     }
-    dm.connection().open(paramsOf(path));
+    dm.connection().open(bench::embeddedParams(path));
     qint64 offTotal = 0;
     f.off = median([&] {
         const db::RowSet o = dm.connection().select(summary.text, summary.params);
@@ -205,7 +199,7 @@ Figures measure(const QString& name, const QString& path) {
     dm.connection().close();
     {
         db::Connection admin;
-        admin.open(paramsOf(path));
+        admin.open(bench::embeddedParams(path));
         for (const char* ix : kIndexes)
             admin.execute(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(QLatin1String(ix)));
         admin.close();
@@ -230,7 +224,7 @@ int main(int argc, char** argv) {
     }
     {
         db::Connection c;
-        c.open(paramsOf(demo));
+        c.open(bench::embeddedParams(demo));
         std::printf("database                : %s\n", qPrintable(demo));
         std::printf("vehicles %lld, staff %lld, trips %lld; inspections %lld, insurance %lld, fees %lld, income %lld, "
                     "maintenance %lld, fuel %lld\n",
