@@ -57,7 +57,9 @@ QString anomalyText(AnomalyKind kind);
 constexpr int kRollingWindow = 5;
 constexpr int kLookbackMonths = 3;
 constexpr int kMinHistory = 3;
-constexpr int kLargestHistory = 4;
+// Six earlier fill-ups: a vehicle's first ones are often short top-ups, and the first long run
+// after them would otherwise look like a fill-up larger than any it could take.
+constexpr int kLargestHistory = 6;
 constexpr int kLargestMarginPercent = 10;
 constexpr int kDefaultThresholdPercent = 30;
 

@@ -122,7 +122,8 @@ private slots:
     }
 
     // Fuel economy in January 2024 (type 轿车 unless said):
-    //  A (rated 8): 12-20 40 L @1000 (before the range), 01-05 40 L @1500 (500 km, 8),
+    //  A (rated 8): 11-10 40 L @0, 11-30 40 L @500, 12-20 40 L @1000 (before the range: six
+    //     fill-ups before the 60 L one, enough to judge what A ever took), 01-05 40 L @1500 (500 km, 8),
     //     01-10 45 L @2000 (9), 01-15 40 L @2500 (8), 01-20 60 L @2900 (400 km, 15: the
     //     median of 8, 9, 8 is 8, 87.5 % off; 60 L is more than the 45 L ever taken),
     //     01-20 5 L @2900 (the same day, no distance). 190 L; 1900 km measured by 185 L:
@@ -395,6 +396,8 @@ private:
         const qint64 d = car(QStringLiteral("D"), m_typeSedan);
         const qint64 e = car(QStringLiteral("E"), m_typeSedan, dec("15"));
         const qint64 v = car(QStringLiteral("V"), m_typeVan);
+        fill(a, QDate(2023, 11, 10), "40", dec("0"));
+        fill(a, QDate(2023, 11, 30), "40", dec("500"));
         k[QStringLiteral("A1")] = fill(a, QDate(2023, 12, 20), "40", dec("1000"));
         k[QStringLiteral("A2")] = fill(a, QDate(2024, 1, 5), "40", dec("1500"));
         k[QStringLiteral("A3")] = fill(a, QDate(2024, 1, 10), "45", dec("2000"));
