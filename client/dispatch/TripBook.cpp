@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "client/framework/EditRecord.h"
 #include "client/framework/Formats.h"
+#include "client/framework/RecordStore.h"
 #include "client/dispatch/RequestBook.h"
 #include "common/Log.h"
 #include "db/Transaction.h"
@@ -45,12 +46,11 @@ QString firstText(db::Connection& con, const QString& sql, const QVariantList& p
 }  // namespace
 
 Availability availabilityFor(db::Connection& con, const QVariant& car, const QString& wanted, bool lock) {
-    const db::RowSet r = con.select(
-        QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?") + (lock ? QStringLiteral(" WITH LOCK") : QString()), {car});
+    const std::optional<QString> status = RecordStore::vehicleStatus(con, car, lock);
     Availability a;
-    if (r.isEmpty())
+    if (!status)
         return a;
-    a.status = r.value(0, 0).toString().trimmed();
+    a.status = *status;
     a.kind = a.status == wanted ? Availability::Available : Availability::NotAvailable;
     return a;
 }

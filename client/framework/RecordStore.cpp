@@ -21,6 +21,14 @@ QVariant newestCode(db::Connection& con, const QString& table, const QString& ex
                       params);
 }
 
+std::optional<QString> vehicleStatus(db::Connection& con, const QVariant& carId, bool lock) {
+    const db::RowSet r =
+        con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?") + (lock ? QStringLiteral(" WITH LOCK") : QString()), {carId});
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.value(0, 0).toString().trimmed();
+}
+
 QList<qint64> keysWithCode(db::Connection& con, const QString& table, const QString& code) {
     const db::RowSet rows = con.select(QStringLiteral("SELECT AUTOID FROM ") + table + QStringLiteral(" WHERE CODE=?"), {code});
     QList<qint64> keys;

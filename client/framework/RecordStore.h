@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 namespace db {
 class Connection;
 }
@@ -28,6 +30,11 @@ QVariant newestCode(db::Connection& con, const QString& table, const QString& ex
 QList<qint64> keysWithCode(db::Connection& con, const QString& table, const QString& code);
 bool codeTaken(db::Connection& con, const QString& table, const QString& code, const QString& extraWhere,
                const QVariantList& extraParams);
+
+// The vehicle's state (TCAR.STATUS, trimmed); none when there is no such vehicle. With `lock`
+// the row is locked for the caller's transaction, so that a dispatch, a visit and a collection
+// at two workstations wait for each other and see what the other committed.
+std::optional<QString> vehicleStatus(db::Connection& con, const QVariant& carId, bool lock);
 
 // Saves the row in a transaction of its own. A conflict with another workstation (a fuel record
 // and a top-up booking the same card: the database keeps the balance) is tried again on what

@@ -2,24 +2,36 @@
 
 #include "client/framework/DetailGrid.h"
 #include "client/framework/Formats.h"
+#include "client/framework/RecordStore.h"
 #include "client/framework/Tfm_DM.h"
 #include "common/Log.h"
 #include "db/Transaction.h"
 
 namespace Maintenance {
 
+namespace {
+
+const QString kNoVehicle = QStringLiteral("对不起,该车牌不存在!");
+
+// The refusal for a vehicle whose state is not `wanted` (read under a lock when `lock`);
+// empty when it is.
+QString stateRefusal(db::Connection& con, const QVariant& carId, bool lock, const QString& wanted,
+                     const std::function<QString(const QString&)>& otherwise) {
+    const std::optional<QString> status = RecordStore::vehicleStatus(con, carId, lock);
+    if (!status)
+        return kNoVehicle;
+    return *status == wanted ? QString() : otherwise(*status);
+}
+
+}  // namespace
+
 QString checkVehicle(const QVariant& carId, const QString& wanted, const std::function<QString(const QString&)>& otherwise) {
-    db::RowSet rows;
     try {
-        rows = Tfm_DM::instance().connection().select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=?"), {carId});
+        return stateRefusal(Tfm_DM::instance().connection(), carId, false, wanted, otherwise);
     } catch (const db::DbError& e) {
         Log::dbFailure(lcRecords(), e);
         return QStringLiteral("对不起,请取数据表失败!");
     }
-    if (rows.isEmpty())
-        return QStringLiteral("对不起,该车牌不存在!");
-    const QString status = rows.value(0, 0).toString().trimmed();
-    return status == wanted ? QString() : otherwise(status);
 }
 
 QString visitRefusal(const QString& status) {
@@ -31,13 +43,9 @@ QString registerVisit(db::Connection& con, EditRecord& record) {
     try {
         return db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) -> QString {
             record = before;
-            const db::RowSet rows =
-                con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=? WITH LOCK"), {record.value(QStringLiteral("CARID"))});
-            if (rows.isEmpty())
-                return QStringLiteral("对不起,该车牌不存在!");
-            const QString status = rows.value(0, 0).toString().trimmed();
-            if (status != QStringLiteral("可用"))
-                return visitRefusal(status);  // rolled back
+            const QString refusal = stateRefusal(con, record.value(QStringLiteral("CARID")), true, QStringLiteral("可用"), visitRefusal);
+            if (!refusal.isEmpty())
+                return refusal;  // rolled back
             record.save(con);
             tx.commit();
             return QString();
@@ -56,15 +64,12 @@ QString collectVisit(db::Connection& con, EditRecord& record, DetailLines& lines
         return db::inTransaction(con, db::kRetryOnce, [&](db::Transaction& tx) -> QString {
             record = before;
             lines = linesBefore;
-            const db::RowSet car =
-                con.select(QStringLiteral("SELECT STATUS FROM TCAR WHERE AUTOID=? WITH LOCK"), {record.value(QStringLiteral("CARID"))});
-            if (car.isEmpty())
-                return QStringLiteral("对不起,该车牌不存在!");
-            if (car.value(0, 0).toString().trimmed() != QStringLiteral("维修"))
-                return refused;
-            const QVariant collected =
-                con.scalar(QStringLiteral("SELECT QCDATE FROM TWXGL WHERE AUTOID=?"), {record.value(QStringLiteral("AUTOID"))});
-            if (!collected.isNull())
+            const QString refusal = stateRefusal(con, record.value(QStringLiteral("CARID")), true, QStringLiteral("维修"),
+                                                 [&](const QString&) { return refused; });
+            if (!refusal.isEmpty())
+                return refusal;
+            // Collected at another workstation while this one waited for the vehicle's lock.
+            if (!con.scalar(QStringLiteral("SELECT QCDATE FROM TWXGL WHERE AUTOID=?"), {record.value(QStringLiteral("AUTOID"))}).isNull())
                 return refused;
             saveWithLines(con, record, lines, QStringLiteral("PCODE"));
             tx.commit();
