@@ -104,6 +104,19 @@ inline QDateTime demoToday(db::Connection& con) {
     return QDateTime(day, QTime(10, 0));
 }
 
+// A window benchmark draws on the offscreen platform unless the caller chose one.
+inline void offscreenUnlessSet() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The programs' settings files (Config.ini, saved grid layouts) in a temporary folder of the
+// run's own, never beside the program: a benchmark starts from the defaults and leaves nothing.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder() { qputenv("JY_PROGRAM_DIR", dir.path().toUtf8()); }
+};
+
 // The embedded engine's parameters for a database file (as SYSDBA, as the tools use it).
 inline db::ConnectionParams embeddedParams(const QString& path) {
     db::ConnectionParams p;

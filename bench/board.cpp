@@ -36,11 +36,9 @@ double median(const std::function<void()>& work, int runs = kRuns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir programDir;  // no Config.ini: the defaults
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;  // no Config.ini: the defaults
     const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(100);
     if (!bench::makeDemo(demo, 100)) {
         std::printf("the demo database could not be made\n");

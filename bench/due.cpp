@@ -210,11 +210,9 @@ Figures measure(const QString& name, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir programDir;  // no Config.ini: 7 days ahead
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;  // no Config.ini: 7 days ahead
 
     const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
     const QString dealt = QFileInfo(demo).absolutePath() + u'/' + QFileInfo(demo).completeBaseName() + QStringLiteral("-dealt.fdb");

@@ -119,13 +119,11 @@ double timedSort(FuelList& w, int column, Qt::SortOrder order) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_COLLATE"))
         qputenv("LC_COLLATE", "zh_CN.UTF-8");
     QApplication app(argc, argv);
-    QTemporaryDir programDir;  // no Config.ini, no saved grid layouts
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;  // no Config.ini, no saved grid layouts
 
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
     if (!bench::makeDemo(path, kScale)) {

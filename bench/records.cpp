@@ -202,11 +202,9 @@ void collectionSave(db::Connection& con, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir programDir;
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
     if (!bench::makeDemo(path, kScale)) {
         std::printf("the demo database could not be made\n");

@@ -62,11 +62,9 @@ void line(const char* what, double took, double bare, double goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir programDir;
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;
     bench::QuietMessages messages;
 
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
@@ -229,7 +227,6 @@ int main(int argc, char** argv) {
         listed = w.rowCount();
         if (i == 2) {
             // The first 1,000 rows of the list are re-sent.
-            QAbstractItemModel* shown = w.gd_List->model();
             // Re-sending, through the window and by a bare loop over the same keys, taking
             // turns; the rows are marked sent again before each round.
             const QList<qint64> keys = [&] {
