@@ -203,11 +203,7 @@ db::SqlWhere fillUps(const Filter& f, const QDate& from) {
 }
 
 QString percentText(const Decimal& v) {
-    return v.rounded(1).format(1, 1) + QStringLiteral("%");
-}
-
-QString number(const Decimal& v, int places) {
-    return v.rounded(places).format(0, places);
+    return Formats::number(v, QStringLiteral("0.0")) + QStringLiteral("%");
 }
 
 // The vehicles of the filter with their plate, type, department and rated consumption.
@@ -321,7 +317,6 @@ FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPerce
 
     FuelEconomy out;
     // One row per vehicle and energy with fill-ups in the range.
-    QMap<std::pair<QString, int>, int> rowOf;  // (plate, energy) → index, for the order
     QList<VehicleEconomy> rows;
     QHash<std::pair<qint64, int>, int> indexOf;
     for (qsizetype i = 0; i < fills.size(); ++i) {
@@ -372,17 +367,19 @@ FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPerce
             out.anomalies << a;
             ++e.anomalies;
         };
+        const QString readingPattern = QStringLiteral("0.#"), figurePattern = QStringLiteral("0.##");
         if (l.backwards)
-            flag(AnomalyKind::Backwards, QStringLiteral("本次 ") + number(*fu.reading, 1) + QStringLiteral(" 低于上次 ") +
-                                             number(l.previousReading, 1));
+            flag(AnomalyKind::Backwards, QStringLiteral("本次 ") + Formats::number(*fu.reading, readingPattern) +
+                                             QStringLiteral(" 低于上次 ") + Formats::number(l.previousReading, readingPattern));
         if (l.deviates)
-            flag(AnomalyKind::Deviation, number(*l.per100, 2) + QStringLiteral(" / 中位 ") + number(*l.median, 2) +
-                                             QStringLiteral(" (") + percentText(*percentAgainst(*l.per100, *l.median)) +
-                                             QStringLiteral(")"));
+            flag(AnomalyKind::Deviation, Formats::number(*l.per100, figurePattern) + QStringLiteral(" / 中位 ") +
+                                             Formats::number(*l.median, figurePattern) + QStringLiteral(" (") +
+                                             percentText(*percentAgainst(*l.per100, *l.median)) + QStringLiteral(")"));
         if (l.largest)
-            flag(AnomalyKind::Largest, number(fu.amount, 2) + QStringLiteral(" > 以往最大 ") + number(l.largestBefore, 2));
+            flag(AnomalyKind::Largest, Formats::number(fu.amount, figurePattern) + QStringLiteral(" > 以往最大 ") +
+                                           Formats::number(l.largestBefore, figurePattern));
         if (l.sameDay)
-            flag(AnomalyKind::SameDay, fu.date.toString(QStringLiteral("yyyy-MM-dd")));
+            flag(AnomalyKind::SameDay, Formats::display(fu.date));
     }
 
     // Consumption, and the medians of each type and energy over vehicles with one.
@@ -408,10 +405,14 @@ FuelEconomy fuelEconomy(db::Connection& con, const Filter& f, int thresholdPerce
         if (e.per100)
             e.vsType = percentAgainst(*e.per100, *m);
     }
-    for (int i = 0; i < rows.size(); ++i)
-        rowOf.insert({rows[i].carNo + QChar(0) + QString::number(rows[i].car), rows[i].energy}, i);
-    for (int i : rowOf)
-        out.vehicles << rows[i];
+    out.vehicles = rows;
+    std::sort(out.vehicles.begin(), out.vehicles.end(), [](const VehicleEconomy& a, const VehicleEconomy& b) {
+        if (a.carNo != b.carNo)
+            return a.carNo < b.carNo;
+        if (a.car != b.car)
+            return a.car < b.car;
+        return a.energy < b.energy;
+    });
     std::stable_sort(out.anomalies.begin(), out.anomalies.end(), [](const Anomaly& a, const Anomaly& b) {
         if (a.date != b.date)
             return a.date < b.date;
@@ -545,34 +546,23 @@ QList<CostRow> costs(db::Connection& con, const Filter& f, Grouping grouping) {
     const QList<db::SqlWhere> st = costStatements(f);
     const QHash<qint64, Vehicle> vehicles = readVehicles(con, st[0]);
     QHash<std::pair<qint64, int>, Cell> cells;
+    // Runs the next statement (CARID, YM, sums…) and hands each row to `take` with its cell.
     int next = 1;
-    for (const MoneySource& m : kMoney) {
+    auto readCells = [&](auto&& take) {
         const db::RowSet r = con.select(st[next].text, st[next].params);
         ++next;
-        for (int i = 0; i < r.rowCount(); ++i) {
-            Cell& c = cells[{r.value(i, 0).toLongLong(), r.value(i, 1).toInt()}];
-            c.costs[m.column] = c.costs[m.column] + dec(r, i, 2);
-        }
-    }
-    {
-        const db::RowSet r = con.select(st[next].text, st[next].params);
-        ++next;
-        for (int i = 0; i < r.rowCount(); ++i) {
-            Cell& c = cells[{r.value(i, 0).toLongLong(), r.value(i, 1).toInt()}];
-            c.income = c.income + dec(r, i, 2);
-        }
-    }
-    {
-        const db::RowSet r = con.select(st[next].text, st[next].params);
-        ++next;
-        for (int i = 0; i < r.rowCount(); ++i) {
-            Cell& c = cells[{r.value(i, 0).toLongLong(), r.value(i, 1).toInt()}];
-            c.costs[CostTolls] = c.costs[CostTolls] + dec(r, i, 2);
-            c.costs[CostSubsidies] = c.costs[CostSubsidies] + dec(r, i, 3);
-            c.income = c.income + dec(r, i, 4);
-            c.tripKm = c.tripKm + dec(r, i, 5);
-        }
-    }
+        for (int i = 0; i < r.rowCount(); ++i)
+            take(cells[{r.value(i, 0).toLongLong(), r.value(i, 1).toInt()}], r, i);
+    };
+    for (const MoneySource& m : kMoney)
+        readCells([&](Cell& c, const db::RowSet& r, int i) { c.costs[m.column] = c.costs[m.column] + dec(r, i, 2); });
+    readCells([](Cell& c, const db::RowSet& r, int i) { c.income = c.income + dec(r, i, 2); });
+    readCells([](Cell& c, const db::RowSet& r, int i) {
+        c.costs[CostTolls] = c.costs[CostTolls] + dec(r, i, 2);
+        c.costs[CostSubsidies] = c.costs[CostSubsidies] + dec(r, i, 3);
+        c.income = c.income + dec(r, i, 4);
+        c.tripKm = c.tripKm + dec(r, i, 5);
+    });
     {
         const QList<FillUp> fills = readFillUps(con, st[next]);
         const QList<Link> links = walk(fills, kDefaultThresholdPercent);

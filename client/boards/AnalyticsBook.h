@@ -1,4 +1,5 @@
 #pragma once
+#include "client/framework/LocalSettings.h"
 #include "db/Decimal.h"
 #include "db/SqlWhere.h"
 
@@ -61,7 +62,7 @@ constexpr int kMinHistory = 3;
 // after them would otherwise look like a fill-up larger than any it could take.
 constexpr int kLargestHistory = 6;
 constexpr int kLargestMarginPercent = 10;
-constexpr int kDefaultThresholdPercent = 30;
+constexpr int kDefaultThresholdPercent = LocalSettings::kDefaultAnomalyPercent;
 
 struct Anomaly {
     qint64 key = 0;  // TJYGL.AUTOID, opened in the fuel editor

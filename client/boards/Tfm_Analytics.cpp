@@ -2,8 +2,10 @@
 
 #include "client/boards/ChartPages.h"
 #include "client/boards/ChartView.h"
+#include "client/framework/LocalSettings.h"
 #include "client/framework/DateBox.h"
 #include "client/framework/EditorOptions.h"
+#include "client/framework/Formats.h"
 #include "client/framework/ListExport.h"
 #include "client/framework/ListModel.h"
 #include "client/framework/ListPrinting.h"
@@ -263,12 +265,8 @@ Tfm_Analytics::Tfm_Analytics(QWidget* parent) : Tfm_BaseForm(parent) {
     v->addWidget(tab_Pages, 1);
 
     IniFile ini;
-    // The anomaly threshold of the settings ("SysSet", "AnomalyPercent"), 1 to 1000 %; anything
-    // that is no number leaves the default.
-    bool isNumber = false;
-    const int percent = ini.readString(QStringLiteral("SysSet"), QStringLiteral("AnomalyPercent")).trimmed().toInt(&isNumber);
-    m_threshold = isNumber ? qBound(1, percent, 1000) : kDefaultThresholdPercent;
-    m_leadDays = qMax(0, ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("NoteDays"), 7));
+    m_threshold = LocalSettings::anomalyPercent(ini);
+    m_leadDays = LocalSettings::noteDays(ini);
     lbl_FuelHint->setText(
         QStringLiteral("每次加油(充电)的数量计入它与上次读数之间的里程;油、电分开计算。异常:与本车最近%1次的中位油耗相差超过%2%、"
                        "里程读数倒退(该车不计入平均)、比以往最大加注量多%3%以上、同日重复加注。双击异常记录打开加油记录。")
@@ -453,13 +451,12 @@ bool Tfm_Analytics::load() {
         return false;
     }
     m_queried = f;
-    m_hasQuery = true;
     m_stale.fill(true);
     return showPage(tab_Pages->currentIndex());
 }
 
 bool Tfm_Analytics::showPage(int page) {
-    if (!m_hasQuery || page < 0 || page >= int(m_stale.size()) || !m_stale[page])
+    if (!hasQuery() || page < 0 || page >= int(m_stale.size()) || !m_stale[page])
         return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -522,14 +519,11 @@ void Tfm_Analytics::loadServices() {
 }
 
 void Tfm_Analytics::showCosts() {
-    if (!m_hasQuery)
+    if (!hasQuery())
         return;
-    if (tab_Pages->currentIndex() != CostPage) {
-        m_stale[CostPage] = true;  // read when the page is shown
-        return;
-    }
-    m_stale[CostPage] = true;
-    showPage(CostPage);
+    m_stale[CostPage] = true;  // read now when shown, otherwise when the page is shown
+    if (tab_Pages->currentIndex() == CostPage)
+        showPage(CostPage);
 }
 
 void Tfm_Analytics::loadCosts() {
@@ -642,8 +636,9 @@ void Tfm_Analytics::print() {
     Tfm_DM& dm = Tfm_DM::instance();
     job.variables.insert(QStringLiteral("单位名称"), dm.session().CompanyName);
     job.variables.insert(QStringLiteral("操作员"), dm.session().UserName);
-    job.variables.insert(QStringLiteral("开始日期"), edt_From->date().toString(QStringLiteral("yyyy-MM-dd")));
-    job.variables.insert(QStringLiteral("结束日期"), edt_To->date().toString(QStringLiteral("yyyy-MM-dd")));
+    // The dates of the figures printed: those of the last query, not what the boxes hold now.
+    job.variables.insert(QStringLiteral("开始日期"), Formats::display(m_queried.from));
+    job.variables.insert(QStringLiteral("结束日期"), Formats::display(m_queried.to));
     job.variables.insert(QStringLiteral("统计方式"), cmb_Group->currentText());
     job.variables.insert(QStringLiteral("分组"), groupCaption(cmb_Group->currentIndex()));
     job.variables.insert(QStringLiteral("里程来源"), kmSourceRule());

@@ -111,8 +111,8 @@ private:
     int m_threshold = Analytics::kDefaultThresholdPercent;
     int m_leadDays = 7;
     bool m_loaded = false;
-    Analytics::Filter m_queried;  // the filter of the last query
-    bool m_hasQuery = false;
+    Analytics::Filter m_queried;  // the filter of the last query (no dates before the first)
+    bool hasQuery() const { return m_queried.from.isValid(); }
     std::array<bool, 3> m_stale{};  // per page: read before the last query
     QTableView* m_fuelGrid = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "client/boards/ChartPages.h"
 #include "client/boards/ChartView.h"
+#include "client/framework/LocalSettings.h"
 #include "client/framework/DatasetDef.h"
 #include "common/IniFile.h"
 #include "common/Msg.h"
@@ -324,7 +325,7 @@ void Tfm_Navigate::showEvent(QShowEvent* e) {
         return;
     m_shown = true;
     const IniFile ini;
-    m_noteDays = ini.readInteger(kSysSet, QStringLiteral("NoteDays"), 7);
+    m_noteDays = LocalSettings::noteDays(ini);
     const int period = ini.readInteger(kSysSet, QStringLiteral("ycsqtj"), 0);
     m_period = period >= 0 && period <= 2 ? Dashboard::Period(period) : Dashboard::Period::Today;
     m_stats->setSeconds(RefreshTimer::secondsFor(ini.readString(kSysSet, QStringLiteral("RefreshFrequency"), QStringLiteral("20")), 1));

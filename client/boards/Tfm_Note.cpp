@@ -1,6 +1,7 @@
 #include "client/boards/Tfm_Note.h"
 #include "client/boards/DueSets.h"
 
+#include "client/framework/LocalSettings.h"
 #include "client/framework/DatasetDef.h"
 #include "client/boards/DueMarks.h"
 #include "client/framework/Formats.h"
@@ -240,7 +241,7 @@ Tfm_Note::Tfm_Note(QWidget* parent) : Tfm_BaseForm(parent) {
 
     // Days ahead from the settings (never written here); every change reloads.
     IniFile ini;
-    edt_days->setValue(qMax(0, ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("NoteDays"), 7)));
+    edt_days->setValue(LocalSettings::noteDays(ini));
     connect(edt_days, &QSpinBox::valueChanged, this, [this] {
         if (m_loaded)
             load();

@@ -2,6 +2,7 @@
 
 #include "common/Msg.h"
 #include "common/TSecurity.h"
+#include "client/framework/LocalSettings.h"
 #include "client/framework/Tfm_DM.h"
 #include "client/shell/Tfm_ExecSQL.h"
 #include "common/Log.h"
@@ -31,9 +32,6 @@ constexpr int kDefaultRefresh = 20;
 constexpr int kMinRefresh = 10;
 constexpr int kDefaultRequestSeconds = 60;
 constexpr int kDefaultGpsSeconds = 180;
-constexpr int kDefaultNoteDays = 7;
-// The vehicle analysis flags a fill-up off its vehicle's rolling median by more than this.
-constexpr int kDefaultAnomalyPercent = 30;
 constexpr int kDefaultGpsPort = 89;
 constexpr int kMaxSeconds = 99999;
 
@@ -246,12 +244,8 @@ void Tfm_SysSet::loadOptions() {
     chk_OutBill->setChecked(ini.readBool(kSysSet, QStringLiteral("OutBill"), false));
     chk_PRSKD->setChecked(ini.readBool(kSysSet, QStringLiteral("PRSKD"), false));
     chk_ShowNote->setChecked(ini.readBool(kSysSet, QStringLiteral("ShowNote"), false));
-    edt_NoteDays->setValue(qMax(0, ini.readInteger(kSysSet, QStringLiteral("NoteDays"), kDefaultNoteDays)));
-    {
-        bool isNumber = false;
-        const int percent = ini.readString(kSysSet, QStringLiteral("AnomalyPercent")).trimmed().toInt(&isNumber);
-        edt_AnomalyPercent->setValue(isNumber ? percent : kDefaultAnomalyPercent);  // the box keeps 1 to 1000
-    }
+    edt_NoteDays->setValue(LocalSettings::noteDays(ini));
+    edt_AnomalyPercent->setValue(LocalSettings::anomalyPercent(ini));
     chk_ShowToolBar->setChecked(ini.readBool(kSysSet, QStringLiteral("ShowToolBar"), true));
     chk_ShowCarStatus->setChecked(ini.readBool(kSysSet, QStringLiteral("ShowCarStatus"), true));
     edt_XDPL->setValue(secondsSetting(ini, QStringLiteral("XDPL"), kDefaultRequestSeconds));

@@ -200,6 +200,17 @@ private slots:
         QCOMPARE(got.anomalies[1].key, keys.value(QStringLiteral("A5")));
     }
 
+    // What each anomaly says it found, as the list shows it.
+    void fuelAnomalyDetails() {
+        fuelFixture();
+        const FuelEconomy got = fuelEconomy(con(), january(), 30);
+        QStringList details;
+        for (const Anomaly& a : got.anomalies)
+            details << a.detail;
+        QCOMPARE(details, (QStringList{QStringLiteral("本次 4800 低于上次 5000"), QStringLiteral("15 / 中位 8 (87.5%)"),
+                                       QStringLiteral("60 > 以往最大 45"), QStringLiteral("2024-01-20")}));
+    }
+
     void fuelTrendOfOneVehicle() {
         fuelFixture();
         const FuelEconomy got = fuelEconomy(con(), january());

@@ -318,6 +318,23 @@ private slots:
         QVERIFY(msgs.texts().isEmpty());
     }
 
+    // The printed dates are those of the figures: dates typed after the last "查询" are not.
+    void printNamesTheDatesQueried() {
+        ScriptedMessages msgs;
+        auto w = open(msgs);
+        QVERIFY(w);
+        const QDate from = w->edt_From->date(), to = w->edt_To->date();
+        w->edt_From->setDate(from.addDays(-30));
+        w->edt_To->setDate(to.addDays(-1));
+        ListPrintJob got;
+        ListPrinting::setHandler([&](const ListPrintJob& job, QWidget*) { got = job; });
+        w->btn_Print->click();
+        ListPrinting::setHandler({});
+        QCOMPARE(got.variables.value(QStringLiteral("开始日期")), from.toString(Qt::ISODate));
+        QCOMPARE(got.variables.value(QStringLiteral("结束日期")), to.toString(Qt::ISODate));
+        QVERIFY(msgs.texts().isEmpty());
+    }
+
     void printOfAnEmptyPageRefused() {
         con().execute(QStringLiteral("DELETE FROM TWXGL"));
         ScriptedMessages msgs;
