@@ -53,11 +53,9 @@ double medianOf(QList<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir programDir;  // no Config.ini: threshold 30 %, 7 days ahead
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;  // no Config.ini: threshold 30 %, 7 days ahead
     const QString demo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : bench::demoPath(kScale);
     if (!bench::makeDemo(demo, kScale)) {
         std::printf("the demo database could not be made\n");
