@@ -10,9 +10,14 @@ QString workstation() {
     return QSysInfo::machineHostName();
 }
 
+QList<std::pair<QString, QString>> variables(const QString& user) {
+    // As long as the log's USERCODE and HOSTNAME columns take (a context value takes 255).
+    return {{QStringLiteral("JY_USER"), user.left(60)}, {QStringLiteral("JY_HOST"), workstation().left(255)}};
+}
+
 void set(db::Connection& conn, const QString& user) {
-    conn.setSessionContext(QStringLiteral("JY_USER"), user.left(60));
-    conn.setSessionContext(QStringLiteral("JY_HOST"), workstation().left(255));
+    for (const auto& [name, value] : variables(user))
+        conn.setSessionContext(name, value);
 }
 
 }  // namespace OperatorContext

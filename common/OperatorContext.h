@@ -1,5 +1,8 @@
 #pragma once
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace db {
 class Connection;
@@ -15,6 +18,8 @@ namespace OperatorContext {
 
 // This computer's host name.
 QString workstation();
+// The context variables naming `user` at this workstation (for ConnectionParams::sessionContext).
+QList<std::pair<QString, QString>> variables(const QString& user);
 // Names `user` at this workstation on the connection. Throws db::DbError.
 void set(db::Connection& conn, const QString& user);
 

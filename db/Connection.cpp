@@ -199,7 +199,7 @@ struct Connection::Impl {
     ~Impl();
     void detach();
     void attach();
-    void applyContext(const QString& name, const QString& value);
+    void applyContext(const QList<std::pair<QString, QString>>& variables);
     // Attaches again when the attachment was lost; throws while the server stays away.
     void ensureAttached();
     // Notes a failure: a lost attachment drops every handle at once.
@@ -301,18 +301,25 @@ void Connection::Impl::attach() {
         rethrow(e);
     }
     try {
-        for (const auto& [variable, value] : std::as_const(params.sessionContext))
-            applyContext(variable, value);
+        applyContext(params.sessionContext);
     } catch (...) {
         detach();
         throw;
     }
 }
 
-void Connection::Impl::applyContext(const QString& name, const QString& value) {
-    Statement(statement(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', CAST(? AS VARCHAR(80)), "
-                                       "CAST(? AS VARCHAR(255))) FROM RDB$DATABASE")))
-        .select({name, value});
+void Connection::Impl::applyContext(const QList<std::pair<QString, QString>>& variables) {
+    // One statement for all of them: an attachment made again sets them in one round trip.
+    if (variables.isEmpty())
+        return;
+    QStringList calls;
+    QVariantList values;
+    for (const auto& [name, value] : variables) {
+        calls.append(QStringLiteral("RDB$SET_CONTEXT('USER_SESSION', CAST(? AS VARCHAR(80)), CAST(? AS VARCHAR(255)))"));
+        values << name << value;
+    }
+    Statement(statement(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) + QStringLiteral(" FROM RDB$DATABASE")))
+        .select(values);
 }
 
 void Connection::Impl::ensureAttached() {
@@ -522,7 +529,7 @@ void Connection::setSessionContext(const QString& name, const QString& value) {
     if (!d->att)
         return;
     try {
-        d->applyContext(name, value);
+        d->applyContext({{name, value}});
     } catch (DbError& e) {
         d->failed(e);
         throw;

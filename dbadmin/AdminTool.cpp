@@ -133,9 +133,8 @@ db::ConnectionParams target(const Options& o) {
         p.user = QStringLiteral("SYSDBA");
     p.password = o.password.value_or(qEnvironmentVariable("ISC_PASSWORD"));
     // The operation log names this tool (and, for an import, what it did) at this computer.
-    p.sessionContext = {{QStringLiteral("JY_USER"), o.command == QLatin1String("import") ? QStringLiteral("jy_dbadmin import")
-                                                                                      : QStringLiteral("jy_dbadmin")},
-                        {QStringLiteral("JY_HOST"), OperatorContext::workstation()}};
+    p.sessionContext = OperatorContext::variables(o.command == QLatin1String("import") ? QStringLiteral("jy_dbadmin import")
+                                                                                       : QStringLiteral("jy_dbadmin"));
     return p;
 }
 
@@ -271,7 +270,13 @@ int doPurgeLog(const Options& o, QTextStream& out) {
             out << "the operation log of " << where(p) << " keeps every entry (no retention set)" << Qt::endl;
             return Ok;
         }
-        before = conn.serverNow().date().addMonths(-months);
+        const QDate today = conn.serverNow().date();
+        // Months reaching back before the year 1, the first the database holds, keep every entry.
+        if (months > (today.year() - 1) * 12) {
+            out << "the operation log of " << where(p) << " keeps every entry (" << months << " months)" << Qt::endl;
+            return Ok;
+        }
+        before = today.addMonths(-months);
     }
     QElapsedTimer timer;
     timer.start();

@@ -6,6 +6,7 @@
 #include "common/Log.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 
 using db::Connection;
@@ -489,19 +490,21 @@ void SchemaUpgrader::createLogTriggers() {
                 QString::fromLatin1(schema::audit::kTable)))
         return;
     beginBatch(Batch::Metadata);
+    // The columns of every user table in one read, by table.
+    QHash<QString, QList<schema::audit::Column>> columnsOf;
+    const db::RowSet cols = m_conn.select(QStringLiteral(
+        "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_LENGTH "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 AND F.RDB$COMPUTED_SOURCE IS NULL "
+        "ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME"));
+    for (int r = 0; r < cols.rowCount(); ++r)
+        columnsOf[cols.value(r, 0).toString().trimmed()].append(
+            {cols.value(r, 1).toString().trimmed(), schema::audit::kindOf(cols.value(r, 2).toInt(), cols.value(r, 3).toInt()),
+             cols.value(r, 4).toInt()});
     for (const schema::audit::LoggedTable& table : schema::audit::tables()) {
-        const db::RowSet cols = m_conn.select(QStringLiteral(
-            "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_LENGTH "
-            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_SOURCE IS NULL ORDER BY RF.RDB$FIELD_NAME"),
-            {table.name});
-        if (cols.isEmpty())
+        const QList<schema::audit::Column> columns = columnsOf.value(table.name);
+        if (columns.isEmpty())
             continue;
-        QList<schema::audit::Column> columns;
-        for (int r = 0; r < cols.rowCount(); ++r)
-            columns.append({cols.value(r, 0).toString().trimmed(),
-                            schema::audit::kindOf(cols.value(r, 1).toInt(), cols.value(r, 2).toInt()),
-                            cols.value(r, 3).toInt()});
         createRoutine(QStringLiteral("TRIGGER"), schema::audit::triggerName(table.name),
                       schema::audit::triggerStatement(table, columns));
     }

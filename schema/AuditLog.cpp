@@ -186,19 +186,23 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
     const bool spills = bound > kBuffer;
     QString updates, deletes;
     for (const Group& g : std::as_const(groups)) {
+        if (g.deleted.isEmpty())
+            continue;  // the first group, when the first column is too long to share one
         const QString spill = spills ? QStringLiteral("    IF (CHAR_LENGTH(c) > %1) THEN BEGIN b = COALESCE(b || c, c); c = ''; END\n")
                                            .arg(kBuffer - g.longest)
                                      : QString();
-        if (g.updated.isEmpty())
-            continue;
-        const QString chain = spill + QStringLiteral("    c = c ||\n      ") + g.updated.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
-        // A table with columns the rules keep is updated by the rules far more often than by
-        // hand, changing none of the others: for those updates one test of them is enough.
-        if (!table.derived.isEmpty())
-            updates += QStringLiteral("    IF (") + g.compared.join(QStringLiteral(" OR\n        ")) + QStringLiteral(") THEN BEGIN\n") + chain +
-                       QStringLiteral("    END\n");
-        else
-            updates += chain;
+        // A group of columns the rules keep only has nothing to compare, but its columns still
+        // belong to a deleted row.
+        if (!g.updated.isEmpty()) {
+            const QString chain = spill + QStringLiteral("    c = c ||\n      ") + g.updated.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
+            // A table with columns the rules keep is updated by the rules far more often than by
+            // hand, changing none of the others: for those updates one test of them is enough.
+            if (!table.derived.isEmpty())
+                updates += QStringLiteral("    IF (") + g.compared.join(QStringLiteral(" OR\n        ")) + QStringLiteral(") THEN BEGIN\n") + chain +
+                           QStringLiteral("    END\n");
+            else
+                updates += chain;
+        }
         deletes += spill + QStringLiteral("    c = c ||\n      ") + g.deleted.join(QStringLiteral(" ||\n      ")) + QStringLiteral(";\n");
     }
     // Short texts (nearly every change) go to the VARCHAR column, longer ones to the BLOB.
@@ -222,8 +226,8 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
                "  END\n"
                "  INSERT INTO TAUDITLOG (AUTOID, LOGTIME, USERCODE, HOSTNAME, TABLENAME, RECKEY, IDENT, ACTION, CHANGES, CHANGESLONG)\n"
                "  VALUES (GEN_ID(GEN_TAUDITLOG, 1), CURRENT_TIMESTAMP,\n"
-               "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'JY_USER'), CURRENT_USER),\n"
-               "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', 'JY_HOST'), RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'),\n"
+               "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', '%12'), CURRENT_USER),\n"
+               "    COALESCE(RDB$GET_CONTEXT('USER_SESSION', '%13'), RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'),\n"
                "             RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS')),\n"
                "    %7, CASE WHEN :a = 'D' THEN OLD.AUTOID ELSE NEW.AUTOID END,\n"
                "    CASE WHEN :a = 'D' THEN %8 ELSE %9 END, :a, %10, %11);\n"
@@ -231,7 +235,8 @@ QString triggerStatement(const LoggedTable& table, const QList<Column>& columns)
         .arg(triggerName(table.name), table.name)
         .arg(kBuffer)
         .arg(spills ? QStringLiteral("DECLARE b BLOB SUB_TYPE TEXT;\n") : QString(), updates, deletes, literal(table.name),
-             identityOf(table, QStringLiteral("OLD")), identityOf(table, QStringLiteral("NEW")), shortText, longText);
+             identityOf(table, QStringLiteral("OLD")), identityOf(table, QStringLiteral("NEW")), shortText, longText,
+             QLatin1String(kUserVariable), QLatin1String(kHostVariable));
 }
 
 namespace {

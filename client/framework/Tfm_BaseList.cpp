@@ -255,12 +255,21 @@ void Tfm_BaseList::setSearchPanel(QWidget* panel) {
     m_searchHolder->layout()->addWidget(panel);
 }
 
-bool Tfm_BaseList::checkRight(const QString& suffix) const {
+namespace {
+
+// Whether the signed-in user holds the right; says so when not.
+bool holdsRight(const QString& code) {
     Tfm_DM& dm = Tfm_DM::instance();
-    if (dm.HasRight(dm.session().UserCode, RightCode + suffix))
+    if (dm.HasRight(dm.session().UserCode, code))
         return true;
     Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
     return false;
+}
+
+}  // namespace
+
+bool Tfm_BaseList::checkRight(const QString& suffix) const {
+    return holdsRight(RightCode + suffix);
 }
 
 void Tfm_BaseList::applyListMode() {
@@ -600,11 +609,8 @@ void Tfm_BaseList::showHistory() {
     const int row = currentRow();
     if (!offersHistory() || row < 0)
         return;
-    Tfm_DM& dm = Tfm_DM::instance();
-    if (!dm.HasRight(dm.session().UserCode, QStringLiteral("0605"))) {
-        Msg::info(QStringLiteral("对不起,您无该项操作权限!"));
+    if (!holdsRight(QStringLiteral("0605")))  // the operation log's own right
         return;
-    }
     Tfm_BaseForm* f = Windows::create(QStringLiteral("Tfm_OperLog"), this);
     if (!f) {
         Msg::info(QStringLiteral("对不起,〖操作日志〗功能暂不可用!"));

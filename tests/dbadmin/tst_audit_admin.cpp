@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("twelve months") << "12" << QStringList() << 0 << 1 << "deleted 3 operation log entries";
         QTest::newRow("not a number") << "x" << QStringList() << 0 << 4 << "keeps every entry";
         QTest::newRow("bad date") << "0" << QStringList{"--before", "2024-13-01"} << 2 << 4 << "yyyy-mm-dd";
+        QTest::newRow("huge date text") << "0" << QStringList{"--before", QStringLiteral("2024-01-01").repeated(100000)} << 2 << 4 << "yyyy-mm-dd";
+        QTest::newRow("year 0") << "0" << QStringList{"--before", "0000-01-01"} << 2 << 4 << "yyyy-mm-dd";
+        QTest::newRow("more months than the calendar") << "2147483647" << QStringList() << 0 << 4 << "keeps every entry";
     }
     void purgeCommand() {
         QFETCH(QString, months);

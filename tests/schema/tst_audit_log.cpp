@@ -249,6 +249,27 @@ private slots:
         }
     }
 
+    // A table whose first column is too long to share a group of columns with others, and
+    // whose kept columns (the rules' figures) make a group of their own: the trigger is made,
+    // an update of the kept column alone makes no entry, and a delete keeps every column.
+    void keptColumnsOfTheirOwnAreKeptOnDelete() {
+        c().execute(QStringLiteral("CREATE TABLE TLOGWIDE (AUTOID NUMERIC(15,0) NOT NULL PRIMARY KEY, A VARCHAR(3000), Z VARCHAR(3000))"));
+        const audit::LoggedTable table{QStringLiteral("TLOGWIDE"), QStringLiteral("宽表"), {}, {QStringLiteral("Z")}, {}};
+        const QList<audit::Column> columns{{QStringLiteral("A"), audit::Column::Text, 3000},
+                                           {QStringLiteral("AUTOID"), audit::Column::Number, 0},
+                                           {QStringLiteral("Z"), audit::Column::Text, 3000}};
+        c().execute(audit::triggerStatement(table, columns));
+        c().execute(QStringLiteral("INSERT INTO TLOGWIDE (AUTOID, A, Z) VALUES (1, 'a', 'z')"));
+        c().execute(QStringLiteral("UPDATE TLOGWIDE SET Z = 'zz' WHERE AUTOID = 1"));
+        c().execute(QStringLiteral("DELETE FROM TLOGWIDE WHERE AUTOID = 1"));
+        const db::RowSet r = c().select(QStringLiteral("SELECT ACTION, %1 FROM TAUDITLOG A WHERE TABLENAME = 'TLOGWIDE' ORDER BY AUTOID")
+                                            .arg(QLatin1String(audit::kChangesExpr)));
+        QCOMPARE(r.rowCount(), 2);
+        QCOMPARE(r.value(0, 0).toString(), QStringLiteral("I"));
+        QCOMPARE(r.value(1, 0).toString(), QStringLiteral("D"));
+        QCOMPARE(items(r.value(1, 1).toString()), (QStringList{QStringLiteral("A:a"), QStringLiteral("AUTOID:1"), QStringLiteral("Z:zz")}));
+    }
+
     // Every logged table has its log trigger, switched on, reading every column.
     void everyLoggedTableHasItsTrigger() {
         for (const audit::LoggedTable& t : audit::tables()) {

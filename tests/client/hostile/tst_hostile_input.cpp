@@ -4,6 +4,7 @@
 #include "client/shell/ShellWindows.h"
 #include "tests/support/SignIn.h"
 #include "tests/support/TestDb.h"
+#include "client/framework/DateBox.h"
 #include "client/framework/Tfm_BaseFilter.h"
 #include "client/framework/Tfm_BaseList.h"
 #include "client/framework/Tfm_BaseOperate.h"
@@ -809,6 +810,49 @@ private slots:
         type(box, QStringLiteral("2024-01-01"));
         query->click();
         QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+    }
+
+    void operLogSearchIsLiteral_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("seeded");
+        for (const auto& [box, column] : {std::pair{"edt_CarNo", "IDENT"}, std::pair{"edt_User", "USERCODE"}})
+            for (const Hostile& h : hostileInputs())
+                QTest::newRow(qPrintable(QLatin1String(box) + u'/' + QLatin1String(h.tag)))
+                    << QString::fromLatin1(box) << QString::fromLatin1(column) << h.text
+                    << (h.seeded && QLatin1String(column) == QLatin1String("IDENT"));
+    }
+
+    // "操作日志" over every date (the seeds were logged at the server's time, not at the
+    // list's fixed today): the record's or the user's text lists only entries that hold it
+    // literally in that column, and the entries of the seeded records are found.
+    void operLogSearchIsLiteral() {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, input);
+        QFETCH(bool, seeded);
+        ScriptedMessages msgs;
+        std::unique_ptr<Tfm_BaseForm> form(Windows::create(QStringLiteral("Tfm_OperLog")));
+        auto* list = checkedCast<Tfm_BaseOperate>(form.get());
+        list->dt_Begin->clear();
+        list->dt_End->clear();
+        list->show();
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        auto* edit = list->findChild<QLineEdit*>(box);
+        QVERIFY(edit);
+        type(edit, input);
+        QCOMPARE(edit->text(), input);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(" | ")));
+        QVERIFY(list->isOpen());
+        const db::RowSet& rows = list->model()->rows();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            QVERIFY2(rows.value(r, column).toString().contains(input, Qt::CaseInsensitive),
+                     qPrintable(column + ": lists an entry that does not hold the text: " + rows.value(r, column).toString()));
+        if (seeded)
+            QVERIFY2(rows.rowCount() > 0, "the seeded records' entries are not found");
     }
 
     void editorKeepsText_data() {
