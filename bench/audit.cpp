@@ -84,11 +84,9 @@ double round(db::Connection& con, int roundNo, Kinds* kinds = nullptr) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    QTemporaryDir programDir;
-    qputenv("JY_PROGRAM_DIR", programDir.path().toUtf8());
+    const bench::ProgramFolder programDir;
     const int rounds = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
 
     QDir().mkpath(QFileInfo(bench::demoPath(0)).absolutePath());
